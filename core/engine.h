@@ -1,0 +1,51 @@
+#pragma once
+// The engine: one record per subsystem. Tests build as many engines as they like.
+#include <random>
+
+#include "core/call_stack.h"
+#include "core/commands.h"
+#include "core/interpreter.h"
+#include "core/lifecycle.h"
+#include "core/script.h"
+#include "core/variables.h"
+#include "graphics/scene.h"
+#include "graphics/screen.h"
+#include "menus/menu_state.h"
+#include "persist/logs.h"
+#include "persist/read_marks.h"
+#include "persist/save_state.h"
+#include "platform/message_queue.h"
+#include "platform/platform.h"
+#include "sound/media.h"
+#include "text/text_display.h"
+#include "text/text_window.h"
+#include "text/waits.h"
+
+struct Engine {
+  explicit Engine(Platform& p) : platform(p) { BuildCommandRegistry(commands); }
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Platform& platform;
+  MessageQueue messages;
+  CommandRegistry commands;
+  Lifecycle life;
+  MainWindow window;
+  ScriptState script;
+  InterpreterState interp;
+  Variables vars;
+  CallStack callStack;
+  ControlFlow control;
+  std::minstd_rand random;
+  ScreenSurfaces screen;
+  Scene scene;
+  TextWindow textWindow;
+  TextDisplay textDisplay;
+  FontSettings fonts;
+  MenuSettings menu;
+  InputModes modes;
+  SaveState saves;
+  ReadMarks readMarks;
+  Logs logs;
+  MusicState music;
+};

@@ -1,0 +1,149 @@
+// The interpreter step: looks at the byte at the cursor and runs one statement.
+#include "core/interpreter.h"
+
+#include "core/engine.h"
+#include "core/main_loop.h"
+#include "core/readers.h"
+#include "core/script_error.h"
+#include "platform/encoding.h"
+
+namespace {
+
+inline bool IsCommandStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// Appends value in full-width digits: "－" for a negative sign, no leading zeros.
+void AppendFullWidth(std::string& out, int32_t value) {
+  int64_t v = value;
+  if (v < 0) {
+    out += "\x81\x7C";
+    v = -v;
+  }
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>(v % 10);
+    v /= 10;
+  } while (v != 0);
+  while (n > 0) {
+    out += '\x82';
+    out += static_cast<char>(0x4F + digits[--n]);
+  }
+}
+
+}  // namespace
+
+void AssembleTextLine(Engine& engine) {
+  std::string& out = engine.interp.textSegment;
+  out.clear();
+  const char* text = engine.script.buffer.data();
+  int32_t& at = engine.script.cursor;
+  const bool textGosub = !engine.control.textGosubLabel.empty();
+  for (;;) {
+    const char c = text[at];
+    if (c == 0 || c == '\n') {
+      if (engine.textDisplay.linePage) out += '\\';
+      break;
+    }
+    if (textGosub && (c == '@' || c == '\\') && !(at > 0 && IsSjisLead(static_cast<unsigned char>(text[at - 1])))) {
+      out += c;
+      ++at;
+      break;
+    }
+    if (c == '$') {
+      out += ReadStringParam(engine).view();
+      continue;
+    }
+    if ((c == '%' || c == '?') && !(at >= 2 && text[at - 2] == '!')) {
+      AppendFullWidth(out, ReadNumberParam(engine));
+      continue;
+    }
+    out += c;
+    ++at;
+  }
+}
+
+void DispatchCommand(Engine& engine, std::string_view name) {
+  if (engine.life.systemResetRequest) {
+    engine.life.systemResetRequest = 0;
+    GameReset(engine);
+    return;
+  }
+  const RunMode mode = engine.interp.mode;
+  const CommandSpec* spec = FindCommand(engine.commands, name);
+  const bool matches = spec && (spec->cls == CommandClass::Common ||
+                                (spec->cls == CommandClass::DefineOnly) == (mode == RunMode::Define));
+  if (matches && spec->handler) {
+    spec->handler(engine);
+    return;
+  }
+  if (!matches && mode == RunMode::Run) {
+    // Voice shortcuts: "dv" and "v" followed by a file name under voice\.
+    const bool onChannel = name.substr(0, 2) == "dv";
+    if (onChannel || name.substr(0, 1) == "v") {
+      std::string file = "voice\\";
+      file += name.substr(onChannel ? 2 : 1);
+      file += ".wav";
+      if (onChannel)
+        PlayOnChannel(engine, 0, file);
+      else
+        PlayWave(engine, file);
+      return;
+    }
+  }
+  ScriptFailWith(engine, "構文エラー", "不正な命令\"%s\"です。", name);
+}
+
+bool InterpreterStep(Engine& engine) {
+  Lifecycle& life = engine.life;
+  if (life.restartFlag != 0 || engine.window.destroyed) return false;
+  if (life.menuResetRequest) {
+    life.menuResetRequest = 0;
+    GameReset(engine);
+  }
+  engine.platform.sleep(0);
+  CheckTraps(engine);
+  const RunMode mode = engine.interp.mode;
+  if (mode == RunMode::Run && engine.textWindow.curCol == 0 && engine.textWindow.curRow == 0 &&
+      engine.saves.saveEnabled)
+    TakeSnapshot(engine);
+  MarkReadPosition(engine, engine.script.cursor);
+
+  const char* text = engine.script.buffer.data();
+  int32_t& at = engine.script.cursor;
+  const char c = text[at];
+  if (c == 0) ScriptFail(engine, "スクリプトエラー", "ファイルの終端に達しました。");
+  if (c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~') {
+    ++at;
+  } else if (c == '*') {
+    StringParam label = ReadLabelParam(engine);
+    AddToList(engine.logs.labelLog, label.view());
+  } else if (c == ';') {
+    while (text[at] != 0 && text[at] != '\n') ++at;
+  } else if (IsCommandStart(c)) {
+    NameToken name = ReadNameToken(engine);
+    DispatchCommand(engine, name.view());
+    if (mode == RunMode::Define && life.defineEnded) return false;
+  } else if (mode == RunMode::Define) {
+    ScriptFail(engine, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
+  } else {
+    AssembleTextLine(engine);
+    DisplayTextLine(engine, engine.interp.textSegment);
+    if (life.systemResetRequest) {
+      life.systemResetRequest = 0;
+      GameReset(engine);
+    }
+  }
+  return life.restartFlag == 0 && !engine.window.destroyed;
+}
+
+void RunInterpreter(Engine& engine, RunMode mode) {
+  engine.interp.mode = mode;
+  if (mode == RunMode::Define) {
+    JumpToLabel(engine, "define");
+    ClearClickTrapLabel(engine);
+    engine.life.defineEnded = 0;
+  }
+  SkipBlanks(engine);
+  while (InterpreterStep(engine)) {
+  }
+}

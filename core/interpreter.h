@@ -1,0 +1,20 @@
+#pragma once
+// The interpreter: runs statements straight from the script text.
+#include <cstdint>
+#include <string>
+
+struct Engine;
+
+enum class RunMode { Define, Run };
+
+struct InterpreterState {
+  RunMode mode = RunMode::Run;
+  std::string textSegment;  // the assembled text line; capacity kept between lines
+};
+
+void RunInterpreter(Engine& engine, RunMode mode);
+// One statement; false when the interpreter must stop (define ended, restart, window gone).
+bool InterpreterStep(Engine& engine);
+// Assembles the text line at the cursor into engine.interp.textSegment.
+void AssembleTextLine(Engine& engine);
+void DispatchCommand(Engine& engine, std::string_view name);

@@ -1,0 +1,140 @@
+// Loads the script from the game folder into the script buffer.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/engine.h"
+#include "core/script_error.h"
+#include "platform/file_resolver.h"
+
+namespace {
+
+// Reading stops here so that the appended newline and the NUL still fit.
+constexpr int32_t kReadLimit = kScriptBufferSize - 1;
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// Copies file bytes to the buffer at offset, as many as fit below the read limit.
+// Text mode drops a CR before an LF and ends the file at Ctrl-Z.
+int32_t CopyFileBytes(std::vector<char>& buffer, int32_t offset, const std::string& bytes, bool textMode,
+                      const unsigned char* key, size_t keyLength) {
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n && offset < kReadLimit; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (textMode) {
+      if (c == 0x1A) break;
+      if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') continue;
+    } else if (keyLength) {
+      c ^= key[i % keyLength];
+    }
+    buffer[offset++] = static_cast<char>(c);
+  }
+  return offset;
+}
+
+// Puts the newline after a file; reaching the buffer size is the length error.
+int32_t EndFile(Engine& engine, int32_t offset) {
+  engine.script.buffer[offset] = '\n';
+  if (offset + 1 >= kScriptBufferSize) {
+    engine.script.length = offset;
+    engine.script.buffer[offset] = 0;
+    ScriptFail(engine, "エラー", "シナリオが長すぎます。");
+  }
+  return offset + 1;
+}
+
+int32_t LoadNumberedFiles(Engine& engine) {
+  int32_t offset = 0;
+  std::string bytes;
+  for (int n = 0; n < kScriptFileCount; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%d.txt", n);
+    std::string path = ResolveGameFile(engine.life.gameFolder, name);
+    if (path.empty() || !ReadWholeFile(path, bytes)) {
+      engine.script.fileEnds[n] = kFileEndMissing;
+      continue;
+    }
+    offset = CopyFileBytes(engine.script.buffer, offset, bytes, true, nullptr, 0);
+    engine.script.fileEnds[n] = offset;
+    offset = EndFile(engine, offset);
+  }
+  return offset;
+}
+
+int32_t LoadScrambledFile(Engine& engine, const std::string& path, const unsigned char* key, size_t keyLength) {
+  std::string bytes;
+  ReadWholeFile(path, bytes);
+  int32_t offset = CopyFileBytes(engine.script.buffer, 0, bytes, false, key, keyLength);
+  engine.script.fileEnds[0] = offset;
+  return EndFile(engine, offset);
+}
+
+}  // namespace
+
+void LoadScript(Engine& engine) {
+  ScriptState& script = engine.script;
+  script.buffer.assign(kScriptBufferSize, 0);
+  script.fileEnds.fill(kFileEndMissing);
+  script.length = 0;
+  script.cursor = 0;
+
+  const std::string& folder = engine.life.gameFolder;
+  int32_t length = 0;
+  std::string secret, scrambled;
+  if (!ResolveGameFile(folder, "0.txt").empty()) {
+    script.source = ScriptSource::NumberedFiles;
+    length = LoadNumberedFiles(engine);
+  } else if (!(secret = ResolveGameFile(folder, "orvn_sec.dat")).empty()) {
+    script.source = ScriptSource::SecretFile;
+    length = LoadScrambledFile(engine, secret, kSecretScriptKey.data(), kSecretScriptKey.size());
+  } else if (!(scrambled = ResolveGameFile(folder, "orvtext.dat")).empty()) {
+    script.source = ScriptSource::ScrambledFile;
+    length = LoadScrambledFile(engine, scrambled, &kScrambleByte, 1);
+  } else {
+    script.source = ScriptSource::NumberedFiles;
+    length = LoadNumberedFiles(engine);
+  }
+  script.buffer[length] = 0;
+  script.length = length;
+
+  if (length >= 8 && std::string_view(script.buffer.data(), 8) == ";mode800") {
+    engine.window.screenWidth = 800;
+    engine.window.screenHeight = 600;
+    if (engine.window.created) engine.platform.resizeWindow(800, 600);
+  }
+}
+
+void SetScriptText(ScriptState& script, std::string_view text) {
+  script.buffer.assign(text.size() + 2, 0);
+  std::copy(text.begin(), text.end(), script.buffer.begin());
+  script.length = static_cast<int32_t>(text.size());
+  script.fileEnds.fill(kFileEndMissing);
+  script.fileEnds[0] = text.empty() ? 0 : script.length - 1;
+  script.cursor = 0;
+  script.labels.clear();
+  script.labelIndex.clear();
+}
+
+void LocateScriptPosition(const ScriptState& script, int32_t position, int& file, int& line) {
+  file = 0;
+  int32_t start = 0;
+  int32_t fileStart = 0;
+  for (int n = 0; n < kScriptFileCount; ++n) {
+    const int32_t end = script.fileEnds[n];
+    if (end == kFileEndMissing) continue;
+    file = n;
+    fileStart = start;
+    if (position <= end) break;
+    start = end + 1;
+  }
+  line = 1;
+  const char* text = script.buffer.data();
+  for (int32_t i = fileStart; i < position && i < int32_t(script.buffer.size()); ++i)
+    if (text[i] == '\n') ++line;
+}

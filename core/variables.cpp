@@ -1,0 +1,114 @@
+// The variable stores, the value limits and array access.
+#include "core/variables.h"
+
+#include "core/engine.h"
+#include "core/readers.h"
+#include "core/script_error.h"
+#include "platform/encoding.h"
+
+#include <cstdio>
+
+int32_t CheckVariableIndex(Engine& engine, int32_t index) {
+  if (index < 0 || index >= kVariableCount) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", index);
+    ScriptFailWith(engine, "エラー", "変数の番号%sは範囲（0～4095）の外です。", text);
+  }
+  return index;
+}
+
+void ClearLocalVariables(Variables& vars) {
+  for (int i = 0; i < kLocalVariableCount; ++i) {
+    vars.numbers[i] = 0;
+    vars.strings[i].clear();
+  }
+}
+
+void ClearAllVariables(Variables& vars) {
+  vars.numbers.fill(0);
+  for (std::string& s : vars.strings) s.clear();
+}
+
+void ApplyIntLimits(Variables& vars) {
+  if (vars.limitedCount == 0) return;
+  for (int i = 0; i < kVariableCount; ++i) {
+    const IntLimit& limit = vars.limits[i];
+    if (limit.maximum == -1) continue;
+    if (vars.numbers[i] > limit.maximum) vars.numbers[i] = limit.maximum;
+    if (vars.numbers[i] < limit.minimum) vars.numbers[i] = limit.minimum;
+  }
+}
+
+namespace {
+
+ArrayRecord* FindArray(Variables& vars, int32_t number) {
+  for (ArrayRecord& a : vars.arrays)
+    if (a.number == number) return &a;
+  return nullptr;
+}
+
+[[noreturn]] void BadSubscript(Engine& engine) { ScriptFail(engine, "エラー", "配列の添字指定が間違っています。"); }
+
+size_t FlatIndex(Engine& engine, const ArrayRecord& array, const ArrayRef& ref) {
+  if (ref.count != static_cast<int>(array.bounds.size())) BadSubscript(engine);
+  size_t flat = 0;
+  for (int j = 0; j < ref.count; ++j) {
+    const int32_t i = ref.indices[j];
+    if (i < 0 || i > array.bounds[j]) BadSubscript(engine);
+    flat = flat * (static_cast<size_t>(array.bounds[j]) + 1) + static_cast<size_t>(i);
+  }
+  return flat;
+}
+
+ArrayRecord& DeclaredArray(Engine& engine, int32_t number) {
+  ArrayRecord* array = FindArray(engine.vars, number);
+  if (!array) ScriptFail(engine, "エラー", "未宣言の配列変数を使いました。");
+  return *array;
+}
+
+}  // namespace
+
+ArrayRef ReadArrayRef(Engine& engine, ArrayCheck check) {
+  ArrayRef ref;
+  ref.number = ReadNumberParam(engine);
+  SkipBlanks(engine);
+  const char* text = engine.script.buffer.data();
+  int32_t& at = engine.script.cursor;
+  while (text[at] == '[') {
+    ++at;
+    const int32_t index = ReadNumberParam(engine);
+    SkipBlanks(engine);
+    if (text[at] != ']') ScriptFail(engine, "エラー", "配列変数指定が間違っています。");
+    ++at;
+    SkipBlanks(engine);
+    if (ref.count == kMaxArrayDimensions) {
+      if (check == ArrayCheck::None) ScriptFail(engine, "エラー", "配列の次元は20までです。");
+      BadSubscript(engine);
+    }
+    ref.indices[ref.count++] = index;
+  }
+  if (check == ArrayCheck::None) return ref;
+
+  const ArrayRecord* array = FindArray(engine.vars, ref.number);
+  const int wanted = array ? static_cast<int>(array->bounds.size()) - (check == ArrayCheck::OneShort ? 1 : 0) : -1;
+  if (!array || ref.count != wanted) BadSubscript(engine);
+  for (int j = 0; j < ref.count; ++j) {
+    if (ref.indices[j] > array->bounds[j]) {
+      std::string format = Utf8ToCp932("配列の添字が宣言された範囲を超えています（第%d次元 最大値%d 指定値%d）");
+      char message[256];
+      std::snprintf(message, sizeof message, format.c_str(), j + 1, array->bounds[j], ref.indices[j]);
+      ReportScriptError(engine, Utf8ToCp932("エラー"), message);
+    }
+  }
+  return ref;
+}
+
+int32_t ArrayElement(Engine& engine, const ArrayRef& ref) {
+  const ArrayRecord& array = DeclaredArray(engine, ref.number);
+  return array.elements[FlatIndex(engine, array, ref)];
+}
+
+void StoreArrayElement(Engine& engine, const ArrayRef& ref, int32_t value) {
+  ArrayRecord& array = DeclaredArray(engine, ref.number);
+  array.elements[FlatIndex(engine, array, ref)] = value;
+}

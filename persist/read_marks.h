@@ -1,0 +1,14 @@
+#pragma once
+// Read marks: one bit per script byte, set as the interpreter passes it.
+#include <cstdint>
+#include <vector>
+
+struct Engine;
+
+struct ReadMarks {
+  std::vector<uint8_t> bits;  // empty until the read marks are enabled
+  bool skipStopsAtUnread = false;
+};
+
+// The read-mark step of the interpreter for the statement at position.
+void MarkReadPosition(Engine& engine, int32_t position);

@@ -1,0 +1,67 @@
+#pragma once
+// The platform seam: every service the engine needs from the machine.
+// SdlPlatform (real window, sound card) and HeadlessPlatform (virtual clock,
+// scripted input) implement it. It offers services only, never engine logic.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/message_queue.h"
+
+// A read-only view of a bottom-up 24-bit blue-green-red picture.
+struct FrameView {
+  const uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;  // bytes per row, a multiple of 4
+};
+
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+enum class BoxButtons { Ok, YesNo };
+enum class BoxIcon { None, Error, Warning, Information, Question };
+enum class BoxAnswer { Ok, Yes, No };
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Milliseconds of the engine clock (the multimedia clock).
+  virtual uint32_t now() = 0;
+  // Sleeps for ms milliseconds; 0 gives up the rest of the time slice.
+  virtual void sleep(uint32_t ms) = 0;
+  // Milliseconds since the machine started (the system tick count).
+  virtual uint32_t tickCount() { return now(); }
+
+  // Moves pending backend events (input, expose, close, timers) into the queue.
+  virtual void pollEvents(MessageQueue& queue) = 0;
+  // The engine is about to wait for the player (click, page, choice, button,
+  // prompt, dialog) or has stopped waiting. Headless runs fire 'wait' events
+  // and measure the idle limit here.
+  virtual void playerWaitBegins() {}
+  virtual void playerWaitEnds() {}
+  // Live key and button state; key is a Key code or kMouseLeft / kMouseRight.
+  static constexpr int32_t kMouseLeft = 1;
+  static constexpr int32_t kMouseRight = 2;
+  virtual bool keyDown(int32_t key) = 0;
+  virtual bool isForeground() = 0;
+  // Mouse position in game-screen pixels.
+  virtual void cursorPosition(int& x, int& y) = 0;
+
+  // The window. It is created hidden with the game-screen size.
+  virtual void createWindow(int width, int height) = 0;
+  virtual void resizeWindow(int width, int height) = 0;
+  virtual void showWindow() = 0;
+  virtual void destroyWindow() = 0;
+  virtual void setTitle(std::string_view titleCp932) = 0;
+  // Copies a rectangle of the display picture to the window.
+  virtual void present(const FrameView& display, const PixelRect& rect) = 0;
+  // A modal box. Caption and text are CP932.
+  virtual BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
+                               BoxIcon icon) = 0;
+};

@@ -1,0 +1,266 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/encoding.h"
+
+namespace {
+
+int32_t KeyCode(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_BACKSPACE: return kKeyBackspace;
+    case SDLK_TAB: return kKeyTab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return kKeyEnter;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return kKeyShift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return kKeyControl;
+    case SDLK_ESCAPE: return kKeyEscape;
+    case SDLK_SPACE: return kKeySpace;
+    case SDLK_PAGEUP: return kKeyPageUp;
+    case SDLK_PAGEDOWN: return kKeyPageDown;
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_UP: return kKeyUp;
+    case SDLK_RIGHT: return kKeyRight;
+    case SDLK_DOWN: return kKeyDown;
+    default: break;
+  }
+  if (key >= SDLK_F1 && key <= SDLK_F12) return kKeyF1 + (key - SDLK_F1);
+  if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
+  if (key > 32 && key < 127) return key;
+  return 0;
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform(SdlOptions options) : options_(options) {
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  ok_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
+}
+
+SdlPlatform::~SdlPlatform() {
+  destroyWindow();
+  if (ok_) SDL_Quit();
+}
+
+uint32_t SdlPlatform::now() { return SDL_GetTicks(); }
+
+void SdlPlatform::sleep(uint32_t ms) { SDL_Delay(ms); }
+
+int SdlPlatform::chooseScale(int width, int height) const {
+  if (options_.scale > 0) return options_.scale;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  // Leave room for the window frame.
+  const int byWidth = (usable.w - 16) / width, byHeight = (usable.h - 48) / height;
+  return std::max(1, std::min(byWidth, byHeight));
+}
+
+void SdlPlatform::createWindow(int width, int height) {
+  if (!ok_ || window_) return;
+  width_ = width;
+  height_ = height;
+  scale_ = chooseScale(width, height);
+  window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_, height * scale_,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) return;
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  resizeWindow(width, height);
+}
+
+void SdlPlatform::resizeWindow(int width, int height) {
+  if (!window_) return;
+  width_ = width;
+  height_ = height;
+  scale_ = chooseScale(width, height);
+  SDL_SetWindowSize(window_, width * scale_, height * scale_);
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, width, height)
+                       : nullptr;
+  mirror_.assign(static_cast<size_t>(width) * height * 3, 0);
+  redraw();
+}
+
+void SdlPlatform::showWindow() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  redraw();
+}
+
+void SdlPlatform::destroyWindow() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void SdlPlatform::setTitle(std::string_view titleCp932) {
+  if (window_) SDL_SetWindowTitle(window_, Cp932ToUtf8(titleCp932).c_str());
+}
+
+void SdlPlatform::present(const FrameView& display, const PixelRect& rect) {
+  if (!window_) return;
+  if (display.width != width_ || display.height != height_) resizeWindow(display.width, display.height);
+  const int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+  const int x1 = std::min(rect.x + rect.width, width_), y1 = std::min(rect.y + rect.height, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+  const size_t rowBytes = static_cast<size_t>(width_) * 3;
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* src = display.pixels + static_cast<size_t>(height_ - 1 - y) * display.stride + 3 * x0;
+    std::memcpy(mirror_.data() + y * rowBytes + 3 * x0, src, static_cast<size_t>(x1 - x0) * 3);
+  }
+  if (texture_) {
+    SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+    SDL_UpdateTexture(texture_, &area, mirror_.data() + y0 * rowBytes + 3 * x0, static_cast<int>(rowBytes));
+  }
+  redraw();
+}
+
+void SdlPlatform::redraw() {
+  if (!renderer_) return;
+  int outW = 0, outH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  // Whole-number scale that fits the window, the picture centred in black.
+  const int fit = std::max(1, std::min(outW / std::max(width_, 1), outH / std::max(height_, 1)));
+  SDL_Rect target{(outW - width_ * fit) / 2, (outH - height_ * fit) / 2, width_ * fit, height_ * fit};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::toGame(int wx, int wy, int& gx, int& gy) const {
+  int winW = 0, winH = 0, outW = 0, outH = 0;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  // Mouse coordinates are in window points; the renderer may have more pixels.
+  const double px = winW ? double(outW) / winW : 1.0, py = winH ? double(outH) / winH : 1.0;
+  const int fit = std::max(1, std::min(outW / std::max(width_, 1), outH / std::max(height_, 1)));
+  const int offX = (outW - width_ * fit) / 2, offY = (outH - height_ * fit) / 2;
+  gx = std::clamp(static_cast<int>((wx * px - offX) / fit), 0, width_ - 1);
+  gy = std::clamp(static_cast<int>((wy * py - offY) / fit), 0, height_ - 1);
+}
+
+void SdlPlatform::pollEvents(MessageQueue& queue) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: queue.post(Message{MsgId::Close}); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          queue.post(Message{MsgId::Close});
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          redraw();
+          queue.post(Message{MsgId::Paint});
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (!renderer_) break;
+        toGame(e.motion.x, e.motion.y, mouseX_, mouseY_);
+        queue.post(Message{MsgId::MouseMove, mouseX_, mouseY_, 0});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (!renderer_) break;
+        toGame(e.button.x, e.button.y, mouseX_, mouseY_);
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        MsgId id = MsgId::None;
+        if (e.button.button == SDL_BUTTON_LEFT) id = down ? MsgId::LButtonDown : MsgId::LButtonUp;
+        if (e.button.button == SDL_BUTTON_RIGHT) id = down ? MsgId::RButtonDown : MsgId::RButtonUp;
+        if (id != MsgId::None) queue.post(Message{id, mouseX_, mouseY_, 0});
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        const int delta = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (delta) queue.post(Message{MsgId::MouseWheel, mouseX_, mouseY_, delta * 120});
+        break;
+      }
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const int32_t code = KeyCode(e.key.keysym.sym);
+        if (!code) break;
+        queue.post(Message{e.type == SDL_KEYDOWN ? MsgId::KeyDown : MsgId::KeyUp, mouseX_, mouseY_, code});
+        // Enter and Escape produce no text input but are characters to the engine.
+        if (e.type == SDL_KEYDOWN && (code == kKeyEnter || code == kKeyEscape || code == kKeyBackspace))
+          queue.post(Message{MsgId::Char, mouseX_, mouseY_, code});
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        // Each CP932 byte arrives as one character message, lead byte first.
+        for (unsigned char b : Utf8ToCp932(e.text.text)) queue.post(Message{MsgId::Char, mouseX_, mouseY_, b});
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+bool SdlPlatform::keyDown(int32_t key) {
+  if (key == kMouseLeft || key == kMouseRight) {
+    const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
+    return buttons & SDL_BUTTON(key == kMouseLeft ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT);
+  }
+  if (key == kKeyControl) return SDL_GetModState() & KMOD_CTRL;
+  if (key == kKeyShift) return SDL_GetModState() & KMOD_SHIFT;
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
+  switch (key) {
+    case kKeyEnter: code = SDL_SCANCODE_RETURN; break;
+    case kKeyEscape: code = SDL_SCANCODE_ESCAPE; break;
+    case kKeySpace: code = SDL_SCANCODE_SPACE; break;
+    case kKeyUp: code = SDL_SCANCODE_UP; break;
+    case kKeyDown: code = SDL_SCANCODE_DOWN; break;
+    case kKeyLeft: code = SDL_SCANCODE_LEFT; break;
+    case kKeyRight: code = SDL_SCANCODE_RIGHT; break;
+    default:
+      if (key >= 'A' && key <= 'Z') code = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - 'A'));
+      break;
+  }
+  return code != SDL_SCANCODE_UNKNOWN && code < count && state[code];
+}
+
+bool SdlPlatform::isForeground() {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+void SdlPlatform::cursorPosition(int& x, int& y) {
+  x = mouseX_;
+  y = mouseY_;
+}
+
+BoxAnswer SdlPlatform::messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
+                                  BoxIcon icon) {
+  const std::string caption = Cp932ToUtf8(captionCp932), text = Cp932ToUtf8(textCp932);
+  Uint32 flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
+                 : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                            : SDL_MESSAGEBOX_INFORMATION;
+  SDL_MessageBoxButtonData ok[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
+  SDL_MessageBoxButtonData yesNo[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
+                                      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "いいえ"}};
+  SDL_MessageBoxData data{};
+  data.flags = flags;
+  data.window = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) ? window_ : nullptr;
+  data.title = caption.c_str();
+  data.message = text.c_str();
+  if (buttons == BoxButtons::Ok) {
+    data.numbuttons = 1;
+    data.buttons = ok;
+  } else {
+    data.numbuttons = 2;
+    data.buttons = yesNo;
+  }
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0) return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Yes;
+  if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
+  return pressed == 2 ? BoxAnswer::No : BoxAnswer::Yes;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The real backend: an SDL2 window that shows the game picture scaled by a
+// whole factor with its aspect kept, real input and system message boxes.
+#include <vector>
+
+#include "platform/platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+struct SdlOptions {
+  int scale = 0;  // 0: the largest whole factor that fits the screen
+};
+
+class SdlPlatform : public Platform {
+ public:
+  explicit SdlPlatform(SdlOptions options = {});
+  ~SdlPlatform() override;
+  // False when SDL's video could not start (no display).
+  bool ok() const { return ok_; }
+
+  uint32_t now() override;
+  void sleep(uint32_t ms) override;
+  void pollEvents(MessageQueue& queue) override;
+  bool keyDown(int32_t key) override;
+  bool isForeground() override;
+  void cursorPosition(int& x, int& y) override;
+
+  void createWindow(int width, int height) override;
+  void resizeWindow(int width, int height) override;
+  void showWindow() override;
+  void destroyWindow() override;
+  void setTitle(std::string_view titleCp932) override;
+  void present(const FrameView& display, const PixelRect& rect) override;
+  BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
+                       BoxIcon icon) override;
+
+ private:
+  int chooseScale(int width, int height) const;
+  void redraw();
+  // Window pixels to game pixels.
+  void toGame(int wx, int wy, int& gx, int& gy) const;
+
+  SdlOptions options_;
+  bool ok_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  int scale_ = 1;
+  std::vector<uint8_t> mirror_;  // top-down BGR copy of what the window shows
+  int mouseX_ = 0;
+  int mouseY_ = 0;
+};

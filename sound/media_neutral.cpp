@@ -1,0 +1,13 @@
+#include "core/engine.h"
+#include "sound/media.h"
+
+void StopCdMusic(Engine&) {}
+void StopMidi(Engine&) {}
+void StopWave(Engine&) {}
+void StopChannel(Engine&, int) {}
+void StopStreamed(Engine&) {}
+void StopVideo(Engine&) {}
+void CloseCd(Engine&) {}
+void ReleaseSoundDevices(Engine&) {}
+void PlayOnChannel(Engine&, int, std::string_view) {}
+void PlayWave(Engine&, std::string_view) {}

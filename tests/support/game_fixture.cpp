@@ -1,0 +1,135 @@
+#include "game_fixture.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/main_loop.h"
+#include "platform/encoding.h"
+
+namespace fs = std::filesystem;
+
+void IsolateTestProcess() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char pattern[] = "/tmp/orvn-test-XXXXXX";
+  const char* base = mkdtemp(pattern);
+  if (!base) return;
+  const std::string runtime = std::string(base) + "/run", config = std::string(base) + "/config";
+  fs::create_directories(runtime);
+  fs::create_directories(config);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+}
+
+std::string Sjis(const std::string& utf8) { return Utf8ToCp932(utf8); }
+std::string Utf8(const std::string& cp932) { return Cp932ToUtf8(cp932); }
+
+GameFolder::GameFolder() {
+  IsolateTestProcess();
+  char pattern[] = "/tmp/orvn-game-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  path_ = std::string(made ? made : "/tmp") + "/";
+}
+
+GameFolder::~GameFolder() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void GameFolder::write(const std::string& name, const std::string& bytes) {
+  fs::path file = fs::path(path_) / name;
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void GameFolder::script(const std::string& utf8) { write("0.txt", Sjis(utf8)); }
+
+std::string GameFolder::read(const std::string& name) const {
+  std::ifstream in(fs::path(path_) / name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool GameFolder::exists(const std::string& name) const { return fs::exists(fs::path(path_) / name); }
+
+std::vector<std::pair<std::string, std::string>> InProcessRun::boxes() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& box : platform->boxes()) out.emplace_back(Cp932ToUtf8(box.caption), Cp932ToUtf8(box.text));
+  return out;
+}
+
+InProcessRun RunInProcess(const GameFolder& game, const std::string& inputFile, uint32_t idleLimitMs) {
+  InProcessRun run;
+  run.platform = std::make_unique<HeadlessPlatform>(HeadlessOptions{false, idleLimitMs, nullptr});
+  if (!inputFile.empty()) {
+    std::vector<InputEvent> events;
+    std::string error;
+    if (ParseInputScript(inputFile, events, error)) run.platform->setInput(std::move(events));
+  }
+  run.engine = std::make_unique<Engine>(*run.platform);
+  run.engine->life.gameFolder = game.path();
+  run.reason = RunEngine(*run.engine);
+  return run;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText) {
+  IsolateTestProcess();
+  ProgramRun run;
+  char outName[] = "/tmp/orvn-out-XXXXXX", errName[] = "/tmp/orvn-err-XXXXXX", inName[] = "/tmp/orvn-in-XXXXXX";
+  int outFd = mkstemp(outName), errFd = mkstemp(errName), inFd = mkstemp(inName);
+  if (write(inFd, stdinText.data(), stdinText.size()) < 0) return run;
+  lseek(inFd, 0, SEEK_SET);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(inFd, 0);
+    dup2(outFd, 1);
+    dup2(errFd, 2);
+    std::vector<char*> argv;
+    std::string binary = ORVN_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  auto slurp = [](const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  run.out = slurp(outName);
+  run.err = slurp(errName);
+  close(outFd);
+  close(errFd);
+  close(inFd);
+  unlink(outName);
+  unlink(errName);
+  unlink(inName);
+  return run;
+}
+
+ScriptHarness::ScriptHarness(const std::string& utf8Script, bool scanLabels) {
+  IsolateTestProcess();
+  SetScriptText(engine->script, Utf8ToCp932(utf8Script));
+  if (scanLabels) ScanLabels(*engine);
+  engine->script.cursor = 0;
+}
+
+std::string ScriptHarness::rest() const {
+  const ScriptState& s = engine->script;
+  return Cp932ToUtf8(std::string(s.buffer.data() + s.cursor, s.length - s.cursor));
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Test helpers: a game folder made from literal files in a temporary
+// directory, and runs of the engine on it, in-process or as the orvn program.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "platform/headless/headless_platform.h"
+
+// Points XDG_RUNTIME_DIR and XDG_CONFIG_HOME at folders of this test process,
+// so that locks, temporary files and the registry never touch the user's.
+void IsolateTestProcess();
+
+// UTF-8 text to CP932 bytes, for writing scripts and expected messages.
+std::string Sjis(const std::string& utf8);
+
+class GameFolder {
+ public:
+  GameFolder();
+  ~GameFolder();
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  // Writes a file (bytes as given) relative to the folder.
+  void write(const std::string& name, const std::string& bytes);
+  // Writes 0.txt from UTF-8 text converted to CP932.
+  void script(const std::string& utf8);
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  const std::string& path() const { return path_; }  // with a trailing '/'
+
+ private:
+  std::string path_;
+};
+
+// An engine run in this process on the headless backend.
+struct InProcessRun {
+  std::unique_ptr<HeadlessPlatform> platform;
+  std::unique_ptr<Engine> engine;
+  EndReason reason = EndReason::None;
+  // The boxes shown, caption and text converted to UTF-8.
+  std::vector<std::pair<std::string, std::string>> boxes() const;
+};
+
+InProcessRun RunInProcess(const GameFolder& game, const std::string& inputFile = "", uint32_t idleLimitMs = 60000);
+
+// A run of the orvn program.
+struct ProgramRun {
+  int exitStatus = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText = "");
+
+// An engine whose script is the given UTF-8 text (converted to CP932), scanned
+// for labels, ready for readers and interpreter steps.
+struct ScriptHarness {
+  HeadlessPlatform platform{HeadlessOptions{false, 60000, nullptr}};
+  std::unique_ptr<Engine> engine = std::make_unique<Engine>(platform);
+  explicit ScriptHarness(const std::string& utf8Script, bool scanLabels = true);
+  // Runs f and returns the ScriptError it threw, or fails the test.
+  template <typename F>
+  ScriptError expectError(F f);
+  std::string rest() const;  // the script from the cursor to the end
+};
+
+// Caption and first line of an error's message, as UTF-8.
+std::string Utf8(const std::string& cp932);
+
+template <typename F>
+ScriptError ScriptHarness::expectError(F f) {
+  try {
+    f();
+  } catch (const ScriptError& e) {
+    return e;
+  }
+  return ScriptError{"<no error>", "<no error>"};
+}

@@ -1,0 +1,18 @@
+// Hooks of the text subsystem that do the neutral thing until their parts are built.
+#include "core/engine.h"
+#include "text/text_display.h"
+#include "text/text_window.h"
+#include "text/waits.h"
+
+void ResetTextDefaults(Engine& engine) {
+  engine.textWindow = TextWindow{};
+  engine.modes = InputModes{};
+}
+
+void LoadClickCursors(Engine&) {}
+
+void DisplayTextLine(Engine&, std::string_view) {}
+
+void CheckTraps(Engine&) {}
+
+void ClearClickTrapLabel(Engine&) {}

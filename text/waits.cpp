@@ -1,0 +1,28 @@
+#include "text/waits.h"
+
+#include <algorithm>
+
+#include "core/engine.h"
+#include "menus/window_procedure.h"
+
+void PumpEvents(Engine& engine) {
+  if (engine.window.destroyed) return;
+  engine.platform.pollEvents(engine.messages);
+  if (engine.window.timerRunning && engine.platform.now() - engine.window.timerLast >= 100) {
+    engine.window.timerLast = engine.platform.now();
+    engine.messages.post(Message{MsgId::Timer, 0, 0, 1});
+  }
+  Message m;
+  while (!engine.window.destroyed && engine.messages.take(m)) HandleWindowMessage(engine, m);
+}
+
+void TimedWait(Engine& engine, uint32_t ms) {
+  const uint32_t start = engine.platform.now();
+  for (;;) {
+    PumpEvents(engine);
+    if (engine.window.destroyed) return;
+    const uint32_t elapsed = engine.platform.now() - start;
+    if (elapsed >= ms) return;
+    engine.platform.sleep(std::min<uint32_t>(ms - elapsed, 10));
+  }
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Input modes and the waits that keep the window alive.
+#include <cstdint>
+
+struct Engine;
+
+struct InputModes {
+  bool skipMode = false;
+  bool autoMode = false;
+};
+
+// Takes the pending window messages one at a time and hands them to the window procedure.
+void PumpEvents(Engine& engine);
+// Waits ms milliseconds on the engine clock while pumping messages.
+void TimedWait(Engine& engine, uint32_t ms);
+// The trap check of the interpreter step.
+void CheckTraps(Engine& engine);
+void ClearClickTrapLabel(Engine& engine);
