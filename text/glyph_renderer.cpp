@@ -1,0 +1,150 @@
+#include "text/glyph_renderer.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/encoding.h"
+#include "text/font_match.h"
+
+struct GlyphFace {
+  std::string file;
+  FT_Face face = nullptr;
+};
+
+namespace {
+
+// Unicode for every one- and two-byte CP932 code, built once with iconv.
+void BuildCodeTable(std::vector<uint32_t>& table) {
+  table.assign(65536, 0);
+  iconv_t cd = iconv_open("UTF-32LE", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return;
+  auto convert = [&](const char* bytes, size_t length) -> uint32_t {
+    char* in = const_cast<char*>(bytes);
+    size_t inLeft = length;
+    uint32_t out = 0;
+    char* outPtr = reinterpret_cast<char*>(&out);
+    size_t outLeft = sizeof out;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0) return 0;
+    return out;
+  };
+  for (int b = 0x20; b < 0x100; ++b) {
+    if (IsSjisLead(static_cast<unsigned char>(b))) continue;
+    const char one[1] = {static_cast<char>(b)};
+    table[b] = convert(one, 1);
+  }
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (!IsSjisLead(static_cast<unsigned char>(lead))) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const char two[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      table[(lead << 8) | trail] = convert(two, 2);
+    }
+  }
+  iconv_close(cd);
+}
+
+GlyphFace* OpenFace(GlyphRenderer& renderer, const std::string& file) {
+  for (GlyphFace* f : renderer.faces)
+    if (f->file == file) return f;
+  FT_Face face = nullptr;
+  if (FT_New_Face(static_cast<FT_Library>(renderer.library), file.c_str(), 0, &face) != 0) return nullptr;
+  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  renderer.faces.push_back(new GlyphFace{file, face});
+  return renderer.faces.back();
+}
+
+// Draws one code point's monochrome bitmap into the scratch with its origin at
+// (penX, baseline); returns the advance in scratch pixels.
+int DrawCodePoint(GlyphRenderer& r, uint32_t code, int penX, int baseline) {
+  FT_Face face = r.face->face;
+  const FT_UInt index = FT_Get_Char_Index(face, code);
+  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return 0;
+  const FT_GlyphSlot slot = face->glyph;
+  const FT_Bitmap& bitmap = slot->bitmap;
+  const int width = 3 * r.glyphWidth, height = 3 * r.glyphHeight;
+  const int left = penX + slot->bitmap_left, top = baseline - slot->bitmap_top;
+  for (unsigned row = 0; row < bitmap.rows; ++row) {
+    const int y = top + static_cast<int>(row);
+    if (y < 0 || y >= height) continue;
+    const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+    uint8_t* dst = r.scratch.data() + static_cast<size_t>(y) * width;
+    for (unsigned col = 0; col < bitmap.width; ++col) {
+      const int x = left + static_cast<int>(col);
+      if (x < 0 || x >= width) continue;
+      if (src[col >> 3] & (0x80 >> (col & 7))) dst[x] = 255;
+    }
+  }
+  return static_cast<int>(slot->advance.x >> 6);
+}
+
+void DrawBytes(GlyphRenderer& r, uint8_t first, uint8_t second, int offsetX) {
+  const int baseline = static_cast<int>(r.face->face->size->metrics.ascender >> 6);
+  if (IsSjisLead(first)) {
+    DrawCodePoint(r, r.cp932ToUnicode[(first << 8) | second], offsetX, baseline);
+    return;
+  }
+  // Two one-byte characters side by side, each half a cell wide.
+  const int advance = DrawCodePoint(r, r.cp932ToUnicode[first], offsetX, baseline);
+  if (second) DrawCodePoint(r, r.cp932ToUnicode[second], offsetX + std::max(advance, 3 * r.glyphWidth / 2), baseline);
+}
+
+}  // namespace
+
+void InitGlyphRenderer(GlyphRenderer& renderer) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) == 0) renderer.library = library;
+  BuildCodeTable(renderer.cp932ToUnicode);
+}
+
+void FreeGlyphRenderer(GlyphRenderer& renderer) {
+  for (GlyphFace* f : renderer.faces) {
+    FT_Done_Face(f->face);
+    delete f;
+  }
+  renderer.faces.clear();
+  renderer.face = nullptr;
+  if (renderer.library) FT_Done_FreeType(static_cast<FT_Library>(renderer.library));
+  renderer.library = nullptr;
+}
+
+bool SelectGlyphFont(GlyphRenderer& renderer, std::string_view faceCp932, int glyphWidth, int glyphHeight, bool bold) {
+  if (!renderer.library || glyphWidth <= 0 || glyphHeight <= 0) return false;
+  const std::string file = FindFontFile(faceCp932, true);
+  GlyphFace* face = file.empty() ? nullptr : OpenFace(renderer, file);
+  if (!face) return false;
+  renderer.face = face;
+  renderer.glyphWidth = glyphWidth;
+  renderer.glyphHeight = glyphHeight;
+  renderer.bold = bold;
+  // The font is 3 glyphHeight high and a half-width character 3 glyphWidth / 2 wide,
+  // so a full-width character fills the 3 glyphWidth cell.
+  FT_Set_Pixel_Sizes(face->face, static_cast<FT_UInt>(3 * glyphWidth), static_cast<FT_UInt>(3 * glyphHeight));
+  renderer.scratch.assign(static_cast<size_t>(9) * glyphWidth * glyphHeight, 0);
+  return true;
+}
+
+void RenderGlyphCoverage(GlyphRenderer& r, uint8_t first, uint8_t second, uint8_t* coverage) {
+  const int fw = r.glyphWidth, fh = r.glyphHeight, width = 3 * fw;
+  if (!r.face || fw <= 0 || fh <= 0) {
+    std::memset(coverage, 0, static_cast<size_t>(std::max(fw, 0)) * std::max(fh, 0));
+    return;
+  }
+  std::fill(r.scratch.begin(), r.scratch.end(), 0);
+  DrawBytes(r, first, second, 0);
+  if (r.bold) DrawBytes(r, first, second, 1);
+  for (int j = 0; j < fh; ++j) {
+    const uint8_t* row0 = r.scratch.data() + static_cast<size_t>(3 * j) * width;
+    const uint8_t* row1 = row0 + width;
+    const uint8_t* row2 = row1 + width;
+    for (int i = 0; i < fw; ++i) {
+      const int x = 3 * i;
+      const int sum = row0[x] + 2 * row0[x + 1] + row0[x + 2] + 2 * row1[x] + 4 * row1[x + 1] + 2 * row1[x + 2] +
+                      row2[x] + 2 * row2[x + 1] + row2[x + 2];
+      coverage[static_cast<size_t>(j) * fw + i] = static_cast<uint8_t>(sum / 16);
+    }
+  }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The engine's one glyph path: a character cell is drawn at three times its
+// size in white on black and reduced to a coverage map with a 1-2-1 kernel.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct GlyphFace;  // a loaded font file (FreeType)
+
+struct GlyphRenderer {
+  void* library = nullptr;             // FT_Library
+  std::vector<GlyphFace*> faces;       // loaded font files, kept for the run
+  std::vector<uint32_t> cp932ToUnicode;  // two-byte code (lead << 8 | trail) or one byte -> code point
+  GlyphFace* face = nullptr;           // the selected font
+  int glyphWidth = 0;                  // cell size in screen pixels
+  int glyphHeight = 0;
+  bool bold = false;
+  std::vector<uint8_t> scratch;        // 3 glyphWidth x 3 glyphHeight, one byte a pixel
+};
+
+void InitGlyphRenderer(GlyphRenderer& renderer);
+void FreeGlyphRenderer(GlyphRenderer& renderer);
+// Selects the font: face name (CP932), cell size, bold. False when no font file can be opened.
+bool SelectGlyphFont(GlyphRenderer& renderer, std::string_view faceCp932, int glyphWidth, int glyphHeight, bool bold);
+// Draws the two bytes (a two-byte character, or two one-byte characters) into
+// the scratch at three times the cell size; drawn once more one pixel to the
+// right when bold. Then reduces it to glyphWidth x glyphHeight coverage values
+// (0-255, top-down rows) with the kernel 1 2 1 / 2 4 2 / 1 2 1 over 16.
+void RenderGlyphCoverage(GlyphRenderer& renderer, uint8_t first, uint8_t second, uint8_t* coverage);
