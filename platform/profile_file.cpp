@@ -32,9 +32,16 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
 int OnEntry(void* user, const char* section, const char* name, const char* value) {
   Lookup& lookup = *static_cast<Lookup*>(user);
-  if (lookup.found || !SameName(section, lookup.section) || !SameName(name, lookup.key)) return 1;
+  // The parser keeps blanks inside the brackets of a section name.
+  if (lookup.found || !SameName(Trimmed(section), lookup.section) || !SameName(name, lookup.key)) return 1;
   std::string_view v = value;
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
   lookup.value = v;
