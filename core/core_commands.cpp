@@ -3,8 +3,12 @@
 
 void RegisterDefineCommands(CommandRegistry& registry);
 void RegisterControlCommands(CommandRegistry& registry);
+void RegisterValueCommands(CommandRegistry& registry);
+void RegisterSystemCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
   RegisterControlCommands(registry);
+  RegisterValueCommands(registry);
+  RegisterSystemCommands(registry);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/post_socket.h"
 #include "platform/process.h"
 
 // How the run ended. AlreadyRunning: a second instance was refused at start.
@@ -20,6 +21,7 @@ struct MainWindow {
   bool timerRunning = false;  // window timer 1, every 100 ms
   uint32_t timerLast = 0;  // the window is gone: every loop and wait returns
   EndReason endReason = EndReason::None;
+  PostSocket postSocket;  // where started programs post to the window (opened by winexec)
 };
 
 struct Lifecycle {

@@ -130,6 +130,7 @@ void EngineShutdown(Engine& engine) {
   StopAllMedia(engine);
   CloseCd(engine);
   RemoveFolderIfEmpty(engine.life.tempFolder);
+  ClosePostSocket(engine.window.postSocket);
   engine.window.timerRunning = false;
   if (engine.window.created) engine.platform.destroyWindow();
 }

@@ -6,7 +6,8 @@
 // The menu bar and the input handling of the waits are not built yet: the
 // window repaints itself, closes on request and ends idle headless runs.
 void HandleWindowMessage(Engine& engine, const Message& message) {
-  engine.window.lastMessage = static_cast<int32_t>(message.id);
+  // A user message is recorded by its number (1034, 1044), as other programs post it.
+  engine.window.lastMessage = message.id == MsgId::User ? message.param : static_cast<int32_t>(message.id);
   switch (message.id) {
     case MsgId::Paint: PresentWholeDisplay(engine); break;
     case MsgId::Close: DestroyMainWindow(engine, EndReason::Closed); break;

@@ -5,13 +5,18 @@
 #include "core/engine.h"
 #include "menus/window_procedure.h"
 
-void PumpEvents(Engine& engine) {
-  if (engine.window.destroyed) return;
+void CollectEvents(Engine& engine) {
   engine.platform.pollEvents(engine.messages);
+  DrainPostSocket(engine.window.postSocket, engine.messages);
   if (engine.window.timerRunning && engine.platform.now() - engine.window.timerLast >= 100) {
     engine.window.timerLast = engine.platform.now();
     engine.messages.post(Message{MsgId::Timer, 0, 0, 1});
   }
+}
+
+void PumpEvents(Engine& engine) {
+  if (engine.window.destroyed) return;
+  CollectEvents(engine);
   Message m;
   while (!engine.window.destroyed && engine.messages.take(m)) HandleWindowMessage(engine, m);
 }

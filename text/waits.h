@@ -9,6 +9,8 @@ struct InputModes {
   bool autoMode = false;
 };
 
+// Moves pending backend events, posts of started programs and timer ticks into the queue.
+void CollectEvents(Engine& engine);
 // Takes the pending window messages one at a time and hands them to the window procedure.
 void PumpEvents(Engine& engine);
 // Waits ms milliseconds on the engine clock while pumping messages.

@@ -1,0 +1,17 @@
+#pragma once
+// Arithmetic, conversions, string operations, random numbers, date and time.
+#include <array>
+#include <cstdint>
+#include <ctime>
+
+struct Engine;
+struct CommandRegistry;
+
+void RegisterValueCommands(CommandRegistry& registry);
+
+// The random value the script sees: 0-32767 from the engine's seeded generator.
+int32_t ScriptRandom(Engine& engine);
+// What date and time store for a broken-down local time: two-digit year, month
+// and day; hour, minute and second.
+std::array<int32_t, 3> DateFields(const std::tm& local);
+std::array<int32_t, 3> TimeFields(const std::tm& local);
