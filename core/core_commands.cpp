@@ -3,8 +3,18 @@
 
 void RegisterDefineCommands(CommandRegistry& registry);
 void RegisterControlCommands(CommandRegistry& registry);
+void RegisterGraphicsDefineCommands(CommandRegistry& registry);
+void RegisterTextDefineCommands(CommandRegistry& registry);
+void RegisterPersistDefineCommands(CommandRegistry& registry);
+void RegisterMenuDefineCommands(CommandRegistry& registry);
+void RegisterSoundDefineCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
   RegisterControlCommands(registry);
+  RegisterGraphicsDefineCommands(registry);
+  RegisterTextDefineCommands(registry);
+  RegisterPersistDefineCommands(registry);
+  RegisterMenuDefineCommands(registry);
+  RegisterSoundDefineCommands(registry);
 }

@@ -12,3 +12,7 @@ struct ReadMarks {
 
 // The read-mark step of the interpreter for the statement at position.
 void MarkReadPosition(Engine& engine, int32_t position);
+// Makes the bitmap for the loaded script (one bit per byte, the last length % 8
+// bytes without one) and fills it from "kidoku.dat". Marks already in memory
+// (from before a full restart) are kept as well.
+void LoadReadMarks(Engine& engine);
