@@ -7,7 +7,7 @@ struct Engine;
 
 struct ReadMarks {
   std::vector<uint8_t> bits;  // empty until the read marks are enabled
-  bool skipStopsAtUnread = false;
+  bool skipStopsAtUnread = true;  // on at program start and after every full restart
 };
 
 // The read-mark step of the interpreter for the statement at position.
