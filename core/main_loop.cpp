@@ -86,7 +86,7 @@ bool PrepareRun(Engine& engine) {
   ScanLabels(engine);
   RunInterpreter(engine, RunMode::Define);
   if (engine.window.destroyed) return false;
-  ChooseLookbackButtons(engine.lookback);
+  ChooseLookbackButtons(engine.lookbackSettings);
   LoadPersistentData(engine);
   return true;
 }

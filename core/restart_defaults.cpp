@@ -5,16 +5,16 @@
 #include "core/main_loop.h"
 
 void ResetRestartDefaults(Engine& engine) {
-  engine.saveMenu = DefaultSaveMenuSettings();
+  engine.saveMenuSettings = DefaultSaveMenuSettings();
   RestoreTextRestartDefaults(engine.textSettings);
   engine.choiceSettings = ChoiceSettings{};
   engine.readMarks.skipStopsAtUnread = true;
   engine.menuBar = BuiltInMenuBar();
-  engine.systemMenu = SystemMenuSettings{};
-  engine.lookback = LookbackSettings{};
+  engine.systemMenuSettings = SystemMenuSettings{};
+  engine.lookbackSettings = LookbackSettings{};
   // The define block registers its plug-ins again; keeping the old ones would
   // fill the list with copies.
-  engine.sound.plugins.clear();
+  engine.soundSettings.plugins.clear();
   engine.effects = EffectTable{};
   ResetStandingLayout(engine.standingLayout, engine.window.screenWidth, engine.window.screenHeight);
 }

@@ -53,9 +53,9 @@ void CmdUnderline(Engine& engine) { engine.standingLayout.baseline = ReadNumberP
 
 void CmdModeSaya(Engine& engine) { engine.sceneSettings.modeSaya = true; }
 
-void CmdJpegMode(Engine& engine) { engine.pictureLoad.jpegMode = true; }
+void CmdJpegMode(Engine& engine) { engine.pictureLoadSettings.jpegMode = true; }
 
-void CmdNoLoadError(Engine& engine) { engine.pictureLoad.noLoadError = true; }
+void CmdNoLoadError(Engine& engine) { engine.pictureLoadSettings.noLoadError = true; }
 
 }  // namespace
 

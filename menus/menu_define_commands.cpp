@@ -90,13 +90,13 @@ void CmdRMenu(Engine& engine) {
     if (items.size() == kMaxSystemMenuItems) ScriptFail(engine, "エラー", "rmenu命令の項目が多すぎます。");
     items.push_back(SystemMenuItem{std::string(text.view()), action});
   } while (TakeComma(engine));
-  engine.systemMenu.items = std::move(items);
-  engine.systemMenu.rightClickMode = kRightClickSystemMenu;
+  engine.systemMenuSettings.items = std::move(items);
+  engine.systemMenuSettings.rightClickMode = kRightClickSystemMenu;
 }
 
-void CmdRLookback(Engine& engine) { engine.systemMenu.rightClickMode = kRightClickLookback; }
+void CmdRLookback(Engine& engine) { engine.systemMenuSettings.rightClickMode = kRightClickLookback; }
 
-void CmdROff(Engine& engine) { engine.systemMenu.rightClickMode = kRightClickOff; }
+void CmdROff(Engine& engine) { engine.systemMenuSettings.rightClickMode = kRightClickOff; }
 
 // menusetwindow glyph width, glyph height, spacing x, spacing y, bold, shadow[, #rrggbb]
 // A last parameter that is not a colour is read and left unused.
@@ -119,7 +119,7 @@ void CmdMenuSetWindow(Engine& engine) {
       ReadNumberParam(engine);
     }
   }
-  SystemMenuSettings& menu = engine.systemMenu;
+  SystemMenuSettings& menu = engine.systemMenuSettings;
   if (hasColour) menu.dimColour = colour;
   menu.glyphWidth = values[0];
   menu.glyphHeight = values[1];
@@ -135,9 +135,9 @@ void CmdMenuSelectColor(Engine& engine) {
     if (i > 0) ExpectComma(engine);
     colours[i] = ReadColourLiteral(engine, "エラー", "menuselectcolorのパラメータが違います。");
   }
-  engine.systemMenu.highlightColour = colours[0];
-  engine.systemMenu.normalColour = colours[1];
-  engine.systemMenu.noDataColour = colours[2];
+  engine.systemMenuSettings.highlightColour = colours[0];
+  engine.systemMenuSettings.normalColour = colours[1];
+  engine.systemMenuSettings.noDataColour = colours[2];
 }
 
 void CmdMenuSelectVoice(Engine& engine) {
@@ -146,11 +146,11 @@ void CmdMenuSelectVoice(Engine& engine) {
     if (i > 0) ExpectComma(engine);
     voices[i] = ReadStringParam(engine).view();
   }
-  engine.systemMenu.voices = std::move(voices);
+  engine.systemMenuSettings.voices = std::move(voices);
 }
 
 void CmdLookbackColor(Engine& engine) {
-  engine.lookback.textColour =
+  engine.lookbackSettings.textColour =
       ReadColourLiteral(engine, "エラー", "lookbackcolorのパラメータは#rrggbbの色指定です。");
 }
 
@@ -160,11 +160,11 @@ void CmdLookbackButton(Engine& engine) {
     if (i > 0) ExpectComma(engine);
     tags[i] = ReadStringParam(engine).view();
   }
-  engine.lookback.buttonTags = std::move(tags);
-  engine.lookback.buttonsGiven = true;
+  engine.lookbackSettings.buttonTags = std::move(tags);
+  engine.lookbackSettings.buttonsGiven = true;
 }
 
-void CmdLookbackVoice(Engine& engine) { engine.lookback.pageVoice = ReadStringParam(engine).view(); }
+void CmdLookbackVoice(Engine& engine) { engine.lookbackSettings.pageVoice = ReadStringParam(engine).view(); }
 
 }  // namespace
 
@@ -198,9 +198,9 @@ void SetUpMenuForGame(Engine& engine) {
   int32_t commands[7];
   int count = 0;
   commands[count++] = engine.window.displayMode ? kMenuFullScreen : kMenuWindowed;
-  commands[count++] = engine.sound.soundOn ? kMenuSoundOn : kMenuSoundOff;
+  commands[count++] = engine.soundSettings.soundOn ? kMenuSoundOn : kMenuSoundOff;
   commands[count++] = engine.readMarks.skipStopsAtUnread ? kMenuKidokuOn : kMenuKidokuOff;
-  commands[count++] = engine.sound.cdOn ? kMenuCdOn : kMenuCdOff;
+  commands[count++] = engine.soundSettings.cdOn ? kMenuCdOn : kMenuCdOff;
   commands[count++] = text.pageMode ? kMenuClickPage : kMenuClickDefault;
   if (text.menuSpeed >= 0 && text.menuSpeed <= 2) commands[count++] = kMenuTextSlow + text.menuSpeed;
   commands[count++] = kMenuDefaultFont;

@@ -6,7 +6,7 @@
 namespace {
 
 // The slot count is taken as given; the list shows what it can.
-void CmdSaveNumber(Engine& engine) { engine.saveMenu.slotCount = ReadNumberParam(engine); }
+void CmdSaveNumber(Engine& engine) { engine.saveMenuSettings.slotCount = ReadNumberParam(engine); }
 
 void CmdSaveName(Engine& engine) {
   StringParam save = ReadStringParam(engine);
@@ -14,12 +14,12 @@ void CmdSaveName(Engine& engine) {
   StringParam load = ReadStringParam(engine);
   ExpectComma(engine);
   StringParam label = ReadStringParam(engine);
-  engine.saveMenu.saveTitle = save.view();
-  engine.saveMenu.loadTitle = load.view();
-  engine.saveMenu.slotLabel = label.view();
+  engine.saveMenuSettings.saveTitle = save.view();
+  engine.saveMenuSettings.loadTitle = load.view();
+  engine.saveMenuSettings.slotLabel = label.view();
 }
 
-void CmdGlobalOn(Engine& engine) { engine.persistence.globalsEnabled = true; }
+void CmdGlobalOn(Engine& engine) { engine.persistenceSettings.globalsEnabled = true; }
 
 void CmdKidokuSkip(Engine& engine) { LoadReadMarks(engine); }
 

@@ -6,16 +6,16 @@
 
 namespace {
 
-void CmdModeWaveDemo(Engine& engine) { engine.sound.soundInSkip = true; }
+void CmdModeWaveDemo(Engine& engine) { engine.soundSettings.soundInSkip = true; }
 
-void CmdNoDv(Engine& engine) { engine.sound.quietMissingVoices = true; }
+void CmdNoDv(Engine& engine) { engine.soundSettings.quietMissingVoices = true; }
 
-void CmdDSound(Engine& engine) { engine.sound.startDevicesEarly = true; }
+void CmdDSound(Engine& engine) { engine.soundSettings.startDevicesEarly = true; }
 
 // soundpressplgin "library|extension": kept lower-cased, at most 50.
 void CmdSoundPressPlugin(Engine& engine) {
   StringParam entry = ReadStringParam(engine);
-  std::vector<std::string>& plugins = engine.sound.plugins;
+  std::vector<std::string>& plugins = engine.soundSettings.plugins;
   if (plugins.size() >= kMaxSoundPlugins)
     ScriptFail(engine, "エラー", "Sound press plug-in設定が多すぎます。");
   std::string lower(entry.view());

@@ -57,39 +57,42 @@ void RunStoreCases(const std::vector<StoreCase>& cases) {
 
 TEST(DefineSettings, SwitchesAreStored) {
   RunStoreCases({
-      {"noloaderror", [](const Engine& e) { EXPECT_TRUE(e.pictureLoad.noLoadError); }},
-      {"jpegmode", [](const Engine& e) { EXPECT_TRUE(e.pictureLoad.jpegMode); }},
-      {"mode_wave_demo", [](const Engine& e) { EXPECT_TRUE(e.sound.soundInSkip); }},
+      {"noloaderror", [](const Engine& e) { EXPECT_TRUE(e.pictureLoadSettings.noLoadError); }},
+      {"jpegmode", [](const Engine& e) { EXPECT_TRUE(e.pictureLoadSettings.jpegMode); }},
+      {"mode_wave_demo", [](const Engine& e) { EXPECT_TRUE(e.soundSettings.soundInSkip); }},
       {"usewheel", [](const Engine& e) { EXPECT_TRUE(e.buttonSettings.useWheel); }},
-      {"nodv", [](const Engine& e) { EXPECT_TRUE(e.sound.quietMissingVoices); }},
+      {"nodv", [](const Engine& e) { EXPECT_TRUE(e.soundSettings.quietMissingVoices); }},
       {"linepage", [](const Engine& e) { EXPECT_TRUE(e.textDisplay.linePage); }},
       {"windowback", [](const Engine& e) { EXPECT_TRUE(e.textSettings.windowBack); }},
-      {"dsound", [](const Engine& e) { EXPECT_TRUE(e.sound.startDevicesEarly); }},
+      {"dsound", [](const Engine& e) { EXPECT_TRUE(e.soundSettings.startDevicesEarly); }},
       {"mode_saya", [](const Engine& e) { EXPECT_TRUE(e.sceneSettings.modeSaya); }},
       {"btnnowindowerase", [](const Engine& e) { EXPECT_TRUE(e.buttonSettings.keepWindow); }},
       {"filelog", [](const Engine& e) { EXPECT_TRUE(e.logs.fileLogOn); }},
       {"labellog", [](const Engine& e) { EXPECT_TRUE(e.logs.labelLogOn); }},
-      {"globalon", [](const Engine& e) { EXPECT_TRUE(e.persistence.globalsEnabled); }},
+      {"globalon", [](const Engine& e) { EXPECT_TRUE(e.persistenceSettings.globalsEnabled); }},
       {"effectcut", [](const Engine& e) { EXPECT_TRUE(e.effectSettings.cutWhenSkipping); }},
       {"mode_ext", [](const Engine& e) { EXPECT_TRUE(e.menu.autoModeEnabled); }},
       {"automode", [](const Engine& e) { EXPECT_TRUE(e.menu.autoModeEnabled); }},
-      {"rlookback", [](const Engine& e) { EXPECT_EQ(e.systemMenu.rightClickMode, kRightClickLookback); }},
-      {"roff", [](const Engine& e) { EXPECT_EQ(e.systemMenu.rightClickMode, kRightClickOff); }},
+      {"rlookback",
+       [](const Engine& e) { EXPECT_EQ(e.systemMenuSettings.rightClickMode, kRightClickLookback); }},
+      {"roff", [](const Engine& e) { EXPECT_EQ(e.systemMenuSettings.rightClickMode, kRightClickOff); }},
       // Commands are case-insensitive and may share a line.
       {"JPEGMODE:NoDv",
-       [](const Engine& e) { EXPECT_TRUE(e.pictureLoad.jpegMode && e.sound.quietMissingVoices); }},
+       [](const Engine& e) {
+         EXPECT_TRUE(e.pictureLoadSettings.jpegMode && e.soundSettings.quietMissingVoices);
+       }},
   });
 }
 
 TEST(DefineSettings, NumbersAndTextsAreStored) {
   RunStoreCases({
-      {"savenumber 12", [](const Engine& e) { EXPECT_EQ(e.saveMenu.slotCount, 12); }},
-      {"savenumber 0", [](const Engine& e) { EXPECT_EQ(e.saveMenu.slotCount, 0); }},
+      {"savenumber 12", [](const Engine& e) { EXPECT_EQ(e.saveMenuSettings.slotCount, 12); }},
+      {"savenumber 0", [](const Engine& e) { EXPECT_EQ(e.saveMenuSettings.slotCount, 0); }},
       {"savename \"記録\", \"読込\" ,\"栞\"",
        [](const Engine& e) {
-         EXPECT_EQ(Utf8(e.saveMenu.saveTitle), "記録");
-         EXPECT_EQ(Utf8(e.saveMenu.loadTitle), "読込");
-         EXPECT_EQ(Utf8(e.saveMenu.slotLabel), "栞");
+         EXPECT_EQ(Utf8(e.saveMenuSettings.saveTitle), "記録");
+         EXPECT_EQ(Utf8(e.saveMenuSettings.loadTitle), "読込");
+         EXPECT_EQ(Utf8(e.saveMenuSettings.slotLabel), "栞");
        }},
       {"defvoicevol 30", [](const Engine& e) { EXPECT_EQ(e.volumes.voice, 70); }},
       {"defsevol 0", [](const Engine& e) { EXPECT_EQ(e.volumes.se, 100); }},
@@ -147,7 +150,7 @@ TEST(DefineSettings, NumbersAndTextsAreStored) {
          EXPECT_EQ(e.menu.versionText2, "by us");
        }},
       {"soundpressplgin \"NBKE.DLL|NBZ\"",
-       [](const Engine& e) { EXPECT_EQ(e.sound.plugins, std::vector<std::string>{"nbke.dll|nbz"}); }},
+       [](const Engine& e) { EXPECT_EQ(e.soundSettings.plugins, std::vector<std::string>{"nbke.dll|nbz"}); }},
   });
 }
 
@@ -165,7 +168,7 @@ TEST(DefineSettings, EffectsReadTheirParametersByType) {
        [](const Engine& e) {
          EXPECT_EQ(e.effects.entries[3].type, 1);
          EXPECT_EQ(e.effects.entries[3].duration, 0);
-         EXPECT_EQ(e.saveMenu.slotCount, 4);
+         EXPECT_EQ(e.saveMenuSettings.slotCount, 4);
        }},
       // Only the mask effects read a picture; others end after the duration.
       {"effect 4,15,800,\"mask.bmp\"",
@@ -179,7 +182,7 @@ TEST(DefineSettings, EffectsReadTheirParametersByType) {
       {"effect 6,2,100:savenumber 5",
        [](const Engine& e) {
          EXPECT_EQ(e.effects.entries[6].type, 2);
-         EXPECT_EQ(e.saveMenu.slotCount, 5);
+         EXPECT_EQ(e.saveMenuSettings.slotCount, 5);
        }},
       {"effect 255,10,1000\neffect 255,2,50",
        [](const Engine& e) {
@@ -194,7 +197,7 @@ TEST(DefineSettings, RightClickMenuAndLookback) {
   RunStoreCases({
       {"rmenu \"セーブ\",save,\"ロード\",LOAD , \"回想\",\"lookback\"",
        [](const Engine& e) {
-         const SystemMenuSettings& m = e.systemMenu;
+         const SystemMenuSettings& m = e.systemMenuSettings;
          EXPECT_EQ(m.rightClickMode, kRightClickSystemMenu);
          ASSERT_EQ(m.items.size(), 3u);
          EXPECT_EQ(Utf8(m.items[0].text), "セーブ");
@@ -205,48 +208,51 @@ TEST(DefineSettings, RightClickMenuAndLookback) {
       {"rmenu \"a\",windowerase,\"b\",reset,\"c\",skip,\"d\",lookback2,\"e\",resetdlg",
        [](const Engine& e) {
          std::vector<int32_t> actions;
-         for (const SystemMenuItem& item : e.systemMenu.items) actions.push_back(item.action);
+         for (const SystemMenuItem& item : e.systemMenuSettings.items) actions.push_back(item.action);
          EXPECT_EQ(actions, (std::vector<int32_t>{kActionWindowErase, kActionReset, kActionSkip,
                                                   kActionLookback2, kActionResetDialog}));
        }},
       // The list ends with its line; a second rmenu replaces it.
       {"rmenu \"a\",save\nrmenu \"b\",load",
        [](const Engine& e) {
-         ASSERT_EQ(e.systemMenu.items.size(), 1u);
-         EXPECT_EQ(e.systemMenu.items[0].action, kActionLoad);
+         ASSERT_EQ(e.systemMenuSettings.items.size(), 1u);
+         EXPECT_EQ(e.systemMenuSettings.items[0].action, kActionLoad);
        }},
       {"rmenu " + Repeat("\"x\",skip", 50, ","),
-       [](const Engine& e) { EXPECT_EQ(e.systemMenu.items.size(), 50u); }},
+       [](const Engine& e) { EXPECT_EQ(e.systemMenuSettings.items.size(), 50u); }},
       {"menusetwindow 20,22,2,4,1,1,#aabbcc",
        [](const Engine& e) {
-         const SystemMenuSettings& m = e.systemMenu;
+         const SystemMenuSettings& m = e.systemMenuSettings;
          EXPECT_EQ(std::vector<int32_t>({m.glyphWidth, m.glyphHeight, m.pitchX, m.pitchY, m.bold, m.shadow}),
                    std::vector<int32_t>({20, 22, 22, 26, 1, 1}));
          EXPECT_EQ(m.dimColour, 0xAABBCC);
        }},
-      {"menusetwindow 20,20,0,0,0,0", [](const Engine& e) { EXPECT_EQ(e.systemMenu.dimColour, 0x999999); }},
+      {"menusetwindow 20,20,0,0,0,0",
+       [](const Engine& e) { EXPECT_EQ(e.systemMenuSettings.dimColour, 0x999999); }},
       // A last parameter that is not a colour leaves the dimming colour alone.
       {"menusetwindow 20,20,0,0,0,0,5:savenumber 3",
        [](const Engine& e) {
-         EXPECT_EQ(e.systemMenu.dimColour, 0x999999);
-         EXPECT_EQ(e.saveMenu.slotCount, 3);
+         EXPECT_EQ(e.systemMenuSettings.dimColour, 0x999999);
+         EXPECT_EQ(e.saveMenuSettings.slotCount, 3);
        }},
       {"menuselectcolor #010203,#040506, #070809",
        [](const Engine& e) {
-         EXPECT_EQ(e.systemMenu.highlightColour, 0x010203);
-         EXPECT_EQ(e.systemMenu.normalColour, 0x040506);
-         EXPECT_EQ(e.systemMenu.noDataColour, 0x070809);
+         EXPECT_EQ(e.systemMenuSettings.highlightColour, 0x010203);
+         EXPECT_EQ(e.systemMenuSettings.normalColour, 0x040506);
+         EXPECT_EQ(e.systemMenuSettings.noDataColour, 0x070809);
        }},
       {"menuselectvoice \"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\"",
        [](const Engine& e) {
-         EXPECT_EQ(e.systemMenu.voices, (std::array<std::string, 7>{"1", "2", "3", "4", "5", "6", "7"}));
+         EXPECT_EQ(e.systemMenuSettings.voices,
+                   (std::array<std::string, 7>{"1", "2", "3", "4", "5", "6", "7"}));
        }},
-      {"lookbackcolor #123456", [](const Engine& e) { EXPECT_EQ(e.lookback.textColour, 0x123456); }},
-      {"lookbackvoice \"turn.wav\"", [](const Engine& e) { EXPECT_EQ(e.lookback.pageVoice, "turn.wav"); }},
+      {"lookbackcolor #123456", [](const Engine& e) { EXPECT_EQ(e.lookbackSettings.textColour, 0x123456); }},
+      {"lookbackvoice \"turn.wav\"",
+       [](const Engine& e) { EXPECT_EQ(e.lookbackSettings.pageVoice, "turn.wav"); }},
       {"lookbackbutton \"u1.bmp\",\"u2.bmp\",\":a;d1.bmp\",\"d2.bmp\"",
        [](const Engine& e) {
-         EXPECT_TRUE(e.lookback.buttonsGiven);
-         EXPECT_EQ(e.lookback.buttonTags,
+         EXPECT_TRUE(e.lookbackSettings.buttonsGiven);
+         EXPECT_EQ(e.lookbackSettings.buttonTags,
                    (std::array<std::string, 4>{"u1.bmp", "u2.bmp", ":a;d1.bmp", "d2.bmp"}));
        }},
   });
@@ -353,9 +359,9 @@ TEST(DefineSettings, GameGivesACustomMenuTheCurrentChecks) {
   ScriptHarness other(Script("resetmenu"));
   Engine& e = *other.engine;
   e.window.displayMode = 1;
-  e.sound.soundOn = false;
+  e.soundSettings.soundOn = false;
   e.readMarks.skipStopsAtUnread = false;
-  e.sound.cdOn = false;
+  e.soundSettings.cdOn = false;
   e.textSettings.pageMode = true;
   e.textSettings.menuSpeed = 2;
   RunInterpreter(e, RunMode::Define);
@@ -420,7 +426,7 @@ TEST(DefineSettings, Errors) {
 
 TEST(DefineSettings, FiftySoundPluginsFit) {
   auto harness = RunDefine(Repeat("soundpressplgin \"p.dll|x\"", 50, "\n"));
-  EXPECT_EQ(harness->engine->sound.plugins.size(), 50u);
+  EXPECT_EQ(harness->engine->soundSettings.plugins.size(), 50u);
 }
 
 // Define-only commands are unknown commands in run mode.
@@ -558,7 +564,7 @@ TEST(DefineBlock, GameAloneStartsWithEveryDefault) {
   EXPECT_EQ(e.sceneSettings.humanZ, 127);
   EXPECT_EQ(e.standingLayout.anchorX, (std::array<int32_t, 3>{160, 320, 480}));
   EXPECT_EQ(e.standingLayout.baseline, 480);
-  EXPECT_FALSE(e.pictureLoad.jpegMode || e.pictureLoad.noLoadError);
+  EXPECT_FALSE(e.pictureLoadSettings.jpegMode || e.pictureLoadSettings.noLoadError);
 
   EXPECT_EQ(e.textSettings.menuSpeeds, (std::array<int32_t, 3>{40, 10, 0}));
   EXPECT_EQ(e.textSettings.linkColour, 0xFFFF40);
@@ -569,27 +575,28 @@ TEST(DefineBlock, GameAloneStartsWithEveryDefault) {
   EXPECT_EQ(e.choiceSettings.normalColour, 0xAAAAAA);
   EXPECT_FALSE(e.buttonSettings.useWheel || e.buttonSettings.keepWindow);
 
-  EXPECT_EQ(e.saveMenu.slotCount, 9);
-  EXPECT_EQ(Utf8(e.saveMenu.saveTitle), "＜セーブ＞");
-  EXPECT_EQ(Utf8(e.saveMenu.loadTitle), "＜ロード＞");
-  EXPECT_EQ(Utf8(e.saveMenu.slotLabel), "しおり");
-  EXPECT_FALSE(e.persistence.globalsEnabled || e.logs.labelLogOn || e.logs.fileLogOn);
+  EXPECT_EQ(e.saveMenuSettings.slotCount, 9);
+  EXPECT_EQ(Utf8(e.saveMenuSettings.saveTitle), "＜セーブ＞");
+  EXPECT_EQ(Utf8(e.saveMenuSettings.loadTitle), "＜ロード＞");
+  EXPECT_EQ(Utf8(e.saveMenuSettings.slotLabel), "しおり");
+  EXPECT_FALSE(e.persistenceSettings.globalsEnabled || e.logs.labelLogOn || e.logs.fileLogOn);
   EXPECT_TRUE(e.readMarks.bits.empty());
 
-  EXPECT_EQ(e.systemMenu.rightClickMode, kRightClickNothing);
-  EXPECT_TRUE(e.systemMenu.items.empty());
-  EXPECT_EQ(e.systemMenu.pitchY, 28);
-  EXPECT_EQ(e.systemMenu.noDataColour, 0x555599);
-  EXPECT_EQ(e.lookback.textColour, 0xFFFF40);
-  EXPECT_FALSE(e.lookback.buttonsGiven);
-  EXPECT_EQ(e.lookback.buttonTags,
+  EXPECT_EQ(e.systemMenuSettings.rightClickMode, kRightClickNothing);
+  EXPECT_TRUE(e.systemMenuSettings.items.empty());
+  EXPECT_EQ(e.systemMenuSettings.pitchY, 28);
+  EXPECT_EQ(e.systemMenuSettings.noDataColour, 0x555599);
+  EXPECT_EQ(e.lookbackSettings.textColour, 0xFFFF40);
+  EXPECT_FALSE(e.lookbackSettings.buttonsGiven);
+  EXPECT_EQ(e.lookbackSettings.buttonTags,
             (std::array<std::string, 4>{"uoncur.bmp", "uoffcur.bmp", "doncur.bmp", "doffcur.bmp"}));
   EXPECT_FALSE(e.menuBar.customised);
   EXPECT_EQ(FindMenuCommand(e.menuBar, kMenuAutoMode), nullptr);
   EXPECT_NE(FindMenuCommand(e.menuBar, kMenuEnd), nullptr);
 
-  EXPECT_TRUE(e.sound.plugins.empty());
-  EXPECT_FALSE(e.sound.soundInSkip || e.sound.quietMissingVoices || e.sound.startDevicesEarly);
+  EXPECT_TRUE(e.soundSettings.plugins.empty());
+  EXPECT_FALSE(e.soundSettings.soundInSkip || e.soundSettings.quietMissingVoices ||
+               e.soundSettings.startDevicesEarly);
   EXPECT_EQ(std::vector<int32_t>({e.volumes.voice, e.volumes.se, e.volumes.bgm}),
             std::vector<int32_t>({0, 0, 0}));
   EXPECT_EQ(e.music.mp3FadeTime, 0);
@@ -634,29 +641,29 @@ TEST(DefineBlock, RestartRestoresSettingsAndKeepsSwitches) {
   // Restored.
   EXPECT_FALSE(e.menuBar.customised);
   EXPECT_EQ(e.menuBar.items.size(), 10u);
-  EXPECT_EQ(e.saveMenu.slotCount, 9);
-  EXPECT_EQ(Utf8(e.saveMenu.slotLabel), "しおり");
+  EXPECT_EQ(e.saveMenuSettings.slotCount, 9);
+  EXPECT_EQ(Utf8(e.saveMenuSettings.slotLabel), "しおり");
   EXPECT_EQ(e.textSettings.menuSpeeds, (std::array<int32_t, 3>{40, 10, 0}));
   EXPECT_EQ(e.textSettings.linkColour, 0xFFFF40);
   EXPECT_EQ(e.choiceSettings.highlightColour, 0xFFFFFF);
   EXPECT_EQ(e.choiceSettings.voices[0], "");
-  EXPECT_EQ(e.systemMenu.rightClickMode, kRightClickNothing);
-  EXPECT_TRUE(e.systemMenu.items.empty());
-  EXPECT_EQ(e.systemMenu.glyphWidth, 26);
-  EXPECT_EQ(e.systemMenu.dimColour, 0x999999);
-  EXPECT_EQ(e.systemMenu.voices[6], "");
-  EXPECT_EQ(e.lookback.textColour, 0xFFFF40);
-  EXPECT_FALSE(e.lookback.buttonsGiven);
-  EXPECT_EQ(e.lookback.pageVoice, "");
-  EXPECT_TRUE(e.sound.plugins.empty());
+  EXPECT_EQ(e.systemMenuSettings.rightClickMode, kRightClickNothing);
+  EXPECT_TRUE(e.systemMenuSettings.items.empty());
+  EXPECT_EQ(e.systemMenuSettings.glyphWidth, 26);
+  EXPECT_EQ(e.systemMenuSettings.dimColour, 0x999999);
+  EXPECT_EQ(e.systemMenuSettings.voices[6], "");
+  EXPECT_EQ(e.lookbackSettings.textColour, 0xFFFF40);
+  EXPECT_FALSE(e.lookbackSettings.buttonsGiven);
+  EXPECT_EQ(e.lookbackSettings.pageVoice, "");
+  EXPECT_TRUE(e.soundSettings.plugins.empty());
   EXPECT_EQ(e.effects.entries[9].type, kEffectUndefined);
   EXPECT_EQ(e.standingLayout.baseline, 480);
   EXPECT_TRUE(e.readMarks.skipStopsAtUnread);
 
   // Kept.
-  EXPECT_TRUE(e.pictureLoad.jpegMode && e.pictureLoad.noLoadError);
+  EXPECT_TRUE(e.pictureLoadSettings.jpegMode && e.pictureLoadSettings.noLoadError);
   EXPECT_TRUE(e.textSettings.windowBack && e.textDisplay.linePage);
-  EXPECT_TRUE(e.persistence.globalsEnabled && e.menu.autoModeEnabled);
+  EXPECT_TRUE(e.persistenceSettings.globalsEnabled && e.menu.autoModeEnabled);
   EXPECT_EQ(e.sceneSettings.humanZ, 3);
   EXPECT_EQ(e.sceneSettings.backgroundWindow.x, 1);
   EXPECT_EQ(e.effectSettings.pauseMs, 7);
@@ -671,7 +678,7 @@ TEST(DefineBlock, RestartRestoresSettingsAndKeepsSwitches) {
   e.script.cursor = 0;
   RunInterpreter(e, RunMode::Define);
   EXPECT_TRUE(e.menuBar.customised);
-  EXPECT_EQ(e.sound.plugins.size(), 1u);
+  EXPECT_EQ(e.soundSettings.plugins.size(), 1u);
 }
 
 }  // namespace
