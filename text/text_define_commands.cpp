@@ -8,7 +8,7 @@
 
 namespace {
 
-// Reads count comma-separated string parameters into out.
+// Reads N comma-separated string parameters into out.
 template <size_t N>
 void ReadStrings(Engine& engine, std::array<std::string, N>& out) {
   std::array<std::string, N> read;

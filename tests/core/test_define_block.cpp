@@ -319,6 +319,24 @@ TEST(DefineSettings, EveryMenuKeywordSendsItsCommand) {
   }
 }
 
+// A bare word that is no keyword may be a string alias holding one.
+TEST(DefineSettings, KeywordsMayComeFromStringAliases) {
+  ScriptHarness harness(Script("resetmenu\ninsertmenu \"終了\",quit\nrmenu \"a\",back"));
+  harness.engine->vars.stringAliases["quit"] = "END";
+  harness.engine->vars.stringAliases["back"] = "lookback";
+  RunInterpreter(*harness.engine, RunMode::Define);
+  ASSERT_EQ(harness.engine->menuBar.items.size(), 1u);
+  EXPECT_EQ(harness.engine->menuBar.items[0].command, kMenuEnd);
+  ASSERT_EQ(harness.engine->systemMenuSettings.items.size(), 1u);
+  EXPECT_EQ(harness.engine->systemMenuSettings.items[0].action, kActionLookback);
+
+  // An alias named like a keyword does not hide the keyword.
+  ScriptHarness keyword(Script("rmenu \"a\",save"));
+  keyword.engine->vars.stringAliases["save"] = "load";
+  RunInterpreter(*keyword.engine, RunMode::Define);
+  EXPECT_EQ(keyword.engine->systemMenuSettings.items.at(0).action, kActionSave);
+}
+
 TEST(DefineSettings, KillMenuRemovesATopLevelItem) {
   auto harness = RunDefine("mode_ext\nkillmenu 1\nkillmenu 99");
   const MenuBar& bar = harness->engine->menuBar;
