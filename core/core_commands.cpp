@@ -5,10 +5,20 @@ void RegisterDefineCommands(CommandRegistry& registry);
 void RegisterControlCommands(CommandRegistry& registry);
 void RegisterValueCommands(CommandRegistry& registry);
 void RegisterSystemCommands(CommandRegistry& registry);
+void RegisterGraphicsDefineCommands(CommandRegistry& registry);
+void RegisterTextDefineCommands(CommandRegistry& registry);
+void RegisterPersistDefineCommands(CommandRegistry& registry);
+void RegisterMenuDefineCommands(CommandRegistry& registry);
+void RegisterSoundDefineCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
   RegisterControlCommands(registry);
   RegisterValueCommands(registry);
   RegisterSystemCommands(registry);
+  RegisterGraphicsDefineCommands(registry);
+  RegisterTextDefineCommands(registry);
+  RegisterPersistDefineCommands(registry);
+  RegisterMenuDefineCommands(registry);
+  RegisterSoundDefineCommands(registry);
 }

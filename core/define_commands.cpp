@@ -11,6 +11,7 @@ void CmdGame(Engine& engine) {
   const std::string font = fonts.defaultFont.empty() ? Utf8ToCp932("ＭＳ ゴシック") : fonts.defaultFont;
   fonts.userFont = font;
   fonts.currentFont = font;
+  SetUpMenuForGame(engine);
 }
 
 void CmdVersionStr(Engine& engine) {

@@ -8,16 +8,31 @@
 #include "core/lifecycle.h"
 #include "core/script.h"
 #include "core/variables.h"
+#include "graphics/effect_settings.h"
+#include "graphics/effect_table.h"
+#include "graphics/picture_load_settings.h"
 #include "graphics/scene.h"
+#include "graphics/scene_settings.h"
+#include "graphics/standing_layout.h"
 #include "graphics/screen.h"
+#include "menus/lookback_settings.h"
+#include "menus/menu_bar.h"
 #include "menus/menu_state.h"
+#include "menus/system_menu.h"
 #include "persist/logs.h"
+#include "persist/persistence_settings.h"
 #include "persist/read_marks.h"
+#include "persist/save_menu_settings.h"
 #include "persist/save_state.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
 #include "sound/media.h"
+#include "sound/sound_settings.h"
+#include "sound/volumes.h"
+#include "text/button_settings.h"
+#include "text/choice_settings.h"
 #include "text/text_display.h"
+#include "text/text_settings.h"
 #include "text/text_window.h"
 #include "text/waits.h"
 
@@ -48,4 +63,20 @@ struct Engine {
   ReadMarks readMarks;
   Logs logs;
   MusicState music;
+  // Settings of the define block and the player's menu choices.
+  EffectTable effects;
+  EffectSettings effectSettings;
+  SceneSettings sceneSettings;
+  StandingLayout standingLayout;
+  PictureLoadSettings pictureLoadSettings;
+  TextSettings textSettings;
+  ChoiceSettings choiceSettings;
+  ButtonSettings buttonSettings;
+  SaveMenuSettings saveMenuSettings = DefaultSaveMenuSettings();
+  PersistenceSettings persistenceSettings;
+  MenuBar menuBar = BuiltInMenuBar();
+  SystemMenuSettings systemMenuSettings;
+  LookbackSettings lookbackSettings;
+  SoundSettings soundSettings;
+  Volumes volumes;
 };

@@ -34,7 +34,6 @@ void ResetForRestart(Engine& engine) {
   engine.random.seed(engine.platform.tickCount());
   for (IntLimit& limit : engine.vars.limits) limit = IntLimit{};
   engine.vars.limitedCount = 0;
-  ResetRestartDefaults(engine);
   StopAllMedia(engine);
 }
 
@@ -81,11 +80,13 @@ bool PrepareRun(Engine& engine) {
   ClearLocalVariables(engine.vars);
   LoadGlobalVariables(engine);
   CreateLayerSurfaces(engine);
+  ResetRestartDefaults(engine);
   engine.vars.numberAliases.clear();
   engine.vars.stringAliases.clear();
   ScanLabels(engine);
   RunInterpreter(engine, RunMode::Define);
   if (engine.window.destroyed) return false;
+  ChooseLookbackButtons(engine.lookbackSettings);
   LoadPersistentData(engine);
   return true;
 }

@@ -13,6 +13,9 @@ bool PrepareRun(Engine& engine);
 // The inner loop: game resets and run-mode interpreter runs until a restart is requested.
 void RunGameLoop(Engine& engine);
 void GameReset(Engine& engine);
+// What every full restart restores, once the script has set the screen size:
+// the settings that the define block makes and that do not outlive its run.
+void ResetRestartDefaults(Engine& engine);
 void StopAllMedia(Engine& engine);
 // Destroys the main window; the destruction runs EngineShutdown.
 void DestroyMainWindow(Engine& engine, EndReason reason);

@@ -220,3 +220,12 @@ int32_t ReadDigits(Engine& engine, std::string_view text, size_t& position) {
   }
   return Wrap32(value);
 }
+
+int32_t ReadColourLiteral(Engine& engine, const char* captionUtf8, const char* messageUtf8) {
+  SkipBlanks(engine);
+  if (At(engine) != '#') ScriptFail(engine, captionUtf8, messageUtf8);
+  const int32_t value = ReadColour(engine, engine.script.cursor + 1);
+  engine.script.cursor += 7;
+  SkipBlanks(engine);
+  return value;
+}

@@ -23,3 +23,6 @@ int32_t ReadColour(Engine& engine, int32_t position);
 void ExpectComma(Engine& engine);
 // Up to 18 decimal digits of an arbitrary text at position; position moves past them.
 int32_t ReadDigits(Engine& engine, std::string_view text, size_t& position);
+// A colour parameter "#rrggbb". One that does not begin with '#' is the script
+// error given (caption and message in UTF-8).
+int32_t ReadColourLiteral(Engine& engine, const char* captionUtf8, const char* messageUtf8);

@@ -9,5 +9,3 @@ void LoadGlobalVariables(Engine& engine);
 void LoadPersistentData(Engine& engine);
 // Writes the global variables, read marks and logs.
 void SavePersistentData(Engine& engine);
-// The defaults that text, saving, logs and menus keep across a full restart.
-void ResetRestartDefaults(Engine& engine);

@@ -1,6 +1,10 @@
 #include "persist/read_marks.h"
 
+#include <algorithm>
+#include <fstream>
+
 #include "core/engine.h"
+#include "platform/file_resolver.h"
 
 void MarkReadPosition(Engine& engine, int32_t position) {
   ReadMarks& marks = engine.readMarks;
@@ -10,4 +14,17 @@ void MarkReadPosition(Engine& engine, int32_t position) {
   const bool inside = byte < marks.bits.size();
   if (marks.skipStopsAtUnread && (!inside || !(marks.bits[byte] & bit))) engine.modes.skipMode = false;
   if (inside) marks.bits[byte] |= bit;
+}
+
+void LoadReadMarks(Engine& engine) {
+  ReadMarks& marks = engine.readMarks;
+  const size_t size = static_cast<size_t>(std::max<int32_t>(engine.script.length, 0)) / 8;
+  std::vector<uint8_t> bits(size, 0);
+  const std::string path = ResolveGameFile(engine.life.gameFolder, "kidoku.dat");
+  if (!path.empty() && size > 0) {
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(bits.data()), static_cast<std::streamsize>(size));
+  }
+  for (size_t i = 0; i < size && i < marks.bits.size(); ++i) bits[i] |= marks.bits[i];
+  marks.bits = std::move(bits);
 }

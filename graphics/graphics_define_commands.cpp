@@ -1,0 +1,72 @@
+// Define-block commands of the graphics: effects, the composition's layers and
+// the switches of picture loading. Masks and pictures are only named here;
+// they are loaded when they are used.
+#include "core/engine.h"
+#include "core/readers.h"
+#include "core/script_error.h"
+
+namespace {
+
+// effect n, type[, duration[, mask]]: the cut takes no duration; only the
+// mask effects (15 and 18) take a mask picture.
+void CmdEffect(Engine& engine) {
+  const int32_t number = ReadNumberParam(engine);
+  if (number < 2 || number > 255)
+    ScriptFail(engine, "パラメータエラー", "effect命令の第一パラメータは2～255です。");
+  ExpectComma(engine);
+  EffectEntry entry;
+  entry.type = ReadNumberParam(engine);
+  if (entry.type != 1) {
+    ExpectComma(engine);
+    entry.duration = ReadNumberParam(engine);
+    if (entry.type == 15 || entry.type == 18) {
+      ExpectComma(engine);
+      entry.mask = ReadStringParam(engine).view();
+    }
+  }
+  engine.effects.entries[number] = std::move(entry);
+}
+
+void CmdEffectBlank(Engine& engine) { engine.effectSettings.pauseMs = ReadNumberParam(engine); }
+
+void CmdEffectCut(Engine& engine) { engine.effectSettings.cutWhenSkipping = true; }
+
+void CmdHumanZ(Engine& engine) {
+  const int32_t z = ReadNumberParam(engine);
+  if (z < 0 || z > 255) ScriptFail(engine, "エラー", "humanz指定が範囲外です。");
+  engine.sceneSettings.humanZ = z;
+}
+
+void CmdBgAlia(Engine& engine) {
+  BackgroundWindow area;
+  area.x = ReadNumberParam(engine);
+  ExpectComma(engine);
+  area.y = ReadNumberParam(engine);
+  ExpectComma(engine);
+  area.width = ReadNumberParam(engine);
+  ExpectComma(engine);
+  area.height = ReadNumberParam(engine);
+  engine.sceneSettings.backgroundWindow = area;
+}
+
+void CmdUnderline(Engine& engine) { engine.standingLayout.baseline = ReadNumberParam(engine); }
+
+void CmdModeSaya(Engine& engine) { engine.sceneSettings.modeSaya = true; }
+
+void CmdJpegMode(Engine& engine) { engine.pictureLoadSettings.jpegMode = true; }
+
+void CmdNoLoadError(Engine& engine) { engine.pictureLoadSettings.noLoadError = true; }
+
+}  // namespace
+
+void RegisterGraphicsDefineCommands(CommandRegistry& registry) {
+  BindCommand(registry, "effect", CmdEffect);
+  BindCommand(registry, "effectblank", CmdEffectBlank);
+  BindCommand(registry, "effectcut", CmdEffectCut);
+  BindCommand(registry, "humanz", CmdHumanZ);
+  BindCommand(registry, "bgalia", CmdBgAlia);
+  BindCommand(registry, "underline", CmdUnderline);
+  BindCommand(registry, "mode_saya", CmdModeSaya);
+  BindCommand(registry, "jpegmode", CmdJpegMode);
+  BindCommand(registry, "noloaderror", CmdNoLoadError);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The menu bar as data: the built-in bar or the one a game builds with
+// `resetmenu` and `insertmenu`. The window draws it and sends the command
+// identifiers of its items back as menu commands.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Menu command identifiers.
+constexpr int32_t kMenuEnd = 40001;
+constexpr int32_t kMenuFullScreen = 40002;
+constexpr int32_t kMenuWindowed = 40003;
+constexpr int32_t kMenuDefaultFont = 40004;
+constexpr int32_t kMenuVersion = 40005;
+constexpr int32_t kMenuSkip = 40006;
+constexpr int32_t kMenuClickPage = 40007;
+constexpr int32_t kMenuClickDefault = 40008;
+constexpr int32_t kMenuTextSlow = 40014;
+constexpr int32_t kMenuTextNormal = 40015;
+constexpr int32_t kMenuTextFast = 40016;
+constexpr int32_t kMenuSoundOn = 40017;
+constexpr int32_t kMenuSoundOff = 40018;
+constexpr int32_t kMenuAutoMode = 40019;
+constexpr int32_t kMenuCdDrive = 40020;
+constexpr int32_t kMenuCdOn = 40021;
+constexpr int32_t kMenuCdOff = 40022;
+constexpr int32_t kMenuVolumeDialog = 40024;
+constexpr int32_t kMenuKidokuOn = 40025;
+constexpr int32_t kMenuKidokuOff = 40026;
+constexpr int32_t kMenuReset = 40027;
+
+enum class MenuItemKind : uint8_t {
+  Command,      // sends `command` when chosen
+  Submenu,      // opens `items`
+  FontSubmenu,  // a submenu into which the installed fixed-pitch faces are listed before its "デフォルト"
+                // item
+};
+
+struct MenuItem {
+  std::string text;  // CP932
+  MenuItemKind kind = MenuItemKind::Command;
+  int32_t command = 0;
+  bool checked = false;
+  std::vector<MenuItem> items;
+};
+
+struct MenuBar {
+  std::vector<MenuItem> items;  // top level, left to right
+  bool customised = false;      // `resetmenu` replaced the built-in bar
+};
+
+// Keyword comparison: ASCII letters in either case are equal.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+// The built-in bar; a full restart brings it back.
+MenuBar BuiltInMenuBar();
+// The identifier an `insertmenu` keyword (any case) stands for, or 0.
+int32_t CustomMenuCommand(std::string_view keyword);
+// Inserts item at the top of the bar, or `depth` submenus down (each time the
+// first submenu from the top). False when there is no such submenu.
+bool InsertMenuItem(MenuBar& bar, MenuItem item, int32_t depth);
+// Removes the top-level item at position; a position past the end changes nothing.
+void DeleteTopLevelItem(MenuBar& bar, int32_t position);
+// Takes the automatic-mode item (among the first ten top-level items) and the
+// volume-dialog item (wherever it is the third item of a top-level submenu) off the bar.
+void RemoveAutoModeItems(MenuBar& bar);
+// The item with that command identifier anywhere in the bar, or nullptr.
+const MenuItem* FindMenuCommand(const MenuBar& bar, int32_t command);
+
+struct Engine;
+// The menu's part of `game`: a game's own bar gets check marks that match the
+// current settings (menu commands are posted to the window for this); the
+// built-in bar loses the automatic-mode and volume items unless `automode` or
+// `mode_ext` made them available.
+void SetUpMenuForGame(Engine& engine);

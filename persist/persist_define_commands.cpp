@@ -1,0 +1,39 @@
+// Define-block commands of saving and of the persistent files.
+#include "core/engine.h"
+#include "core/readers.h"
+#include "persist/read_marks.h"
+
+namespace {
+
+// The slot count is taken as given; the list shows what it can.
+void CmdSaveNumber(Engine& engine) { engine.saveMenuSettings.slotCount = ReadNumberParam(engine); }
+
+void CmdSaveName(Engine& engine) {
+  StringParam save = ReadStringParam(engine);
+  ExpectComma(engine);
+  StringParam load = ReadStringParam(engine);
+  ExpectComma(engine);
+  StringParam label = ReadStringParam(engine);
+  engine.saveMenuSettings.saveTitle = save.view();
+  engine.saveMenuSettings.loadTitle = load.view();
+  engine.saveMenuSettings.slotLabel = label.view();
+}
+
+void CmdGlobalOn(Engine& engine) { engine.persistenceSettings.globalsEnabled = true; }
+
+void CmdKidokuSkip(Engine& engine) { LoadReadMarks(engine); }
+
+void CmdFileLog(Engine& engine) { engine.logs.fileLogOn = true; }
+
+void CmdLabelLog(Engine& engine) { engine.logs.labelLogOn = true; }
+
+}  // namespace
+
+void RegisterPersistDefineCommands(CommandRegistry& registry) {
+  BindCommand(registry, "savenumber", CmdSaveNumber);
+  BindCommand(registry, "savename", CmdSaveName);
+  BindCommand(registry, "globalon", CmdGlobalOn);
+  BindCommand(registry, "kidokuskip", CmdKidokuSkip);
+  BindCommand(registry, "filelog", CmdFileLog);
+  BindCommand(registry, "labellog", CmdLabelLog);
+}

@@ -1,0 +1,7 @@
+#include "text/text_settings.h"
+
+void RestoreTextRestartDefaults(TextSettings& settings) {
+  const TextSettings fresh;
+  settings.menuSpeeds = fresh.menuSpeeds;
+  settings.linkColour = fresh.linkColour;
+}
