@@ -10,6 +10,8 @@
 namespace {
 
 inline bool IsCommandStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+// True when the byte can be the second byte of a two-byte Shift-JIS character.
+inline bool IsSjisTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // Appends value in full-width digits: "－" for a negative sign, no leading zeros.
 void AppendFullWidth(std::string& out, int32_t value) {
@@ -44,7 +46,15 @@ void AssembleTextLine(Engine& engine) {
       if (engine.textDisplay.linePage) out += '\\';
       break;
     }
-    if (textGosub && (c == '@' || c == '\\') && !(at > 0 && IsSjisLead(static_cast<unsigned char>(text[at - 1])))) {
+    // A two-byte character is copied whole, so that a trail byte that happens to be '@' or '\\'
+    // never ends a segment and one whose trail byte looks like a lead byte cannot hide a real '@'.
+    if (IsSjisLead(static_cast<unsigned char>(c))) {
+      out += c;
+      ++at;
+      if (IsSjisTrail(static_cast<unsigned char>(text[at]))) out += text[at++];
+      continue;
+    }
+    if (textGosub && (c == '@' || c == '\\')) {
       out += c;
       ++at;
       break;

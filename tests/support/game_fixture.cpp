@@ -31,6 +31,14 @@ void IsolateTestProcess() {
 std::string Sjis(const std::string& utf8) { return Utf8ToCp932(utf8); }
 std::string Utf8(const std::string& cp932) { return Cp932ToUtf8(cp932); }
 
+std::string ErrorText(const ScriptError& error) { return error.message.substr(0, error.message.find("\n\n")); }
+
+FolderEngine::FolderEngine(const GameFolder& game) {
+  engine->life.gameFolder = game.path();
+  platform.createWindow(engine->window.screenWidth, engine->window.screenHeight);
+  engine->window.created = true;
+}
+
 GameFolder::GameFolder() {
   IsolateTestProcess();
   char pattern[] = "/tmp/orvn-game-XXXXXX";

@@ -68,8 +68,19 @@ struct ScriptHarness {
   std::string rest() const;  // the script from the cursor to the end
 };
 
-// Caption and first line of an error's message, as UTF-8.
+// CP932 bytes to UTF-8, for readable failure output.
 std::string Utf8(const std::string& cp932);
+
+// The message of a script error without the position report that follows it (CP932).
+std::string ErrorText(const ScriptError& error);
+
+// An engine on a game folder with its (hidden) window created but nothing run,
+// for driving the loop functions one at a time.
+struct FolderEngine {
+  HeadlessPlatform platform{HeadlessOptions{false, 60000, nullptr}};
+  std::unique_ptr<Engine> engine = std::make_unique<Engine>(platform);
+  explicit FolderEngine(const GameFolder& game);
+};
 
 template <typename F>
 ScriptError ScriptHarness::expectError(F f) {
