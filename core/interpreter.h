@@ -10,6 +10,7 @@ enum class RunMode { Define, Run };
 struct InterpreterState {
   RunMode mode = RunMode::Run;
   std::string textSegment;  // the assembled text line; capacity kept between lines
+  int paramNesting = 0;     // number and string readers active at once (they recurse)
 };
 
 void RunInterpreter(Engine& engine, RunMode mode);

@@ -86,6 +86,9 @@ TEST(ReadNumberParam, Errors) {
       {"title", "構文エラー", "数字がくるべきところに数字がありません。"},  // a string alias only
       {"%", "構文エラー", "数字がくるべきところに数字がありません。"},
       {"?%0[0][0]", "エラー", "配列の添字指定が間違っています。"},  // array 7 was never declared
+      // variable numbers outside the 4096 variables are refused
+      {"%4096", "エラー", "変数の番号4096は範囲（0～4095）の外です。"},
+      {"%-1", "エラー", "変数の番号-1は範囲（0～4095）の外です。"},
   };
   for (const Case& c : cases) {
     ScriptHarness h(c.script, false);
@@ -171,6 +174,7 @@ TEST(ReadStringParam, Errors) {
       {"[*seen)\"old\"\"new\"", "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。"},
       {"[seen]\"old\"\"new\"", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
       {"(\"a.bmp\")\"yes\"", "構文エラー", "文字列が来るべきところに文字列がありません。"},
+      {"$4096", "エラー", "変数の番号4096は範囲（0～4095）の外です。"},
   };
   for (const Case& c : cases) {
     ScriptHarness h(c.script, false);
@@ -323,6 +327,43 @@ TEST(ReadDigits, UpTo18DigitsOfAnyText) {
   const ScriptError e = h.expectError([&] { ReadDigits(*h.engine, "1234567890123456789", position); });
   EXPECT_EQ(e.caption, Sjis("構文エラー"));
   EXPECT_EQ(ErrorText(e), Sjis("数字が長すぎます。:1234567890123456789"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReaderNesting, DeepNestingIsAnErrorNotACrash) {
+  struct Case {
+    std::string script;
+    bool number;  // read with the number reader, else the string reader
+    bool fails;
+  };
+  const std::string file = "\"a\")\"b\"\"c\"";
+  const Case cases[] = {
+      {std::string(99, '%') + "0", true, false},
+      {std::string(100, '%') + "0", true, true},
+      {std::string(200000, '%') + "0", true, true},
+      {std::string(200000, '?') + "0", true, true},
+      {std::string(99, '(') + file, false, false},  // fails later on the missing ')', not on the depth
+      {std::string(200000, '(') + file, false, true},
+      {"$" + std::string(200000, '%') + "0", false, true},
+  };
+  for (const Case& c : cases) {
+    ScriptHarness h(c.script, false);
+    const ScriptError e = h.expectError([&] {
+      if (c.number)
+        ReadNumberParam(*h.engine);
+      else
+        ReadStringParam(*h.engine);
+    });
+    const bool tooDeep = ErrorText(e) == Sjis("パラメータの入れ子が深すぎます。");
+    EXPECT_EQ(tooDeep, c.fails) << c.script.substr(0, 120);
+    if (tooDeep) {
+      EXPECT_EQ(e.caption, Sjis("構文エラー"));
+    }
+    EXPECT_EQ(h.engine->interp.paramNesting, 0) << c.script.substr(0, 120);
+  }
 }
 
 }  // namespace
