@@ -86,8 +86,9 @@ void DispatchCommand(Engine& engine, std::string_view name) {
     spec->handler(engine);
     return;
   }
-  if (!matches && mode == RunMode::Run) {
-    // Voice shortcuts: "dv" and "v" followed by a file name under voice\.
+  if (!spec && mode == RunMode::Run) {
+    // Voice shortcuts: "dv" and "v" followed by a file name under voice\. A command name of the
+    // other mode (versionstr) stays the unknown-command error.
     const bool onChannel = name.substr(0, 2) == "dv";
     if (onChannel || name.substr(0, 1) == "v") {
       std::string file = "voice\\";

@@ -74,6 +74,7 @@ TEST(RunMode, DefineOnlyCommandsAndUnknownNamesAreErrors) {
   const ErrorCase cases[] = {
       {"game\n", "構文エラー", "不正な命令\"game\"です。"},
       {"numalias a,1\n", "構文エラー", "不正な命令\"numalias\"です。"},
+      {"versionstr \"a\",\"b\"\n", "構文エラー", "不正な命令\"versionstr\"です。"},  // no voice shortcut
       {"Hello world\n", "構文エラー", "不正な命令\"hello\"です。"},  // text must not begin with a letter
       {"_x\n", "構文エラー", "不正な命令\"_x\"です。"},
       {"\n\n", "スクリプトエラー", "ファイルの終端に達しました。"},
