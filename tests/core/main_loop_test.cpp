@@ -285,6 +285,15 @@ TEST(BadInput, EndsInTheScriptError) {
   }
 }
 
+TEST(BadInput, NoScriptSourceAtAll) {
+  GameFolder game;
+  game.write("readme.txt", "no script here");
+  InProcessRun run = RunInProcess(game);
+  const auto box = ErrorBox(run);
+  EXPECT_EQ(box.caption, Sjis("ラベルエラー"));
+  EXPECT_EQ(FirstPart(box.text), Sjis("ラベル*defineは存在しません"));
+}
+
 TEST(BadInput, RandomBytesEndInAScriptError) {
   const std::set<std::string> captions = {
       Sjis("エラー"),         Sjis("構文エラー"),   Sjis("実行時エラー"),       Sjis("命令エラー"),
