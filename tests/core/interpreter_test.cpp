@@ -1,27 +1,28 @@
 // The interpreter step: statement kinds, define mode against run mode,
 // command dispatch, the voice shortcuts and the assembly of text lines.
+#include "core/interpreter.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
-#include "core/interpreter.h"
 #include "core/main_loop.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
 
 // Runs the interpreter in the mode from the start of the harness script.
-void Interpret(ScriptHarness& h, RunMode mode) { RunInterpreter(*h.engine, mode); }
+void Interpret(ScriptHarness &h, RunMode mode) { RunInterpreter(*h.engine, mode); }
 
 struct ErrorCase {
-  const char* script;
-  const char* caption;
-  const char* message;
+  const char *script;
+  const char *caption;
+  const char *message;
 };
 
-void ExpectErrors(const ErrorCase* begin, const ErrorCase* end, RunMode mode) {
-  for (const ErrorCase* c = begin; c != end; ++c) {
+void ExpectErrors(const ErrorCase *begin, const ErrorCase *end, RunMode mode) {
+  for (const ErrorCase *c = begin; c != end; ++c) {
     ScriptHarness h(c->script);
     const ScriptError e = h.expectError([&] { Interpret(h, mode); });
     EXPECT_EQ(e.caption, Sjis(c->caption)) << c->script;
@@ -55,14 +56,14 @@ TEST(DefineMode, EndsAtGame) {
   EXPECT_EQ(h.rest(), ": nosuch\n");  // stops right after game
   EXPECT_EQ(h.engine->menu.versionText1, "a");
   // Labels in the block are only logged: the define jump and the label line.
-  const auto& log = h.engine->logs.labelLog.entries;
+  const auto &log = h.engine->logs.labelLog.entries;
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "DEFINE");
   EXPECT_EQ(log[1], "INNER");
 }
 
 TEST(DefineMode, CommonCommandsWork) {
-  for (const char* script : {"*define\nend\n", "*define\nEND\n", "*define\n  End ;\n"}) {
+  for (const char *script : {"*define\nend\n", "*define\nEND\n", "*define\n  End ;\n"}) {
     ScriptHarness h(script);
     Interpret(h, RunMode::Define);
     EXPECT_TRUE(h.engine->window.destroyed) << script;
@@ -91,7 +92,7 @@ TEST(RunMode, DefineOnlyCommandsAndUnknownNamesAreErrors) {
 }
 
 TEST(RunMode, SeparatorsCommentsAndUpperCaseCommands) {
-  for (const char* script : {"end\n", "END", ":~: \t\n;end is not run here\n  eNd ; comment\n", "~end~"}) {
+  for (const char *script : {"end\n", "END", ":~: \t\n;end is not run here\n  eNd ; comment\n", "~end~"}) {
     ScriptHarness h(script);
     Interpret(h, RunMode::Run);
     EXPECT_TRUE(h.engine->window.destroyed) << script;
@@ -116,7 +117,7 @@ TEST(RunMode, VoiceShortcutsRunWithoutError) {
 
 TEST(Dispatch, RegisteredCommandWithoutHandlerIsUnknown) {
   // A run-only name beginning with "v" is still a command, not a voice shortcut.
-  for (const char* name : {"voltest", "end"}) {
+  for (const char *name : {"voltest", "end"}) {
     ScriptHarness h(std::string(name) + "\n");
     BindCommand(h.engine->commands, name, nullptr);
     const ScriptError e = h.expectError([&] { Interpret(h, RunMode::Run); });
@@ -154,7 +155,8 @@ TEST(ResetRequests, SystemResetBeforeACommandSkipsIt) {
 
 TEST(ResetRequests, SystemResetAfterATextLine) {
   ScriptHarness h("*start\nend\n「台詞」foo\n");
-  h.engine->script.cursor = static_cast<int32_t>(std::string(h.engine->script.buffer.data()).find("\x81\x75"));
+  h.engine->script.cursor =
+      static_cast<int32_t>(std::string(h.engine->script.buffer.data()).find("\x81\x75"));
   h.engine->interp.mode = RunMode::Run;
   h.engine->life.systemResetRequest = 1;
   EXPECT_TRUE(InterpreterStep(*h.engine));
@@ -189,17 +191,17 @@ TEST(ReadMarks, StepsMarkTheirPositionAndStopSkipAtUnreadText) {
 
 // Text line assembly: the segment handed to the text display and what is left.
 struct TextCase {
-  const char* script;
-  const char* segment;
-  const char* rest;
+  const char *script;
+  const char *segment;
+  const char *rest;
   bool textGosub = false;
   bool linePage = false;
 };
 
-void ExpectSegments(const TextCase* begin, const TextCase* end) {
-  for (const TextCase* c = begin; c != end; ++c) {
+void ExpectSegments(const TextCase *begin, const TextCase *end) {
+  for (const TextCase *c = begin; c != end; ++c) {
     ScriptHarness h(c->script, false);
-    Engine& e = *h.engine;
+    Engine &e = *h.engine;
     e.vars.numbers[0] = -12;
     e.vars.numbers[1] = 0;
     e.vars.numbers[2] = INT_MIN;
@@ -285,14 +287,14 @@ TEST(TextLine, RawBytes) {
       {"\xFF\xFE\x80", "\xFF\xFE\x80", ""},
       {"\x82\xA0@", "\x82\xA0@", ""},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     ScriptHarness h("", false);
     SetScriptText(h.engine->script, c.script);
     h.engine->vars.numbers[0] = -12;
     h.engine->control.textGosubLabel = "tg";
     AssembleTextLine(*h.engine);
     EXPECT_EQ(h.engine->interp.textSegment, c.segment);
-    const ScriptState& s = h.engine->script;
+    const ScriptState &s = h.engine->script;
     EXPECT_EQ(std::string(s.buffer.data() + s.cursor, s.length - s.cursor), c.rest);
   }
 }
@@ -304,7 +306,7 @@ TEST(TextLine, HalfWidthSignsAlwaysStartReferences) {
       {"「?」", "構文エラー", "数字がくるべきところに数字がありません。"},
       {"「%」", "構文エラー", "数字がくるべきところに数字がありません。"},
   };
-  for (const ErrorCase& c : cases) {
+  for (const ErrorCase &c : cases) {
     ScriptHarness h(c.script, false);
     const ScriptError e = h.expectError([&] { AssembleTextLine(*h.engine); });
     EXPECT_EQ(e.caption, Sjis(c.caption)) << c.script;

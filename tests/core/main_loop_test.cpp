@@ -1,5 +1,7 @@
 // Start-up, the outer and inner loops, game reset, the second instance,
 // config.txt and debug.314, and bad scripts that must end in a clean error.
+#include "core/main_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,15 +9,14 @@
 #include <set>
 #include <string>
 
-#include "core/main_loop.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
 
-const char* kMinimalScript = "*define\ngame\n*start\nend\n";
+const char *kMinimalScript = "*define\ngame\n*start\nend\n";
 
 // The one box of a run that ended in a script error, caption and text in CP932.
-HeadlessPlatform::BoxRecord ErrorBox(const InProcessRun& run) {
+HeadlessPlatform::BoxRecord ErrorBox(const InProcessRun &run) {
   EXPECT_EQ(run.reason, EndReason::Error);
   EXPECT_TRUE(run.engine->window.destroyed);
   EXPECT_EQ(run.platform->boxes().size(), 1u);
@@ -23,13 +24,13 @@ HeadlessPlatform::BoxRecord ErrorBox(const InProcessRun& run) {
   return run.platform->boxes().front();
 }
 
-std::string FirstPart(const std::string& text) { return text.substr(0, text.find("\n\n")); }
+std::string FirstPart(const std::string &text) { return text.substr(0, text.find("\n\n")); }
 
 TEST(GameReset, ClearsLocalStateAndJumpsToStart) {
   GameFolder game;
   game.script("*define\ngame\n*start\n;first statement\nend\n");
   FolderEngine f(game);
-  Engine& e = *f.engine;
+  Engine &e = *f.engine;
   ASSERT_TRUE(PrepareRun(e));
   for (int i = 0; i < 4096; ++i) {
     e.vars.numbers[i] = i + 1;
@@ -89,7 +90,7 @@ TEST(RunGameLoop, ResetsThenRunsFromStart) {
   GameFolder game;
   game.script(kMinimalScript);
   FolderEngine f(game);
-  Engine& e = *f.engine;
+  Engine &e = *f.engine;
   ASSERT_TRUE(PrepareRun(e));
   e.vars.numbers[10] = 1;
   e.vars.numbers[300] = 2;
@@ -104,7 +105,7 @@ TEST(PrepareRun, RestartReloadsAndClearsWhatARestartClears) {
   GameFolder game;
   game.script("*define\nversionstr \"one\",\"\"\ngame\n*start\n*old\nend\n");
   FolderEngine f(game);
-  Engine& e = *f.engine;
+  Engine &e = *f.engine;
   ASSERT_TRUE(PrepareRun(e));
   EXPECT_EQ(e.menu.versionText1, "one");
   EXPECT_EQ(e.life.defineEnded, 1);
@@ -143,13 +144,13 @@ TEST(PrepareRun, ErrorsInTheDefineBlockPropagate) {
   try {
     PrepareRun(*f.engine);
     ADD_FAILURE() << "no error";
-  } catch (const ScriptError& error) {
+  } catch (const ScriptError &error) {
     EXPECT_EQ(ErrorText(error), Sjis("不正な命令\"bg\"です。"));
   }
 }
 
 // Stands in for the restart command: edits the script on disk, then asks for the restart.
-void RestartWithEditedScript(Engine& engine) {
+void RestartWithEditedScript(Engine &engine) {
   std::ofstream(engine.life.gameFolder + "0.txt", std::ios::binary | std::ios::trunc)
       << ";mode800\n*define\nversionstr \"two\",\"\"\ngame\n*start\nend\n";
   engine.life.restartFlag = 1;
@@ -183,9 +184,9 @@ TEST(StartUp, SecondInstanceIsRefused) {
   EXPECT_EQ(second.platform->boxes()[0].text, Sjis("同時に二つ実行しないでください"));
   EXPECT_FALSE(second.platform->windowShown());
   EXPECT_TRUE(second.engine->script.buffer.empty());  // nothing was loaded
-  EXPECT_TRUE(first.platform->boxes().empty());        // the first is not disturbed
+  EXPECT_TRUE(first.platform->boxes().empty());       // the first is not disturbed
 
-  for (InProcessRun* run : {&first, &second}) {
+  for (InProcessRun *run : {&first, &second}) {
     run->engine.reset();
     run->platform.reset();
   }
@@ -195,22 +196,17 @@ TEST(StartUp, SecondInstanceIsRefused) {
 
 TEST(StartUp, ConfigFileSwitchesTheCdFadeOff) {
   struct Case {
-    const char* config;  // nullptr: no config.txt
+    const char *config;  // nullptr: no config.txt
     bool fadeOff;
   };
   const Case cases[] = {
-      {nullptr, false},
-      {"", false},
-      {"cdfadeoff\n", true},
-      {"cdfadeoff", true},
-      {"cdfadeoff=1\n", true},
-      {"; settings\r\ncdfadeoff\r\n", true},
-      {" cdfadeoff\n", false},
-      {"CDFADEOFF\n", false},
-      {"cdfadeof\n", false},
-      {"nocdfadeoff\n", false},
+      {nullptr, false},        {"", false},
+      {"cdfadeoff\n", true},   {"cdfadeoff", true},
+      {"cdfadeoff=1\n", true}, {"; settings\r\ncdfadeoff\r\n", true},
+      {" cdfadeoff\n", false}, {"CDFADEOFF\n", false},
+      {"cdfadeof\n", false},   {"nocdfadeoff\n", false},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     GameFolder game;
     game.script(kMinimalScript);
     if (c.config) game.write("config.txt", c.config);
@@ -223,11 +219,11 @@ TEST(StartUp, ConfigFileSwitchesTheCdFadeOff) {
 
 TEST(StartUp, DebugMarkerFile) {
   struct Case {
-    const char* file;  // nullptr: none
+    const char *file;  // nullptr: none
     bool debug;
   };
   const Case cases[] = {{nullptr, false}, {"debug.314", true}, {"DEBUG.314", true}, {"debug.315", false}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     GameFolder game;
     game.script(kMinimalScript);
     if (c.file) game.write(c.file, "");
@@ -253,17 +249,18 @@ TEST(StartUp, MinimalGameRunsAndShowsTheWindow) {
 // Bad scripts end with their script error and a clean shutdown.
 TEST(BadInput, EndsInTheScriptError) {
   struct Case {
-    const char* name;
+    const char *name;
     std::string bytes;
-    const char* caption;
-    const char* message;
+    const char *caption;
+    const char *message;
   };
   std::string labels;
   for (int i = 0; i < 6000; ++i) labels += "*label" + std::to_string(i) + "\n";
   const Case cases[] = {
       {"empty", "", "ラベルエラー", "ラベル*defineは存在しません"},
       {"only Ctrl-Z", "\x1A*define\ngame\n", "ラベルエラー", "ラベル*defineは存在しません"},
-      {"lead byte at the end", "*define\ngame\n*start\n\x82", "スクリプトエラー", "ファイルの終端に達しました。"},
+      {"lead byte at the end", "*define\ngame\n*start\n\x82", "スクリプトエラー",
+       "ファイルの終端に達しました。"},
       {"lead byte at a line end", "*define\ngame\n*start\n\x82\n;", "スクリプトエラー",
        "ファイルの終端に達しました。"},
       {"lead byte ends a string", "*define\nversionstr \"\x82", "構文エラー", "文字列中に改行が有ります。"},
@@ -275,7 +272,7 @@ TEST(BadInput, EndsInTheScriptError) {
       {"deeply nested references", "*define\ngame\n*start\n" + std::string(100000, '%') + "0\n", "構文エラー",
        "パラメータの入れ子が深すぎます。"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     GameFolder game;
     game.write("0.txt", c.bytes);
     InProcessRun run = RunInProcess(game);
@@ -296,15 +293,16 @@ TEST(BadInput, NoScriptSourceAtAll) {
 
 TEST(BadInput, RandomBytesEndInAScriptError) {
   const std::set<std::string> captions = {
-      Sjis("エラー"),         Sjis("構文エラー"),   Sjis("実行時エラー"),       Sjis("命令エラー"),
-      Sjis("定義ブロックエラー"), Sjis("スクリプトエラー"), Sjis("ラベルエラー"), Sjis("スタックエラー")};
+      Sjis("エラー"),       Sjis("構文エラー"),         Sjis("実行時エラー"),
+      Sjis("命令エラー"),   Sjis("定義ブロックエラー"), Sjis("スクリプトエラー"),
+      Sjis("ラベルエラー"), Sjis("スタックエラー")};
   std::mt19937 random(20240601);
   for (int round = 0; round < 40; ++round) {
     std::string bytes(2000 + round * 50, '\0');
-    for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+    for (char &b : bytes) b = static_cast<char>(random() & 0xFF);
     // Half of the rounds get a valid define block, so that the bytes run in run mode.
     if (round % 2) bytes = "*define\ngame\n*start\n" + bytes;
-    for (const char* name : {"0.txt", "orvtext.dat"}) {
+    for (const char *name : {"0.txt", "orvtext.dat"}) {
       GameFolder game;
       game.write(name, bytes);
       InProcessRun run = RunInProcess(game);

@@ -1,17 +1,18 @@
 // The parameter readers: what each literal reads as, where the cursor stops,
 // and the script errors of malformed parameters.
+#include "core/readers.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
-#include "core/readers.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
 
 // An engine prepared with the variables, aliases, arrays and logs the cases use.
-void Prepare(Engine& e) {
+void Prepare(Engine &e) {
   e.vars.numbers[0] = 7;
   e.vars.numbers[5] = 42;
   e.vars.numbers[7] = 99;
@@ -34,9 +35,9 @@ void Prepare(Engine& e) {
 
 TEST(ReadNumberParam, LiteralsVariablesAliasesArrays) {
   struct Case {
-    const char* script;
+    const char *script;
     int32_t value;
-    const char* rest;
+    const char *rest;
   };
   const Case cases[] = {
       {"0", 0, ""},
@@ -50,7 +51,7 @@ TEST(ReadNumberParam, LiteralsVariablesAliasesArrays) {
       {"+ 5", 0, "5"},  // the sign must touch the digits
       {"2147483647", INT_MAX, ""},
       {"-2147483648", INT_MIN, ""},
-      {"2147483648", INT_MIN, ""},           // wraps like a 32-bit store
+      {"2147483648", INT_MIN, ""},              // wraps like a 32-bit store
       {"123456789012345678", -1506741426, ""},  // 18 digits are allowed (the value wraps)
       {"%5", 42, ""},
       {"% 5 ,", 42, ","},
@@ -62,7 +63,7 @@ TEST(ReadNumberParam, LiteralsVariablesAliasesArrays) {
       {"?2[1][2]", 15, ""},
       {"?2 [0] [1] ,", 11, ","},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     ScriptHarness h(c.script, false);
     Prepare(*h.engine);
     EXPECT_EQ(ReadNumberParam(*h.engine), c.value) << c.script;
@@ -72,9 +73,9 @@ TEST(ReadNumberParam, LiteralsVariablesAliasesArrays) {
 
 TEST(ReadNumberParam, Errors) {
   struct Case {
-    const char* script;
-    const char* caption;
-    const char* message;
+    const char *script;
+    const char *caption;
+    const char *message;
   };
   const Case cases[] = {
       {"1234567890123456789", "構文エラー", "数字が長すぎます。:1234567890123456789"},
@@ -90,7 +91,7 @@ TEST(ReadNumberParam, Errors) {
       {"%4096", "エラー", "変数の番号4096は範囲（0～4095）の外です。"},
       {"%-1", "エラー", "変数の番号-1は範囲（0～4095）の外です。"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     ScriptHarness h(c.script, false);
     Prepare(*h.engine);
     const ScriptError e = h.expectError([&] { ReadNumberParam(*h.engine); });
@@ -101,9 +102,9 @@ TEST(ReadNumberParam, Errors) {
 
 TEST(ReadStringParam, QuotedVariablesAliasesConditions) {
   struct Case {
-    const char* script;
-    const char* value;  // UTF-8
-    const char* rest;
+    const char *script;
+    const char *value;  // UTF-8
+    const char *rest;
   };
   const Case cases[] = {
       {"\"abc\"", "abc", ""},
@@ -130,7 +131,7 @@ TEST(ReadStringParam, QuotedVariablesAliasesConditions) {
       {"[\"*Seen\"]\"old\"\"new\"", "old", ""},
       {"[ *seen ] title \"new\"", "題", ""},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     ScriptHarness h(c.script, false);
     Prepare(*h.engine);
     EXPECT_EQ(Utf8(std::string(ReadStringParam(*h.engine).view())), c.value) << c.script;
@@ -157,9 +158,9 @@ TEST(ReadStringParam, LengthLimitIs254Bytes) {
 
 TEST(ReadStringParam, Errors) {
   struct Case {
-    const char* script;
-    const char* caption;
-    const char* message;
+    const char *script;
+    const char *caption;
+    const char *message;
   };
   const Case cases[] = {
       {"\"abc\ndef\"", "構文エラー", "文字列中に改行が有ります。"},
@@ -176,7 +177,7 @@ TEST(ReadStringParam, Errors) {
       {"(\"a.bmp\")\"yes\"", "構文エラー", "文字列が来るべきところに文字列がありません。"},
       {"$4096", "エラー", "変数の番号4096は範囲（0～4095）の外です。"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     ScriptHarness h(c.script, false);
     Prepare(*h.engine);
     const ScriptError e = h.expectError([&] { ReadStringParam(*h.engine); });
@@ -187,9 +188,9 @@ TEST(ReadStringParam, Errors) {
 
 TEST(ReadLabelParam, NamesAndStrings) {
   struct Case {
-    const char* script;
-    const char* value;
-    const char* rest;
+    const char *script;
+    const char *value;
+    const char *rest;
   };
   const Case cases[] = {
       {"*start", "start", ""},
@@ -200,7 +201,7 @@ TEST(ReadLabelParam, NamesAndStrings) {
       {"\"*\"", "", ""},
       {"$8", "Sub", ""},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     ScriptHarness h(c.script, false);
     Prepare(*h.engine);
     EXPECT_EQ(std::string(ReadLabelParam(*h.engine).view()), c.value) << c.script;
@@ -210,22 +211,23 @@ TEST(ReadLabelParam, NamesAndStrings) {
 
 TEST(ReadLabelParam, Errors) {
   struct Case {
-    const char* script;
-    const char* caption;
-    const char* message;
+    const char *script;
+    const char *caption;
+    const char *message;
   };
-  const char* notStar =
+  const char *notStar =
       "ラベル名を指定すべきところで文字列が代わりに指定されましたが、文字列の先頭が*ではありません。";
   const Case cases[] = {
       {"\"start\"", "実行時エラー", notStar},
       {"\"\"", "実行時エラー", notStar},
       {"$3", "実行時エラー", notStar},
       {"start", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
-      {"title", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},  // aliases are no labels
+      {"title", "構文エラー",
+       "ラベル名が来るべきところにラベル名が来ませんでした。"},  // aliases are no labels
       {"(\"a\")\"*a\"\"*b\"", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
       {"", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     ScriptHarness h(c.script, false);
     Prepare(*h.engine);
     const ScriptError e = h.expectError([&] { ReadLabelParam(*h.engine); });
@@ -236,21 +238,24 @@ TEST(ReadLabelParam, Errors) {
 
 TEST(ReadColour, SixHexDigits) {
   struct Case {
-    const char* script;
+    const char *script;
     int32_t value;
   };
   const Case cases[] = {
-      {"#75fe1b", 0x75FE1B}, {"#FFFFFF", 0xFFFFFF}, {"#000000", 0}, {"#aBcDeF", 0xABCDEF}, {"#ff0000,1", 0xFF0000},
+      {"#75fe1b", 0x75FE1B}, {"#FFFFFF", 0xFFFFFF},   {"#000000", 0},
+      {"#aBcDeF", 0xABCDEF}, {"#ff0000,1", 0xFF0000},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     ScriptHarness h(c.script, false);
     EXPECT_EQ(ReadColour(*h.engine, 1), c.value) << c.script;
   }
-  for (const char* bad : {"#12345g", "#12345", "#1234\n56", "# 12345", "#-12345", "#"}) {
+  for (const char *bad : {"#12345g", "#12345", "#1234\n56", "# 12345", "#-12345", "#"}) {
     ScriptHarness h(bad, false);
     const ScriptError e = h.expectError([&] { ReadColour(*h.engine, 1); });
     EXPECT_EQ(e.caption, Sjis("構文エラー")) << bad;
-    EXPECT_EQ(ErrorText(e), Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。")) << bad;
+    EXPECT_EQ(ErrorText(e),
+              Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"))
+        << bad;
   }
 }
 
@@ -271,16 +276,15 @@ TEST(ExpectComma, StepsOverBlanksAndOneComma) {
 
 TEST(ReadNameToken, FoldsCaseAndStopsAtNonNameBytes) {
   struct Case {
-    const char* script;
-    const char* token;
-    const char* rest;
+    const char *script;
+    const char *token;
+    const char *rest;
   };
   const Case cases[] = {
-      {"Abc_1 x", "abc_1", "x"}, {"  MOV%0", "mov", "%0"}, {"_a9,", "_a9", ","},
-      {"1abc", "", "1abc"},      {"bg\"a\"", "bg", "\"a\""}, {"あ", "", "あ"},
-      {"a\tb", "a", "b"},
+      {"Abc_1 x", "abc_1", "x"},  {"  MOV%0", "mov", "%0"}, {"_a9,", "_a9", ","}, {"1abc", "", "1abc"},
+      {"bg\"a\"", "bg", "\"a\""}, {"あ", "", "あ"},         {"a\tb", "a", "b"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     ScriptHarness h(c.script, false);
     EXPECT_EQ(std::string(ReadNameToken(*h.engine).view()), c.token) << c.script;
     EXPECT_EQ(h.rest(), c.rest) << c.script;
@@ -309,16 +313,16 @@ TEST(SkipBlanks, BlanksAndNewlines) {
 TEST(ReadDigits, UpTo18DigitsOfAnyText) {
   ScriptHarness h("", false);
   struct Case {
-    const char* text;
+    const char *text;
     size_t start;
     int32_t value;
     size_t end;
   };
   const Case cases[] = {
-      {"12ab", 0, 12, 2}, {"ab", 0, 0, 0}, {"", 0, 0, 0}, {"x0042y", 1, 42, 5}, {"-5", 0, 0, 0},
-      {"999999999", 0, 999999999, 9},
+      {"12ab", 0, 12, 2},   {"ab", 0, 0, 0}, {"", 0, 0, 0},
+      {"x0042y", 1, 42, 5}, {"-5", 0, 0, 0}, {"999999999", 0, 999999999, 9},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     size_t position = c.start;
     EXPECT_EQ(ReadDigits(*h.engine, c.text, position), c.value) << c.text;
     EXPECT_EQ(position, c.end) << c.text;
@@ -341,15 +345,12 @@ TEST(ReaderNesting, DeepNestingIsAnErrorNotACrash) {
   };
   const std::string file = "\"a\")\"b\"\"c\"";
   const Case cases[] = {
-      {std::string(99, '%') + "0", true, false},
-      {std::string(100, '%') + "0", true, true},
-      {std::string(200000, '%') + "0", true, true},
-      {std::string(200000, '?') + "0", true, true},
+      {std::string(99, '%') + "0", true, false},      {std::string(100, '%') + "0", true, true},
+      {std::string(200000, '%') + "0", true, true},   {std::string(200000, '?') + "0", true, true},
       {std::string(99, '(') + file, false, false},  // fails later on the missing ')', not on the depth
-      {std::string(200000, '(') + file, false, true},
-      {"$" + std::string(200000, '%') + "0", false, true},
+      {std::string(200000, '(') + file, false, true}, {"$" + std::string(200000, '%') + "0", false, true},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     ScriptHarness h(c.script, false);
     const ScriptError e = h.expectError([&] {
       if (c.number)

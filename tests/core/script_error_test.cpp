@@ -1,17 +1,18 @@
 // The script-error report: the message, the "N.txt line:L" header and the
 // excerpt of the lines before the script position, and the box it ends in.
+#include "core/script_error.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/script.h"
-#include "core/script_error.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
 
 // The one box of a run that ended in a script error.
-const HeadlessPlatform::BoxRecord& OnlyBox(const InProcessRun& run) {
+const HeadlessPlatform::BoxRecord &OnlyBox(const InProcessRun &run) {
   EXPECT_EQ(run.reason, EndReason::Error);
   EXPECT_EQ(run.platform->boxes().size(), 1u);
   EXPECT_TRUE(run.engine->window.destroyed);
@@ -23,7 +24,7 @@ TEST(ScriptErrorReport, SingleFileHeaderAndExcerpt) {
   GameFolder game;
   game.script("*define\ngame\n*start\nfoo\n");
   InProcessRun run = RunInProcess(game);
-  const auto& box = OnlyBox(run);
+  const auto &box = OnlyBox(run);
   EXPECT_EQ(box.caption, Sjis("構文エラー"));
   EXPECT_EQ(box.text, Sjis("不正な命令\"foo\"です。") + "\n\n0.txt line:4\n\n|game\n|*start\n>foo");
 }
@@ -32,13 +33,14 @@ TEST(ScriptErrorReport, ExcerptShowsOnlyTheTwoPreviousLines) {
   GameFolder game;
   game.script("*define\ngame\n*start\n;one\n;two\n;three\n  bad 1\n");
   InProcessRun run = RunInProcess(game);
-  EXPECT_EQ(OnlyBox(run).text, Sjis("不正な命令\"bad\"です。") + "\n\n0.txt line:7\n\n|;two\n|;three\n>  bad ");
+  EXPECT_EQ(OnlyBox(run).text,
+            Sjis("不正な命令\"bad\"です。") + "\n\n0.txt line:7\n\n|;two\n|;three\n>  bad ");
 }
 
 TEST(ScriptErrorReport, NearTheStartTheExcerptBeginsAtTheFirstByte) {
   struct Case {
-    const char* script;
-    const char* caption;
+    const char *script;
+    const char *caption;
     std::string text;
   };
   const Case cases[] = {
@@ -46,16 +48,17 @@ TEST(ScriptErrorReport, NearTheStartTheExcerptBeginsAtTheFirstByte) {
       {"*define\n\nfoo\n", "構文エラー", "不正な命令\"foo\"です。\n\n0.txt line:3\n*define\n|\n>foo"},
       // one newline before it
       {"*define\nfoo\n", "構文エラー", "不正な命令\"foo\"です。\n\n0.txt line:2\n*define\n>foo"},
-      {"*define\n「台詞」\n", "定義ブロックエラー", "*defineブロックには、表示文はおけません。\n\n0.txt line:2\n*define\n>"},
+      {"*define\n「台詞」\n", "定義ブロックエラー",
+       "*defineブロックには、表示文はおけません。\n\n0.txt line:2\n*define\n>"},
       // an empty script fails at the jump to the define block, where the label scan left the
       // cursor: on the final NUL, after the newline appended to the empty file
       {"", "ラベルエラー", "ラベル*defineは存在しません\n\n0.txt line:2\n\n>"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     GameFolder game;
     game.script(c.script);
     InProcessRun run = RunInProcess(game);
-    const auto& box = OnlyBox(run);
+    const auto &box = OnlyBox(run);
     EXPECT_EQ(box.caption, Sjis(c.caption)) << c.script;
     EXPECT_EQ(box.text, Sjis(c.text)) << c.script;
   }
@@ -77,7 +80,7 @@ TEST(ScriptErrorReport, ErrorInFile3WithFile2Missing) {
   game.write("1.txt", "*start\n");
   game.write("3.txt", "\r\n%x\r\n");
   InProcessRun run = RunInProcess(game);
-  const auto& box = OnlyBox(run);
+  const auto &box = OnlyBox(run);
   EXPECT_EQ(box.caption, Sjis("構文エラー"));
   EXPECT_EQ(box.text.substr(0, box.text.find("\n\n")), Sjis("数字がくるべきところに数字がありません。"));
   EXPECT_NE(box.text.find("\n\n3.txt line:2\n"), std::string::npos) << Utf8(box.text);
@@ -94,10 +97,10 @@ TEST(ScriptErrorReport, PositionsAtFileBoundaries) {
     int file, line;
   };
   const Case cases[] = {
-      {0, 0, 1}, {2, 0, 1}, {3, 0, 2}, {5, 0, 2},  // the appended newline still belongs to its file
+      {0, 0, 1}, {2, 0, 1}, {3, 0, 2},  {5, 0, 2},  // the appended newline still belongs to its file
       {6, 2, 1}, {9, 2, 2}, {10, 2, 3}, {12, 2, 3}, {13, 2, 4},  // 13 is the final NUL
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     int file = -1, line = -1;
     LocateScriptPosition(f.engine->script, c.position, file, line);
     EXPECT_EQ(file, c.file) << c.position;
@@ -113,7 +116,7 @@ TEST(ScriptErrorReport, MessageTextAndFormatting) {
   try {
     ScriptFailWith(*h.engine, "ラベルエラー", "ラベル*%sは存在しません", Sjis("名前"));
     ADD_FAILURE() << "no throw";
-  } catch (const ScriptError& e) {
+  } catch (const ScriptError &e) {
     EXPECT_EQ(e.caption, Sjis("ラベルエラー"));
     EXPECT_EQ(e.message, Sjis("ラベル*名前は存在しません") + "\n\n0.txt line:2\n*a\n>xy");
   }
