@@ -72,6 +72,15 @@ void AssembleTextLine(Engine& engine) {
   }
 }
 
+std::string VoiceShortcutFile(std::string_view name, bool& onChannel) {
+  onChannel = name.substr(0, 2) == "dv";
+  if (!onChannel && name.substr(0, 1) != "v") return {};
+  std::string file = "voice\\";
+  file += name.substr(onChannel ? 2 : 1);
+  file += ".wav";
+  return file;
+}
+
 void DispatchCommand(Engine& engine, std::string_view name) {
   if (engine.life.systemResetRequest) {
     engine.life.systemResetRequest = 0;
@@ -87,13 +96,10 @@ void DispatchCommand(Engine& engine, std::string_view name) {
     return;
   }
   if (!spec && mode == RunMode::Run) {
-    // Voice shortcuts: "dv" and "v" followed by a file name under voice\. A command name of the
-    // other mode (versionstr) stays the unknown-command error.
-    const bool onChannel = name.substr(0, 2) == "dv";
-    if (onChannel || name.substr(0, 1) == "v") {
-      std::string file = "voice\\";
-      file += name.substr(onChannel ? 2 : 1);
-      file += ".wav";
+    // A command name of the other mode (versionstr) stays the unknown-command error.
+    bool onChannel = false;
+    const std::string file = VoiceShortcutFile(name, onChannel);
+    if (!file.empty()) {
       if (onChannel)
         PlayOnChannel(engine, 0, file);
       else

@@ -115,6 +115,32 @@ TEST(RunMode, VoiceShortcutsRunWithoutError) {
   EXPECT_EQ(h.engine->window.endReason, EndReason::End);
 }
 
+TEST(RunMode, VoiceShortcutFileNames) {
+  struct Case {
+    const char *name;
+    const char *file;
+    bool onChannel;
+  };
+  const Case cases[] = {
+      {"dv001", "voice\\001.wav", true},
+      {"dv0012", "voice\\0012.wav", true},
+      {"dvabc_1", "voice\\abc_1.wav", true},
+      {"dv", "voice\\.wav", true},
+      {"v002", "voice\\002.wav", false},
+      {"vd01", "voice\\d01.wav", false},
+      {"v", "voice\\.wav", false},
+      {"d001", "", false},
+      {"xv01", "", false},
+  };
+  for (const Case &c : cases) {
+    bool onChannel = !c.onChannel;
+    EXPECT_EQ(VoiceShortcutFile(c.name, onChannel), c.file) << c.name;
+    if (*c.file) {
+      EXPECT_EQ(onChannel, c.onChannel) << c.name;
+    }
+  }
+}
+
 TEST(Dispatch, RegisteredCommandWithoutHandlerIsUnknown) {
   // A run-only name beginning with "v" is still a command, not a voice shortcut.
   for (const char *name : {"voltest", "end"}) {
