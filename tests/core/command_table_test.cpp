@@ -17,11 +17,11 @@ CommandRegistry Names() {
 TEST(CommandTable, EveryNameIsRegisteredOnceWithOneClass) {
   const CommandRegistry registry = Names();
   std::set<std::string> seen;
-  for (const CommandSpec &spec : registry.specs)
+  for (const CommandSpec& spec : registry.specs)
     EXPECT_TRUE(seen.insert(std::string(spec.name)).second) << "registered twice: " << spec.name;
   EXPECT_EQ(registry.index.size(), registry.specs.size());
-  for (const CommandSpec &spec : registry.specs) {
-    const CommandSpec *found = FindCommand(registry, spec.name);
+  for (const CommandSpec& spec : registry.specs) {
+    const CommandSpec* found = FindCommand(registry, spec.name);
     ASSERT_NE(found, nullptr) << spec.name;
     EXPECT_EQ(found, &spec) << spec.name;
   }
@@ -30,7 +30,7 @@ TEST(CommandTable, EveryNameIsRegisteredOnceWithOneClass) {
 TEST(CommandTable, ClassSizes) {
   const CommandRegistry registry = Names();
   int common = 0, defineOnly = 0, runOnly = 0;
-  for (const CommandSpec &spec : registry.specs) {
+  for (const CommandSpec& spec : registry.specs) {
     if (spec.cls == CommandClass::Common) ++common;
     if (spec.cls == CommandClass::DefineOnly) ++defineOnly;
     if (spec.cls == CommandClass::RunOnly) ++runOnly;
@@ -41,7 +41,7 @@ TEST(CommandTable, ClassSizes) {
 }
 
 TEST(CommandTable, NamesAreLowerCaseTokens) {
-  for (const CommandSpec &spec : Names().specs) {
+  for (const CommandSpec& spec : Names().specs) {
     ASSERT_FALSE(spec.name.empty());
     EXPECT_FALSE(spec.name[0] >= '0' && spec.name[0] <= '9') << spec.name;
     for (char c : spec.name)
@@ -51,7 +51,7 @@ TEST(CommandTable, NamesAreLowerCaseTokens) {
 
 TEST(CommandTable, SampleNamesHaveTheirClass) {
   struct Case {
-    const char *name;
+    const char* name;
     CommandClass cls;
   };
   const Case cases[] = {
@@ -110,8 +110,8 @@ TEST(CommandTable, SampleNamesHaveTheirClass) {
       {"ie", CommandClass::RunOnly},
   };
   const CommandRegistry registry = Names();
-  for (const Case &c : cases) {
-    const CommandSpec *spec = FindCommand(registry, c.name);
+  for (const Case& c : cases) {
+    const CommandSpec* spec = FindCommand(registry, c.name);
     ASSERT_NE(spec, nullptr) << c.name;
     EXPECT_EQ(spec->cls, c.cls) << c.name;
   }
@@ -120,7 +120,7 @@ TEST(CommandTable, SampleNamesHaveTheirClass) {
 TEST(CommandTable, KeywordsAndTextCommandsAreNotCommands) {
   // Sub-keywords of commands, menu keywords and voice shortcuts are no command names.
   const CommandRegistry registry = Names();
-  for (const char *word : {"to",   "step",      "fchk",    "lchk",     "off",       "resume",      "leftup",
+  for (const char* word : {"to",   "step",      "fchk",    "lchk",     "off",       "resume",      "leftup",
                            "copy", "alpha",     "clear",   "lookback", "lookback2", "windowerase", "save",
                            "load", "savedlg",   "loaddlg", "resetdlg", "font",      "dv",          "v",
                            "w",    "customsel", "start",   "define"})

@@ -13,25 +13,14 @@
 namespace {
 
 // Runs the interpreter in the mode from the start of the harness script.
-void Interpret(ScriptHarness &h, RunMode mode) { RunInterpreter(*h.engine, mode); }
+void Interpret(ScriptHarness& h, RunMode mode) { RunInterpreter(*h.engine, mode); }
 
-struct ErrorCase {
-  const char *script;
-  const char *caption;
-  const char *message;
-};
-
-void ExpectErrors(const ErrorCase *begin, const ErrorCase *end, RunMode mode) {
-  for (const ErrorCase *c = begin; c != end; ++c) {
-    ScriptHarness h(c->script);
-    const ScriptError e = h.expectError([&] { Interpret(h, mode); });
-    EXPECT_EQ(e.caption, Sjis(c->caption)) << c->script;
-    EXPECT_EQ(ErrorText(e), Sjis(c->message)) << c->script;
-  }
+void ExpectErrors(const std::vector<ScriptErrorCase>& cases, RunMode mode) {
+  ExpectScriptErrors(cases, true, [mode](ScriptHarness& h) { Interpret(h, mode); });
 }
 
 TEST(DefineMode, RunOnlyCommandsAndTextAreErrors) {
-  const ErrorCase cases[] = {
+  const std::vector<ScriptErrorCase> cases = {
       {"*define\nbg black,1\ngame\n", "構文エラー", "不正な命令\"bg\"です。"},
       {"*define\nreset\n", "構文エラー", "不正な命令\"reset\"です。"},
       {"*define\nnosuch\n", "構文エラー", "不正な命令\"nosuch\"です。"},
@@ -46,7 +35,7 @@ TEST(DefineMode, RunOnlyCommandsAndTextAreErrors) {
       {"*define\n;no game\n", "スクリプトエラー", "ファイルの終端に達しました。"},
       {"*start\ngame\n", "ラベルエラー", "ラベル*defineは存在しません"},
   };
-  ExpectErrors(std::begin(cases), std::end(cases), RunMode::Define);
+  ExpectErrors(cases, RunMode::Define);
 }
 
 TEST(DefineMode, EndsAtGame) {
@@ -56,14 +45,14 @@ TEST(DefineMode, EndsAtGame) {
   EXPECT_EQ(h.rest(), ": nosuch\n");  // stops right after game
   EXPECT_EQ(h.engine->menu.versionText1, "a");
   // Labels in the block are only logged: the define jump and the label line.
-  const auto &log = h.engine->logs.labelLog.entries;
+  const auto& log = h.engine->logs.labelLog.entries;
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "DEFINE");
   EXPECT_EQ(log[1], "INNER");
 }
 
 TEST(DefineMode, CommonCommandsWork) {
-  for (const char *script : {"*define\nend\n", "*define\nEND\n", "*define\n  End ;\n"}) {
+  for (const char* script : {"*define\nend\n", "*define\nEND\n", "*define\n  End ;\n"}) {
     ScriptHarness h(script);
     Interpret(h, RunMode::Define);
     EXPECT_TRUE(h.engine->window.destroyed) << script;
@@ -72,7 +61,7 @@ TEST(DefineMode, CommonCommandsWork) {
 }
 
 TEST(RunMode, DefineOnlyCommandsAndUnknownNamesAreErrors) {
-  const ErrorCase cases[] = {
+  const std::vector<ScriptErrorCase> cases = {
       {"game\n", "構文エラー", "不正な命令\"game\"です。"},
       {"numalias a,1\n", "構文エラー", "不正な命令\"numalias\"です。"},
       {"versionstr \"a\",\"b\"\n", "構文エラー", "不正な命令\"versionstr\"です。"},  // no voice shortcut
@@ -83,7 +72,7 @@ TEST(RunMode, DefineOnlyCommandsAndUnknownNamesAreErrors) {
       {";only a comment", "スクリプトエラー", "ファイルの終端に達しました。"},
       {"「台詞」\n", "スクリプトエラー", "ファイルの終端に達しました。"},  // a text line, then the end
   };
-  ExpectErrors(std::begin(cases), std::end(cases), RunMode::Run);
+  ExpectErrors(cases, RunMode::Run);
 
   ScriptHarness h(std::string(255, 'a') + "\n");
   const ScriptError e = h.expectError([&] { Interpret(h, RunMode::Run); });
@@ -92,7 +81,7 @@ TEST(RunMode, DefineOnlyCommandsAndUnknownNamesAreErrors) {
 }
 
 TEST(RunMode, SeparatorsCommentsAndUpperCaseCommands) {
-  for (const char *script : {"end\n", "END", ":~: \t\n;end is not run here\n  eNd ; comment\n", "~end~"}) {
+  for (const char* script : {"end\n", "END", ":~: \t\n;end is not run here\n  eNd ; comment\n", "~end~"}) {
     ScriptHarness h(script);
     Interpret(h, RunMode::Run);
     EXPECT_TRUE(h.engine->window.destroyed) << script;
@@ -117,8 +106,8 @@ TEST(RunMode, VoiceShortcutsRunWithoutError) {
 
 TEST(RunMode, VoiceShortcutFileNames) {
   struct Case {
-    const char *name;
-    const char *file;
+    const char* name;
+    const char* file;
     bool onChannel;
   };
   const Case cases[] = {
@@ -132,7 +121,7 @@ TEST(RunMode, VoiceShortcutFileNames) {
       {"d001", "", false},
       {"xv01", "", false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     bool onChannel = !c.onChannel;
     EXPECT_EQ(VoiceShortcutFile(c.name, onChannel), c.file) << c.name;
     if (*c.file) {
@@ -143,7 +132,7 @@ TEST(RunMode, VoiceShortcutFileNames) {
 
 TEST(Dispatch, RegisteredCommandWithoutHandlerIsUnknown) {
   // A run-only name beginning with "v" is still a command, not a voice shortcut.
-  for (const char *name : {"voltest", "end"}) {
+  for (const char* name : {"voltest", "end"}) {
     ScriptHarness h(std::string(name) + "\n");
     BindCommand(h.engine->commands, name, nullptr);
     const ScriptError e = h.expectError([&] { Interpret(h, RunMode::Run); });
@@ -217,17 +206,17 @@ TEST(ReadMarks, StepsMarkTheirPositionAndStopSkipAtUnreadText) {
 
 // Text line assembly: the segment handed to the text display and what is left.
 struct TextCase {
-  const char *script;
-  const char *segment;
-  const char *rest;
+  const char* script;
+  const char* segment;
+  const char* rest;
   bool textGosub = false;
   bool linePage = false;
 };
 
-void ExpectSegments(const TextCase *begin, const TextCase *end) {
-  for (const TextCase *c = begin; c != end; ++c) {
+void ExpectSegments(const TextCase* begin, const TextCase* end) {
+  for (const TextCase* c = begin; c != end; ++c) {
     ScriptHarness h(c->script, false);
-    Engine &e = *h.engine;
+    Engine& e = *h.engine;
     e.vars.numbers[0] = -12;
     e.vars.numbers[1] = 0;
     e.vars.numbers[2] = INT_MIN;
@@ -313,31 +302,26 @@ TEST(TextLine, RawBytes) {
       {"\xFF\xFE\x80", "\xFF\xFE\x80", ""},
       {"\x82\xA0@", "\x82\xA0@", ""},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     ScriptHarness h("", false);
     SetScriptText(h.engine->script, c.script);
     h.engine->vars.numbers[0] = -12;
     h.engine->control.textGosubLabel = "tg";
     AssembleTextLine(*h.engine);
     EXPECT_EQ(h.engine->interp.textSegment, c.segment);
-    const ScriptState &s = h.engine->script;
+    const ScriptState& s = h.engine->script;
     EXPECT_EQ(std::string(s.buffer.data() + s.cursor, s.length - s.cursor), c.rest);
   }
 }
 
 TEST(TextLine, HalfWidthSignsAlwaysStartReferences) {
-  const ErrorCase cases[] = {
+  const std::vector<ScriptErrorCase> cases = {
       {"「100%だ」", "構文エラー", "数字がくるべきところに数字がありません。"},
       {"「$だ」", "構文エラー", "数字がくるべきところに数字がありません。"},
       {"「?」", "構文エラー", "数字がくるべきところに数字がありません。"},
       {"「%」", "構文エラー", "数字がくるべきところに数字がありません。"},
   };
-  for (const ErrorCase &c : cases) {
-    ScriptHarness h(c.script, false);
-    const ScriptError e = h.expectError([&] { AssembleTextLine(*h.engine); });
-    EXPECT_EQ(e.caption, Sjis(c.caption)) << c.script;
-    EXPECT_EQ(ErrorText(e), Sjis(c.message)) << c.script;
-  }
+  ExpectScriptErrors(cases, false, [](ScriptHarness& h) { AssembleTextLine(*h.engine); });
 }
 
 }  // namespace

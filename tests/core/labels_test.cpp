@@ -9,8 +9,8 @@
 namespace {
 
 // The text at a label's position, up to the end of its line.
-std::string TextAt(const ScriptHarness &h, const std::string &name) {
-  for (const Label &label : h.engine->script.labels)
+std::string TextAt(const ScriptHarness& h, const std::string& name) {
+  for (const Label& label : h.engine->script.labels)
     if (label.name == name) {
       std::string rest(h.engine->script.buffer.data() + label.position);
       return rest.substr(0, rest.find('\n'));
@@ -34,9 +34,9 @@ TEST(ScanLabels, NamesAndPositions) {
       "text *notalabel\n"
       "end:*aftercolon\n"
       "*last");
-  const auto &labels = h.engine->script.labels;
+  const auto& labels = h.engine->script.labels;
   ASSERT_EQ(labels.size(), 7u);
-  const char *names[] = {"alone", "comment", "command", "indented", "spaced", "blankline", "last"};
+  const char* names[] = {"alone", "comment", "command", "indented", "spaced", "blankline", "last"};
   for (size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i].name, names[i]);
   EXPECT_EQ(TextAt(h, "alone"), "first line");               // alone on its line: the next line
   EXPECT_EQ(TextAt(h, "comment"), ";text after the label");  // followed by text: that text
@@ -106,17 +106,17 @@ TEST(ScanLabels, TooLongLabelName) {
 TEST(JumpToLabel, FoldsCaseAndRecordsTheLabelLog) {
   ScriptHarness h("*start\nfirst\n*Sub_2\nsecond\n");
   struct Case {
-    const char *name;
-    const char *text;
+    const char* name;
+    const char* text;
   };
   const Case cases[] = {{"start", "first"}, {"START", "first"}, {"sub_2", "second"}, {"SuB_2", "second"}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     h.engine->script.cursor = 0;
     JumpToLabel(*h.engine, c.name);
     EXPECT_EQ(h.rest().substr(0, h.rest().find('\n')), c.text) << c.name;
   }
   // Every label jumped to is logged once, upper-cased.
-  const auto &log = h.engine->logs.labelLog.entries;
+  const auto& log = h.engine->logs.labelLog.entries;
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "START");
   EXPECT_EQ(log[1], "SUB_2");
@@ -126,7 +126,7 @@ TEST(JumpToLabel, FoldsCaseAndRecordsTheLabelLog) {
 
 TEST(JumpToLabel, MissingLabelKeepsTheNameAsGiven) {
   ScriptHarness h("*start\nend:*aftercolon\n");
-  for (const char *name : {"NoSuch", "aftercolon", "", "Start2"}) {
+  for (const char* name : {"NoSuch", "aftercolon", "", "Start2"}) {
     const ScriptError e = h.expectError([&] { JumpToLabel(*h.engine, name); });
     EXPECT_EQ(e.caption, Sjis("ラベルエラー")) << name;
     EXPECT_EQ(ErrorText(e), Sjis("ラベル*") + name + Sjis("は存在しません")) << name;
@@ -153,7 +153,7 @@ TEST(IsInList, UpperCaseAndBackslashForm) {
   const Case cases[] = {{"bg/pic.bmp", true},        {"BG/PIC.BMP", true},        {"bg\\pic.bmp", true},
                         {"bg/pic.bm", false},        {"pic.bmp", false},          {"", false},
                         {Sjis("日本/語.bmp"), true}, {Sjis("日本\\語.BMP"), true}};
-  for (const Case &c : cases) EXPECT_EQ(IsInList(log, c.name), c.found) << Utf8(c.name);
+  for (const Case& c : cases) EXPECT_EQ(IsInList(log, c.name), c.found) << Utf8(c.name);
 }
 
 }  // namespace

@@ -13,24 +13,13 @@
 
 namespace {
 
-const char *kMinimalScript = "*define\ngame\n*start\nend\n";
-
-// The one box of a run that ended in a script error, caption and text in CP932.
-HeadlessPlatform::BoxRecord ErrorBox(const InProcessRun &run) {
-  EXPECT_EQ(run.reason, EndReason::Error);
-  EXPECT_TRUE(run.engine->window.destroyed);
-  EXPECT_EQ(run.platform->boxes().size(), 1u);
-  if (run.platform->boxes().empty()) return {"<no box>", "<no box>"};
-  return run.platform->boxes().front();
-}
-
-std::string FirstPart(const std::string &text) { return text.substr(0, text.find("\n\n")); }
+const char* kMinimalScript = "*define\ngame\n*start\nend\n";
 
 TEST(GameReset, ClearsLocalStateAndJumpsToStart) {
   GameFolder game;
   game.script("*define\ngame\n*start\n;first statement\nend\n");
   FolderEngine f(game);
-  Engine &e = *f.engine;
+  Engine& e = *f.engine;
   ASSERT_TRUE(PrepareRun(e));
   for (int i = 0; i < 4096; ++i) {
     e.vars.numbers[i] = i + 1;
@@ -83,14 +72,14 @@ TEST(GameReset, MissingStartLabel) {
   InProcessRun run = RunInProcess(game);
   const auto box = ErrorBox(run);
   EXPECT_EQ(box.caption, Sjis("ラベルエラー"));
-  EXPECT_EQ(FirstPart(box.text), Sjis("ラベル*startは存在しません"));
+  EXPECT_EQ(ErrorText(box.text), Sjis("ラベル*startは存在しません"));
 }
 
 TEST(RunGameLoop, ResetsThenRunsFromStart) {
   GameFolder game;
   game.script(kMinimalScript);
   FolderEngine f(game);
-  Engine &e = *f.engine;
+  Engine& e = *f.engine;
   ASSERT_TRUE(PrepareRun(e));
   e.vars.numbers[10] = 1;
   e.vars.numbers[300] = 2;
@@ -105,7 +94,7 @@ TEST(PrepareRun, RestartReloadsAndClearsWhatARestartClears) {
   GameFolder game;
   game.script("*define\nversionstr \"one\",\"\"\ngame\n*start\n*old\nend\n");
   FolderEngine f(game);
-  Engine &e = *f.engine;
+  Engine& e = *f.engine;
   ASSERT_TRUE(PrepareRun(e));
   EXPECT_EQ(e.menu.versionText1, "one");
   EXPECT_EQ(e.life.defineEnded, 1);
@@ -144,13 +133,13 @@ TEST(PrepareRun, ErrorsInTheDefineBlockPropagate) {
   try {
     PrepareRun(*f.engine);
     ADD_FAILURE() << "no error";
-  } catch (const ScriptError &error) {
+  } catch (const ScriptError& error) {
     EXPECT_EQ(ErrorText(error), Sjis("不正な命令\"bg\"です。"));
   }
 }
 
 // Stands in for the restart command: edits the script on disk, then asks for the restart.
-void RestartWithEditedScript(Engine &engine) {
+void RestartWithEditedScript(Engine& engine) {
   std::ofstream(engine.life.gameFolder + "0.txt", std::ios::binary | std::ios::trunc)
       << ";mode800\n*define\nversionstr \"two\",\"\"\ngame\n*start\nend\n";
   engine.life.restartFlag = 1;
@@ -186,7 +175,7 @@ TEST(StartUp, SecondInstanceIsRefused) {
   EXPECT_TRUE(second.engine->script.buffer.empty());  // nothing was loaded
   EXPECT_TRUE(first.platform->boxes().empty());       // the first is not disturbed
 
-  for (InProcessRun *run : {&first, &second}) {
+  for (InProcessRun* run : {&first, &second}) {
     run->engine.reset();
     run->platform.reset();
   }
@@ -196,7 +185,7 @@ TEST(StartUp, SecondInstanceIsRefused) {
 
 TEST(StartUp, ConfigFileSwitchesTheCdFadeOff) {
   struct Case {
-    const char *config;  // nullptr: no config.txt
+    const char* config;  // nullptr: no config.txt
     bool fadeOff;
   };
   const Case cases[] = {
@@ -206,7 +195,7 @@ TEST(StartUp, ConfigFileSwitchesTheCdFadeOff) {
       {" cdfadeoff\n", false}, {"CDFADEOFF\n", false},
       {"cdfadeof\n", false},   {"nocdfadeoff\n", false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     GameFolder game;
     game.script(kMinimalScript);
     if (c.config) game.write("config.txt", c.config);
@@ -219,11 +208,11 @@ TEST(StartUp, ConfigFileSwitchesTheCdFadeOff) {
 
 TEST(StartUp, DebugMarkerFile) {
   struct Case {
-    const char *file;  // nullptr: none
+    const char* file;  // nullptr: none
     bool debug;
   };
   const Case cases[] = {{nullptr, false}, {"debug.314", true}, {"DEBUG.314", true}, {"debug.315", false}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     GameFolder game;
     game.script(kMinimalScript);
     if (c.file) game.write(c.file, "");
@@ -249,10 +238,10 @@ TEST(StartUp, MinimalGameRunsAndShowsTheWindow) {
 // Bad scripts end with their script error and a clean shutdown.
 TEST(BadInput, EndsInTheScriptError) {
   struct Case {
-    const char *name;
+    const char* name;
     std::string bytes;
-    const char *caption;
-    const char *message;
+    const char* caption;
+    const char* message;
   };
   std::string labels;
   for (int i = 0; i < 6000; ++i) labels += "*label" + std::to_string(i) + "\n";
@@ -272,13 +261,13 @@ TEST(BadInput, EndsInTheScriptError) {
       {"deeply nested references", "*define\ngame\n*start\n" + std::string(100000, '%') + "0\n", "構文エラー",
        "パラメータの入れ子が深すぎます。"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     GameFolder game;
     game.write("0.txt", c.bytes);
     InProcessRun run = RunInProcess(game);
     const auto box = ErrorBox(run);
     EXPECT_EQ(box.caption, Sjis(c.caption)) << c.name;
-    EXPECT_EQ(FirstPart(box.text), Sjis(c.message)) << c.name;
+    EXPECT_EQ(ErrorText(box.text), Sjis(c.message)) << c.name;
   }
 }
 
@@ -288,7 +277,7 @@ TEST(BadInput, NoScriptSourceAtAll) {
   InProcessRun run = RunInProcess(game);
   const auto box = ErrorBox(run);
   EXPECT_EQ(box.caption, Sjis("ラベルエラー"));
-  EXPECT_EQ(FirstPart(box.text), Sjis("ラベル*defineは存在しません"));
+  EXPECT_EQ(ErrorText(box.text), Sjis("ラベル*defineは存在しません"));
 }
 
 TEST(BadInput, RandomBytesEndInAScriptError) {
@@ -299,10 +288,10 @@ TEST(BadInput, RandomBytesEndInAScriptError) {
   std::mt19937 random(20240601);
   for (int round = 0; round < 40; ++round) {
     std::string bytes(2000 + round * 50, '\0');
-    for (char &b : bytes) b = static_cast<char>(random() & 0xFF);
+    for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
     // Half of the rounds get a valid define block, so that the bytes run in run mode.
     if (round % 2) bytes = "*define\ngame\n*start\n" + bytes;
-    for (const char *name : {"0.txt", "orvtext.dat"}) {
+    for (const char* name : {"0.txt", "orvtext.dat"}) {
       GameFolder game;
       game.write(name, bytes);
       InProcessRun run = RunInProcess(game);

@@ -12,7 +12,7 @@
 namespace {
 
 // An engine prepared with the variables, aliases, arrays and logs the cases use.
-void Prepare(Engine &e) {
+void Prepare(Engine& e) {
   e.vars.numbers[0] = 7;
   e.vars.numbers[5] = 42;
   e.vars.numbers[7] = 99;
@@ -35,9 +35,9 @@ void Prepare(Engine &e) {
 
 TEST(ReadNumberParam, LiteralsVariablesAliasesArrays) {
   struct Case {
-    const char *script;
+    const char* script;
     int32_t value;
-    const char *rest;
+    const char* rest;
   };
   const Case cases[] = {
       {"0", 0, ""},
@@ -63,7 +63,7 @@ TEST(ReadNumberParam, LiteralsVariablesAliasesArrays) {
       {"?2[1][2]", 15, ""},
       {"?2 [0] [1] ,", 11, ","},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     ScriptHarness h(c.script, false);
     Prepare(*h.engine);
     EXPECT_EQ(ReadNumberParam(*h.engine), c.value) << c.script;
@@ -72,39 +72,32 @@ TEST(ReadNumberParam, LiteralsVariablesAliasesArrays) {
 }
 
 TEST(ReadNumberParam, Errors) {
-  struct Case {
-    const char *script;
-    const char *caption;
-    const char *message;
-  };
-  const Case cases[] = {
-      {"1234567890123456789", "構文エラー", "数字が長すぎます。:1234567890123456789"},
-      {"-12345678901234567890", "構文エラー", "数字が長すぎます。:1234567890123456789"},
-      {"nosuch", "構文エラー", "数字がくるべきところに数字がありません。"},
-      {"\"12\"", "構文エラー", "数字がくるべきところに数字がありません。"},
-      {"", "構文エラー", "数字がくるべきところに数字がありません。"},
-      {",1", "構文エラー", "数字がくるべきところに数字がありません。"},
-      {"title", "構文エラー", "数字がくるべきところに数字がありません。"},  // a string alias only
-      {"%", "構文エラー", "数字がくるべきところに数字がありません。"},
-      {"?%0[0][0]", "エラー", "配列の添字指定が間違っています。"},  // array 7 was never declared
-      // variable numbers outside the 4096 variables are refused
-      {"%4096", "エラー", "変数の番号4096は範囲（0～4095）の外です。"},
-      {"%-1", "エラー", "変数の番号-1は範囲（0～4095）の外です。"},
-  };
-  for (const Case &c : cases) {
-    ScriptHarness h(c.script, false);
-    Prepare(*h.engine);
-    const ScriptError e = h.expectError([&] { ReadNumberParam(*h.engine); });
-    EXPECT_EQ(e.caption, Sjis(c.caption)) << c.script;
-    EXPECT_EQ(ErrorText(e), Sjis(c.message)) << c.script;
-  }
+  ExpectScriptErrors(
+      {
+          {"1234567890123456789", "構文エラー", "数字が長すぎます。:1234567890123456789"},
+          {"-12345678901234567890", "構文エラー", "数字が長すぎます。:1234567890123456789"},
+          {"nosuch", "構文エラー", "数字がくるべきところに数字がありません。"},
+          {"\"12\"", "構文エラー", "数字がくるべきところに数字がありません。"},
+          {"", "構文エラー", "数字がくるべきところに数字がありません。"},
+          {",1", "構文エラー", "数字がくるべきところに数字がありません。"},
+          {"title", "構文エラー", "数字がくるべきところに数字がありません。"},  // a string alias only
+          {"%", "構文エラー", "数字がくるべきところに数字がありません。"},
+          {"?%0[0][0]", "エラー", "配列の添字指定が間違っています。"},  // array 7 was never declared
+          // variable numbers outside the 4096 variables are refused
+          {"%4096", "エラー", "変数の番号4096は範囲（0～4095）の外です。"},
+          {"%-1", "エラー", "変数の番号-1は範囲（0～4095）の外です。"},
+      },
+      false, [](ScriptHarness& h) {
+        Prepare(*h.engine);
+        ReadNumberParam(*h.engine);
+      });
 }
 
 TEST(ReadStringParam, QuotedVariablesAliasesConditions) {
   struct Case {
-    const char *script;
-    const char *value;  // UTF-8
-    const char *rest;
+    const char* script;
+    const char* value;  // UTF-8
+    const char* rest;
   };
   const Case cases[] = {
       {"\"abc\"", "abc", ""},
@@ -131,7 +124,7 @@ TEST(ReadStringParam, QuotedVariablesAliasesConditions) {
       {"[\"*Seen\"]\"old\"\"new\"", "old", ""},
       {"[ *seen ] title \"new\"", "題", ""},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     ScriptHarness h(c.script, false);
     Prepare(*h.engine);
     EXPECT_EQ(Utf8(std::string(ReadStringParam(*h.engine).view())), c.value) << c.script;
@@ -157,40 +150,33 @@ TEST(ReadStringParam, LengthLimitIs254Bytes) {
 }
 
 TEST(ReadStringParam, Errors) {
-  struct Case {
-    const char *script;
-    const char *caption;
-    const char *message;
-  };
-  const Case cases[] = {
-      {"\"abc\ndef\"", "構文エラー", "文字列中に改行が有ります。"},
-      {"\"abc", "構文エラー", "文字列中に改行が有ります。"},  // the end of the script ends the string too
-      {"nosuch", "構文エラー", "文字列が来るべきところに文字列がありません。"},
-      {"foo", "構文エラー", "文字列が来るべきところに文字列がありません。"},  // a numeric alias only
-      {"12", "構文エラー", "文字列が来るべきところに文字列がありません。"},
-      {"", "構文エラー", "文字列が来るべきところに文字列がありません。"},
-      {"(\"a.bmp\"\"yes\"\"no\"", "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。"},
-      {"(\"a.bmp\"]\"yes\"\"no\"", "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。"},
-      {"[*seen\"old\"\"new\"", "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。"},
-      {"[*seen)\"old\"\"new\"", "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。"},
-      {"[seen]\"old\"\"new\"", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
-      {"(\"a.bmp\")\"yes\"", "構文エラー", "文字列が来るべきところに文字列がありません。"},
-      {"$4096", "エラー", "変数の番号4096は範囲（0～4095）の外です。"},
-  };
-  for (const Case &c : cases) {
-    ScriptHarness h(c.script, false);
-    Prepare(*h.engine);
-    const ScriptError e = h.expectError([&] { ReadStringParam(*h.engine); });
-    EXPECT_EQ(e.caption, Sjis(c.caption)) << c.script;
-    EXPECT_EQ(ErrorText(e), Sjis(c.message)) << c.script;
-  }
+  ExpectScriptErrors(
+      {
+          {"\"abc\ndef\"", "構文エラー", "文字列中に改行が有ります。"},
+          {"\"abc", "構文エラー", "文字列中に改行が有ります。"},  // the end of the script ends the string too
+          {"nosuch", "構文エラー", "文字列が来るべきところに文字列がありません。"},
+          {"foo", "構文エラー", "文字列が来るべきところに文字列がありません。"},  // a numeric alias only
+          {"12", "構文エラー", "文字列が来るべきところに文字列がありません。"},
+          {"", "構文エラー", "文字列が来るべきところに文字列がありません。"},
+          {"(\"a.bmp\"\"yes\"\"no\"", "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。"},
+          {"(\"a.bmp\"]\"yes\"\"no\"", "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。"},
+          {"[*seen\"old\"\"new\"", "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。"},
+          {"[*seen)\"old\"\"new\"", "エラー", "ファイル文字列指定は(\"ファイル名\")という形式です。"},
+          {"[seen]\"old\"\"new\"", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
+          {"(\"a.bmp\")\"yes\"", "構文エラー", "文字列が来るべきところに文字列がありません。"},
+          {"$4096", "エラー", "変数の番号4096は範囲（0～4095）の外です。"},
+      },
+      false, [](ScriptHarness& h) {
+        Prepare(*h.engine);
+        ReadStringParam(*h.engine);
+      });
 }
 
 TEST(ReadLabelParam, NamesAndStrings) {
   struct Case {
-    const char *script;
-    const char *value;
-    const char *rest;
+    const char* script;
+    const char* value;
+    const char* rest;
   };
   const Case cases[] = {
       {"*start", "start", ""},
@@ -201,7 +187,7 @@ TEST(ReadLabelParam, NamesAndStrings) {
       {"\"*\"", "", ""},
       {"$8", "Sub", ""},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     ScriptHarness h(c.script, false);
     Prepare(*h.engine);
     EXPECT_EQ(std::string(ReadLabelParam(*h.engine).view()), c.value) << c.script;
@@ -210,46 +196,39 @@ TEST(ReadLabelParam, NamesAndStrings) {
 }
 
 TEST(ReadLabelParam, Errors) {
-  struct Case {
-    const char *script;
-    const char *caption;
-    const char *message;
-  };
-  const char *notStar =
+  const char* notStar =
       "ラベル名を指定すべきところで文字列が代わりに指定されましたが、文字列の先頭が*ではありません。";
-  const Case cases[] = {
-      {"\"start\"", "実行時エラー", notStar},
-      {"\"\"", "実行時エラー", notStar},
-      {"$3", "実行時エラー", notStar},
-      {"start", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
-      {"title", "構文エラー",
-       "ラベル名が来るべきところにラベル名が来ませんでした。"},  // aliases are no labels
-      {"(\"a\")\"*a\"\"*b\"", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
-      {"", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
-  };
-  for (const Case &c : cases) {
-    ScriptHarness h(c.script, false);
-    Prepare(*h.engine);
-    const ScriptError e = h.expectError([&] { ReadLabelParam(*h.engine); });
-    EXPECT_EQ(e.caption, Sjis(c.caption)) << c.script;
-    EXPECT_EQ(ErrorText(e), Sjis(c.message)) << c.script;
-  }
+  ExpectScriptErrors(
+      {
+          {"\"start\"", "実行時エラー", notStar},
+          {"\"\"", "実行時エラー", notStar},
+          {"$3", "実行時エラー", notStar},
+          {"start", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
+          {"title", "構文エラー",
+           "ラベル名が来るべきところにラベル名が来ませんでした。"},  // aliases are no labels
+          {"(\"a\")\"*a\"\"*b\"", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
+          {"", "構文エラー", "ラベル名が来るべきところにラベル名が来ませんでした。"},
+      },
+      false, [](ScriptHarness& h) {
+        Prepare(*h.engine);
+        ReadLabelParam(*h.engine);
+      });
 }
 
 TEST(ReadColour, SixHexDigits) {
   struct Case {
-    const char *script;
+    const char* script;
     int32_t value;
   };
   const Case cases[] = {
       {"#75fe1b", 0x75FE1B}, {"#FFFFFF", 0xFFFFFF},   {"#000000", 0},
       {"#aBcDeF", 0xABCDEF}, {"#ff0000,1", 0xFF0000},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     ScriptHarness h(c.script, false);
     EXPECT_EQ(ReadColour(*h.engine, 1), c.value) << c.script;
   }
-  for (const char *bad : {"#12345g", "#12345", "#1234\n56", "# 12345", "#-12345", "#"}) {
+  for (const char* bad : {"#12345g", "#12345", "#1234\n56", "# 12345", "#-12345", "#"}) {
     ScriptHarness h(bad, false);
     const ScriptError e = h.expectError([&] { ReadColour(*h.engine, 1); });
     EXPECT_EQ(e.caption, Sjis("構文エラー")) << bad;
@@ -276,15 +255,15 @@ TEST(ExpectComma, StepsOverBlanksAndOneComma) {
 
 TEST(ReadNameToken, FoldsCaseAndStopsAtNonNameBytes) {
   struct Case {
-    const char *script;
-    const char *token;
-    const char *rest;
+    const char* script;
+    const char* token;
+    const char* rest;
   };
   const Case cases[] = {
       {"Abc_1 x", "abc_1", "x"},  {"  MOV%0", "mov", "%0"}, {"_a9,", "_a9", ","}, {"1abc", "", "1abc"},
       {"bg\"a\"", "bg", "\"a\""}, {"あ", "", "あ"},         {"a\tb", "a", "b"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     ScriptHarness h(c.script, false);
     EXPECT_EQ(std::string(ReadNameToken(*h.engine).view()), c.token) << c.script;
     EXPECT_EQ(h.rest(), c.rest) << c.script;
@@ -313,7 +292,7 @@ TEST(SkipBlanks, BlanksAndNewlines) {
 TEST(ReadDigits, UpTo18DigitsOfAnyText) {
   ScriptHarness h("", false);
   struct Case {
-    const char *text;
+    const char* text;
     size_t start;
     int32_t value;
     size_t end;
@@ -322,7 +301,7 @@ TEST(ReadDigits, UpTo18DigitsOfAnyText) {
       {"12ab", 0, 12, 2},   {"ab", 0, 0, 0}, {"", 0, 0, 0},
       {"x0042y", 1, 42, 5}, {"-5", 0, 0, 0}, {"999999999", 0, 999999999, 9},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     size_t position = c.start;
     EXPECT_EQ(ReadDigits(*h.engine, c.text, position), c.value) << c.text;
     EXPECT_EQ(position, c.end) << c.text;
@@ -350,7 +329,7 @@ TEST(ReaderNesting, DeepNestingIsAnErrorNotACrash) {
       {std::string(99, '(') + file, false, false},  // fails later on the missing ')', not on the depth
       {std::string(200000, '(') + file, false, true}, {"$" + std::string(200000, '%') + "0", false, true},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     ScriptHarness h(c.script, false);
     const ScriptError e = h.expectError([&] {
       if (c.number)

@@ -11,20 +11,11 @@
 
 namespace {
 
-// The one box of a run that ended in a script error.
-const HeadlessPlatform::BoxRecord &OnlyBox(const InProcessRun &run) {
-  EXPECT_EQ(run.reason, EndReason::Error);
-  EXPECT_EQ(run.platform->boxes().size(), 1u);
-  EXPECT_TRUE(run.engine->window.destroyed);
-  static const HeadlessPlatform::BoxRecord none{"<no box>", "<no box>"};
-  return run.platform->boxes().empty() ? none : run.platform->boxes().front();
-}
-
 TEST(ScriptErrorReport, SingleFileHeaderAndExcerpt) {
   GameFolder game;
   game.script("*define\ngame\n*start\nfoo\n");
   InProcessRun run = RunInProcess(game);
-  const auto &box = OnlyBox(run);
+  const auto& box = ErrorBox(run);
   EXPECT_EQ(box.caption, Sjis("構文エラー"));
   EXPECT_EQ(box.text, Sjis("不正な命令\"foo\"です。") + "\n\n0.txt line:4\n\n|game\n|*start\n>foo");
 }
@@ -33,14 +24,14 @@ TEST(ScriptErrorReport, ExcerptShowsOnlyTheTwoPreviousLines) {
   GameFolder game;
   game.script("*define\ngame\n*start\n;one\n;two\n;three\n  bad 1\n");
   InProcessRun run = RunInProcess(game);
-  EXPECT_EQ(OnlyBox(run).text,
+  EXPECT_EQ(ErrorBox(run).text,
             Sjis("不正な命令\"bad\"です。") + "\n\n0.txt line:7\n\n|;two\n|;three\n>  bad ");
 }
 
 TEST(ScriptErrorReport, NearTheStartTheExcerptBeginsAtTheFirstByte) {
   struct Case {
-    const char *script;
-    const char *caption;
+    const char* script;
+    const char* caption;
     std::string text;
   };
   const Case cases[] = {
@@ -54,11 +45,11 @@ TEST(ScriptErrorReport, NearTheStartTheExcerptBeginsAtTheFirstByte) {
       // cursor: on the final NUL, after the newline appended to the empty file
       {"", "ラベルエラー", "ラベル*defineは存在しません\n\n0.txt line:2\n\n>"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     GameFolder game;
     game.script(c.script);
     InProcessRun run = RunInProcess(game);
-    const auto &box = OnlyBox(run);
+    const auto& box = ErrorBox(run);
     EXPECT_EQ(box.caption, Sjis(c.caption)) << c.script;
     EXPECT_EQ(box.text, Sjis(c.text)) << c.script;
   }
@@ -71,7 +62,7 @@ TEST(ScriptErrorReport, ErrorInTheThirdLineOfFile2) {
   game.write("2.txt", ";a\n;b\nfoo\n");
   InProcessRun run = RunInProcess(game);
   // The excerpt crosses into the newline appended after 1.txt.
-  EXPECT_EQ(OnlyBox(run).text, Sjis("不正な命令\"foo\"です。") + "\n\n2.txt line:3\n\n|;a\n|;b\n>foo");
+  EXPECT_EQ(ErrorBox(run).text, Sjis("不正な命令\"foo\"です。") + "\n\n2.txt line:3\n\n|;a\n|;b\n>foo");
 }
 
 TEST(ScriptErrorReport, ErrorInFile3WithFile2Missing) {
@@ -80,9 +71,9 @@ TEST(ScriptErrorReport, ErrorInFile3WithFile2Missing) {
   game.write("1.txt", "*start\n");
   game.write("3.txt", "\r\n%x\r\n");
   InProcessRun run = RunInProcess(game);
-  const auto &box = OnlyBox(run);
+  const auto& box = ErrorBox(run);
   EXPECT_EQ(box.caption, Sjis("構文エラー"));
-  EXPECT_EQ(box.text.substr(0, box.text.find("\n\n")), Sjis("数字がくるべきところに数字がありません。"));
+  EXPECT_EQ(ErrorText(box.text), Sjis("数字がくるべきところに数字がありません。"));
   EXPECT_NE(box.text.find("\n\n3.txt line:2\n"), std::string::npos) << Utf8(box.text);
 }
 
@@ -100,7 +91,7 @@ TEST(ScriptErrorReport, PositionsAtFileBoundaries) {
       {0, 0, 1}, {2, 0, 1}, {3, 0, 2},  {5, 0, 2},  // the appended newline still belongs to its file
       {6, 2, 1}, {9, 2, 2}, {10, 2, 3}, {12, 2, 3}, {13, 2, 4},  // 13 is the final NUL
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     int file = -1, line = -1;
     LocateScriptPosition(f.engine->script, c.position, file, line);
     EXPECT_EQ(file, c.file) << c.position;
@@ -116,7 +107,7 @@ TEST(ScriptErrorReport, MessageTextAndFormatting) {
   try {
     ScriptFailWith(*h.engine, "ラベルエラー", "ラベル*%sは存在しません", Sjis("名前"));
     ADD_FAILURE() << "no throw";
-  } catch (const ScriptError &e) {
+  } catch (const ScriptError& e) {
     EXPECT_EQ(e.caption, Sjis("ラベルエラー"));
     EXPECT_EQ(e.message, Sjis("ラベル*名前は存在しません") + "\n\n0.txt line:2\n*a\n>xy");
   }

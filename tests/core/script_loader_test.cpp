@@ -10,16 +10,16 @@
 
 namespace {
 
-std::string Loaded(const Engine &e) { return std::string(e.script.buffer.data(), e.script.length); }
+std::string Loaded(const Engine& e) { return std::string(e.script.buffer.data(), e.script.length); }
 
-std::string Xor(const std::string &plain, const unsigned char *key, size_t keyLength) {
+std::string Xor(const std::string& plain, const unsigned char* key, size_t keyLength) {
   std::string out = plain;
   for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ key[i % keyLength]);
   return out;
 }
 
-std::string SecretFile(const std::string &plain) { return Xor(plain, kSecretScriptKey.data(), 5); }
-std::string ScrambledFile(const std::string &plain) { return Xor(plain, &kScrambleByte, 1); }
+std::string SecretFile(const std::string& plain) { return Xor(plain, kSecretScriptKey.data(), 5); }
+std::string ScrambledFile(const std::string& plain) { return Xor(plain, &kScrambleByte, 1); }
 
 TEST(LoadScript, NumberedFilesInTextMode) {
   GameFolder game;
@@ -45,7 +45,7 @@ TEST(LoadScript, NumberedFilesWithGapsAndEmptyFiles) {
   game.write("04.txt", "not read either");
   FolderEngine f(game);
   LoadScript(*f.engine);
-  const ScriptState &s = f.engine->script;
+  const ScriptState& s = f.engine->script;
   EXPECT_EQ(Loaded(*f.engine), "zero\n\n\nthree\nlast\n");
   EXPECT_EQ(s.fileEnds[0], 5);
   EXPECT_EQ(s.fileEnds[1], 6);
@@ -110,7 +110,7 @@ TEST(LoadScript, SourcePrecedence) {
       {false, true, false, false, "one\n"},       // the fallback tries all numbers again
       {false, false, false, false, ""},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     GameFolder game;
     if (c.text0) game.write("0.txt", "numbered");
     if (c.text1) game.write("1.txt", "one");
@@ -133,7 +133,7 @@ TEST(LoadScript, FileNamesAreFoundWithoutRegardToCase) {
 TEST(LoadScript, LengthLimit) {
   const std::string tooLong = Sjis("シナリオが長すぎます。");
   struct Case {
-    const char *name;
+    const char* name;
     size_t firstSize;
     size_t secondSize;  // 0: no 1.txt
     bool fails;
@@ -145,7 +145,7 @@ TEST(LoadScript, LengthLimit) {
       {"two files whose sum is too long", 0x300000, 0x200000, true},
       {"two files that fit with their newlines", 0x300000, 0x1FFFFD, false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     GameFolder game;
     game.write("0.txt", std::string(c.firstSize, ';'));
     if (c.secondSize) game.write("1.txt", std::string(c.secondSize, ';'));
@@ -153,7 +153,7 @@ TEST(LoadScript, LengthLimit) {
     ScriptError e{"<no error>", "<no error>"};
     try {
       LoadScript(*f.engine);
-    } catch (const ScriptError &error) {
+    } catch (const ScriptError& error) {
       e = error;
     }
     if (c.fails) {
@@ -177,13 +177,13 @@ TEST(LoadScript, ScrambledFileTooLong) {
   try {
     LoadScript(*f.engine);
     ADD_FAILURE() << "no error";
-  } catch (const ScriptError &e) {
+  } catch (const ScriptError& e) {
     EXPECT_EQ(ErrorText(e), Sjis("シナリオが長すぎます。"));
   }
 }
 
 // Width and height of a PNG file, from its header.
-void PngSize(const std::string &png, int &width, int &height) {
+void PngSize(const std::string& png, int& width, int& height) {
   auto be32 = [&](size_t at) {
     return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
            (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
@@ -194,7 +194,7 @@ void PngSize(const std::string &png, int &width, int &height) {
 
 TEST(ScreenMode, Mode800LineSelects800x600) {
   struct Case {
-    const char *first;
+    const char* first;
     int width, height;
   };
   const Case cases[] = {
@@ -202,7 +202,7 @@ TEST(ScreenMode, Mode800LineSelects800x600) {
       {";mode640\n", 640, 480}, {" ;mode800\n", 640, 480},   // must be the very first bytes
       {";MODE800\n", 640, 480}, {"\n;mode800\n", 640, 480},  // later in the script it is only a comment
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     GameFolder game;
     game.write("0.txt", std::string(c.first) + "*define\ngame\n*start\n;mode800\nend\n");
     InProcessRun run = RunInProcess(game);
