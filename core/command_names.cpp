@@ -30,9 +30,49 @@ constexpr std::string_view kDefineOnlyCommands[] = {
     "linkcolor",
 };
 
-// Run-only commands.
+// Run-only commands, grouped by the subsystem that implements them.
 constexpr std::string_view kRunOnlyCommands[] = {
-    "bg", "ld", "cl",
+    // control flow
+    "reset",
+    // background, standing pictures, effects
+    "bg", "ld", "cl", "tal", "print",
+    // sprites
+    "lsp", "lsph", "csp", "vsp", "cell", "msp", "amsp", "spstr", "allsphide", "allspresume", "spwait",
+    // screen filters and picture commands
+    "monocro", "nega", "bar", "barclear", "prnum", "prnumclear", "quake", "quakex", "quakey", "yugami",
+    "flushout", "repaint", "ofscpy", "blt",
+    // text window
+    "setwindow", "setwindow2", "textoff", "texton", "textclear", "erasetextwindow", "textmode", "locate",
+    "puttext", "br", "getcursorpos", "getnextline",
+    // text display
+    "textspeed", "autoclick", "setcursor", "abssetcursor", "textcommit", "lookbackon", "lookbackoff",
+    "lookbackflush", "ispage",
+    // choices
+    "select", "selgosub", "selnum", "csel", "getcselnum", "cselgoto", "cselbtn",
+    // buttons
+    "btndef", "btn", "spbtn", "spbtn2", "cellcheckspbtn", "exbtn", "exbtn_d", "delbtn", "btncancel", "maskbtn",
+    "btnarea", "btndown", "btntime", "btntimer", "btnwait", "btnwait2", "textbtnwait", "selectbtnwait",
+    "tbtnwait", "getbtntimer", "isdown",
+    // waits, timers, clicks, traps
+    "wait", "delay", "resettimer", "waittimer", "gettimer", "click", "clickpos", "getmousepos", "trap",
+    "lr_trap", "trap2", "lr_trap2", "timertrap", "skipoff",
+    // input dialogs
+    "inputstr", "input", "inputnum",
+    // saves
+    "savegame", "loadgame", "saveon", "saveoff", "savefileexist",
+    // menu bar
+    "menu_full", "menu_window", "menu_click_page", "menu_click_def", "menu_automode", "menu_dwavvol",
+    // right-click menu and system calls
+    "rmode", "systemcall",
+    // music
+    "play", "playonce", "playstop", "stop", "mp3", "bgmonce", "mp3save", "bgmsave", "mp3loop", "bgm",
+    // sound effects and voices
+    "dwave", "dwaveloop", "dwaveload", "dwaveplay", "dwaveplayloop", "dwavestop", "wave", "waveloop",
+    "wavestop",
+    // volumes
+    "voicevol", "sevol", "mp3vol", "voltest",
+    // video
+    "avi", "mpegplay", "ie",
 };
 
 void Add(CommandRegistry& registry, std::string_view name, CommandClass cls) {

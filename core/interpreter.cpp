@@ -10,6 +10,8 @@
 namespace {
 
 inline bool IsCommandStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+// True when the byte can be the second byte of a two-byte Shift-JIS character.
+inline bool IsSjisTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // Appends value in full-width digits: "－" for a negative sign, no leading zeros.
 void AppendFullWidth(std::string& out, int32_t value) {
@@ -44,7 +46,15 @@ void AssembleTextLine(Engine& engine) {
       if (engine.textDisplay.linePage) out += '\\';
       break;
     }
-    if (textGosub && (c == '@' || c == '\\') && !(at > 0 && IsSjisLead(static_cast<unsigned char>(text[at - 1])))) {
+    // A two-byte character is copied whole, so that a trail byte that happens to be '@' or '\\'
+    // never ends a segment and one whose trail byte looks like a lead byte cannot hide a real '@'.
+    if (IsSjisLead(static_cast<unsigned char>(c))) {
+      out += c;
+      ++at;
+      if (IsSjisTrail(static_cast<unsigned char>(text[at]))) out += text[at++];
+      continue;
+    }
+    if (textGosub && (c == '@' || c == '\\')) {
       out += c;
       ++at;
       break;
@@ -62,6 +72,15 @@ void AssembleTextLine(Engine& engine) {
   }
 }
 
+std::string VoiceShortcutFile(std::string_view name, bool& onChannel) {
+  onChannel = name.substr(0, 2) == "dv";
+  if (!onChannel && name.substr(0, 1) != "v") return {};
+  std::string file = "voice\\";
+  file += name.substr(onChannel ? 2 : 1);
+  file += ".wav";
+  return file;
+}
+
 void DispatchCommand(Engine& engine, std::string_view name) {
   if (engine.life.systemResetRequest) {
     engine.life.systemResetRequest = 0;
@@ -76,13 +95,11 @@ void DispatchCommand(Engine& engine, std::string_view name) {
     spec->handler(engine);
     return;
   }
-  if (!matches && mode == RunMode::Run) {
-    // Voice shortcuts: "dv" and "v" followed by a file name under voice\.
-    const bool onChannel = name.substr(0, 2) == "dv";
-    if (onChannel || name.substr(0, 1) == "v") {
-      std::string file = "voice\\";
-      file += name.substr(onChannel ? 2 : 1);
-      file += ".wav";
+  if (!spec && mode == RunMode::Run) {
+    // A command name of the other mode (versionstr) stays the unknown-command error.
+    bool onChannel = false;
+    const std::string file = VoiceShortcutFile(name, onChannel);
+    if (!file.empty()) {
       if (onChannel)
         PlayOnChannel(engine, 0, file);
       else

@@ -2,6 +2,7 @@
 // The interpreter: runs statements straight from the script text.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct Engine;
 
@@ -10,6 +11,7 @@ enum class RunMode { Define, Run };
 struct InterpreterState {
   RunMode mode = RunMode::Run;
   std::string textSegment;  // the assembled text line; capacity kept between lines
+  int paramNesting = 0;     // number and string readers active at once (they recurse)
 };
 
 void RunInterpreter(Engine& engine, RunMode mode);
@@ -18,3 +20,6 @@ bool InterpreterStep(Engine& engine);
 // Assembles the text line at the cursor into engine.interp.textSegment.
 void AssembleTextLine(Engine& engine);
 void DispatchCommand(Engine& engine, std::string_view name);
+// The voice file of a name that is no command: "dv" plus a name plays on channel 0 (onChannel),
+// "v" plus a name through the wave player. Empty for other names.
+std::string VoiceShortcutFile(std::string_view name, bool& onChannel);

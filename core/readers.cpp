@@ -34,6 +34,23 @@ int64_t TakeDigits(Engine& engine) {
 // Literals beyond the 32-bit range wrap around, as a 32-bit store of the value would.
 inline int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
+// Parameters nest ("%%%0", "((...", "?%?..."), and each level is a recursive call. A depth
+// that no script needs is refused before it can exhaust the stack.
+constexpr int kMaxParamNesting = 100;
+
+struct NestingGuard {
+  Engine& engine;
+  explicit NestingGuard(Engine& e) : engine(e) {
+    if (++engine.interp.paramNesting > kMaxParamNesting) {
+      --engine.interp.paramNesting;  // the outer levels undo theirs as the error unwinds them
+      ScriptFail(engine, "構文エラー", "パラメータの入れ子が深すぎます。");
+    }
+  }
+  ~NestingGuard() { --engine.interp.paramNesting; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
 // The two strings after a parenthesised or bracketed condition.
 StringParam ChooseString(Engine& engine, bool first) {
   StringParam a = ReadStringParam(engine);
@@ -75,6 +92,7 @@ NameToken ReadNameToken(Engine& engine) {
 }
 
 int32_t ReadNumberParam(Engine& engine) {
+  const NestingGuard nesting(engine);
   SkipBlanks(engine);
   const char c = At(engine);
   if (c == '?') {
@@ -110,6 +128,7 @@ int32_t ReadNumberParam(Engine& engine) {
 }
 
 StringParam ReadStringParam(Engine& engine) {
+  const NestingGuard nesting(engine);
   SkipBlanks(engine);
   const char c = At(engine);
   int32_t& at = engine.script.cursor;

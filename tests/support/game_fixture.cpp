@@ -1,5 +1,6 @@
 #include "game_fixture.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +31,33 @@ void IsolateTestProcess() {
 
 std::string Sjis(const std::string& utf8) { return Utf8ToCp932(utf8); }
 std::string Utf8(const std::string& cp932) { return Cp932ToUtf8(cp932); }
+
+std::string ErrorText(const std::string& boxText) { return boxText.substr(0, boxText.find("\n\n")); }
+std::string ErrorText(const ScriptError& error) { return ErrorText(error.message); }
+
+HeadlessPlatform::BoxRecord ErrorBox(const InProcessRun& run) {
+  EXPECT_EQ(run.reason, EndReason::Error);
+  EXPECT_TRUE(run.engine->window.destroyed);
+  EXPECT_EQ(run.platform->boxes().size(), 1u);
+  if (run.platform->boxes().empty()) return {"<no box>", "<no box>"};
+  return run.platform->boxes().front();
+}
+
+void ExpectScriptErrors(const std::vector<ScriptErrorCase>& cases, bool scanLabels,
+                        const std::function<void(ScriptHarness&)>& act) {
+  for (const ScriptErrorCase& c : cases) {
+    ScriptHarness h(c.script, scanLabels);
+    const ScriptError e = h.expectError([&] { act(h); });
+    EXPECT_EQ(e.caption, Sjis(c.caption)) << c.script;
+    EXPECT_EQ(ErrorText(e), Sjis(c.message)) << c.script;
+  }
+}
+
+FolderEngine::FolderEngine(const GameFolder& game) {
+  engine->life.gameFolder = game.path();
+  platform.createWindow(engine->window.screenWidth, engine->window.screenHeight);
+  engine->window.created = true;
+}
 
 GameFolder::GameFolder() {
   IsolateTestProcess();

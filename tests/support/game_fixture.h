@@ -2,6 +2,7 @@
 // Test helpers: a game folder made from literal files in a temporary
 // directory, and runs of the engine on it, in-process or as the orvn program.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,8 +69,35 @@ struct ScriptHarness {
   std::string rest() const;  // the script from the cursor to the end
 };
 
-// Caption and first line of an error's message, as UTF-8.
+// CP932 bytes to UTF-8, for readable failure output.
 std::string Utf8(const std::string& cp932);
+
+// The message of a script error, or of an error box's text, without the position report
+// that follows it (CP932).
+std::string ErrorText(const ScriptError& error);
+std::string ErrorText(const std::string& boxText);
+
+// The one box of a run that ended in a script error; adds a test failure when the run did not
+// end that way (one box, the window destroyed).
+HeadlessPlatform::BoxRecord ErrorBox(const InProcessRun& run);
+
+// A script (UTF-8) and the error (caption and message, UTF-8) that acting on it must raise.
+struct ScriptErrorCase {
+  std::string script;
+  const char* caption;
+  const char* message;
+};
+// For each case: a harness on the script, then act, which must end in the case's error.
+void ExpectScriptErrors(const std::vector<ScriptErrorCase>& cases, bool scanLabels,
+                        const std::function<void(ScriptHarness&)>& act);
+
+// An engine on a game folder with its (hidden) window created but nothing run,
+// for driving the loop functions one at a time.
+struct FolderEngine {
+  HeadlessPlatform platform{HeadlessOptions{false, 60000, nullptr}};
+  std::unique_ptr<Engine> engine = std::make_unique<Engine>(platform);
+  explicit FolderEngine(const GameFolder& game);
+};
 
 template <typename F>
 ScriptError ScriptHarness::expectError(F f) {
