@@ -33,6 +33,7 @@ constexpr std::string_view kDefineOnlyCommands[] = {
 // Run-only commands.
 constexpr std::string_view kRunOnlyCommands[] = {
     "bg", "ld", "cl",
+    "reset",
 };
 
 void Add(CommandRegistry& registry, std::string_view name, CommandClass cls) {
