@@ -123,7 +123,8 @@ void CmdFor(Engine& engine) {
   const int32_t limit = ReadNumberParam(engine);
   int32_t step = 1;
   SkipBlanks(engine);
-  if (At(engine) == 's') {
+  // The keyword folds to lower case like every name token, so STEP is step too.
+  if (At(engine) == 's' || At(engine) == 'S') {
     if (ReadNameToken(engine).view() != "step") ForSyntaxError(engine);
     step = ReadNumberParam(engine);
   }
