@@ -68,8 +68,8 @@ namespace {
 
 ArrayRecord& DeclaredArray(Engine& engine, const ArrayRef& ref) {
   Variables& vars = engine.vars;
-  if (ref.slot >= 0 && ref.slot < static_cast<int>(vars.arrays.size()) && vars.arrays[ref.slot].number == ref.number)
-    return vars.arrays[ref.slot];
+  const bool slotValid = ref.slot >= 0 && ref.slot < static_cast<int>(vars.arrays.size());
+  if (slotValid && vars.arrays[ref.slot].number == ref.number) return vars.arrays[ref.slot];
   ArrayRecord* array = FindArray(vars, ref.number);
   if (!array) ScriptFail(engine, "エラー", "未宣言の配列変数を使いました。");
   return *array;
@@ -117,7 +117,8 @@ ArrayRef ReadArrayRef(Engine& engine, ArrayCheck check) {
   if (check == ArrayCheck::None) return ref;
 
   ArrayRecord* array = FindArray(engine.vars, ref.number);
-  const int wanted = array ? static_cast<int>(array->bounds.size()) - (check == ArrayCheck::OneShort ? 1 : 0) : -1;
+  const int shortBy = check == ArrayCheck::OneShort ? 1 : 0;
+  const int wanted = array ? static_cast<int>(array->bounds.size()) - shortBy : -1;
   if (!array || ref.count != wanted) BadSubscript(engine);
   for (int j = 0; j < ref.count; ++j) {
     if (ref.indices[j] < 0) BadSubscript(engine);

@@ -14,6 +14,9 @@ std::atomic<long> allocations{0};
 }  // namespace
 
 // Counting replacements of the global allocation functions for this program.
+// They pair malloc with free; the compiler's new/delete pairing check cannot
+// see that once it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   ++allocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
