@@ -10,6 +10,7 @@ void RegisterTextDefineCommands(CommandRegistry& registry);
 void RegisterPersistDefineCommands(CommandRegistry& registry);
 void RegisterMenuDefineCommands(CommandRegistry& registry);
 void RegisterSoundDefineCommands(CommandRegistry& registry);
+void RegisterVariableCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
@@ -21,4 +22,5 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterPersistDefineCommands(registry);
   RegisterMenuDefineCommands(registry);
   RegisterSoundDefineCommands(registry);
+  RegisterVariableCommands(registry);
 }

@@ -39,7 +39,7 @@ void AssembleTextLine(Engine& engine) {
   out.clear();
   const char* text = engine.script.buffer.data();
   int32_t& at = engine.script.cursor;
-  const bool textGosub = !engine.control.textGosubLabel.empty();
+  const bool textGosub = engine.control.textGosubOn;
   for (;;) {
     const char c = text[at];
     if (c == 0 || c == '\n') {

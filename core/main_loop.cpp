@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/control_flow.h"
 #include "core/engine.h"
 #include "core/script_error.h"
 #include "persist/persistence.h"
@@ -29,11 +30,11 @@ void ResetForRestart(Engine& engine) {
   engine.life.restartFlag = 0;
   engine.script.labels.clear();
   engine.script.labelIndex.clear();
-  engine.vars.arrays.clear();
+  ClearArrays(engine.vars);
   engine.music.cdTrack = -1;
   engine.random.seed(engine.platform.tickCount());
-  for (IntLimit& limit : engine.vars.limits) limit = IntLimit{};
-  engine.vars.limitedCount = 0;
+  ClearIntLimits(engine.vars);
+  ResetControlFlow(engine);
   StopAllMedia(engine);
 }
 
@@ -69,7 +70,7 @@ void GameReset(Engine& engine) {
 
   ClearLocalVariables(engine.vars);
   JumpToLabel(engine, "start");
-  engine.callStack.depth = 0;
+  ClearCallStack(engine);
   engine.scene.monochrome = engine.scene.negative = false;
 }
 

@@ -9,3 +9,5 @@ struct TextDisplay {
 
 // Shows one assembled text line. Text display is not built yet: the line is not shown.
 void DisplayTextLine(Engine& engine, std::string_view line);
+// Closes the current page of the lookback history.
+void CommitLookbackPage(Engine& engine);

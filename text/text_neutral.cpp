@@ -13,6 +13,12 @@ void LoadClickCursors(Engine&) {}
 
 void DisplayTextLine(Engine&, std::string_view) {}
 
+void NewLine(Engine&) {}
+
+void ClearTextPage(Engine&) {}
+
+void CommitLookbackPage(Engine&) {}
+
 void CheckTraps(Engine&) {}
 
 void ClearClickTrapLabel(Engine&) {}

@@ -21,3 +21,7 @@ struct TextWindow {
 void ResetTextDefaults(Engine& engine);
 // Loads the two click-wait cursors.
 void LoadClickCursors(Engine& engine);
+// Ends the current row: the cursor moves to the start of the next one.
+void NewLine(Engine& engine);
+// Empties the text page: the window background is redrawn and the text layer cleared.
+void ClearTextPage(Engine& engine);

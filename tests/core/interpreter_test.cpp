@@ -228,7 +228,10 @@ void ExpectSegments(const TextCase* begin, const TextCase* end) {
     array.bounds = {1, 2};
     array.elements = {10, 11, 12, 13, 14, 15};
     e.vars.arrays.push_back(array);
-    if (c->textGosub) e.control.textGosubLabel = "tg";
+    if (c->textGosub) {
+      e.control.textGosubOn = true;
+      e.control.textGosubLabel = "tg";
+    }
     e.textDisplay.linePage = c->linePage;
     AssembleTextLine(e);
     EXPECT_EQ(Utf8(e.interp.textSegment), c->segment) << c->script;
@@ -250,7 +253,7 @@ TEST(TextLine, ReferencesInFullWidthDigits) {
       {"「$0  だ」", "「abcだ」", ""},
       {"「$1」", "「」", ""},
       {"「?2[1][2]」", "「１５」", ""},
-      {"「?2[0] [1] 」", "「１１」", ""},
+      {"「?2[0][1] 」", "「１１ 」", ""},  // an array reference keeps the blanks after its last "]"
       // after "!" and a letter the number belongs to the text command
       {"「!w%7」", "「!w%7」", ""},
       {"「!%7」", "「!７」", ""},
@@ -306,6 +309,7 @@ TEST(TextLine, RawBytes) {
     ScriptHarness h("", false);
     SetScriptText(h.engine->script, c.script);
     h.engine->vars.numbers[0] = -12;
+    h.engine->control.textGosubOn = true;
     h.engine->control.textGosubLabel = "tg";
     AssembleTextLine(*h.engine);
     EXPECT_EQ(h.engine->interp.textSegment, c.segment);

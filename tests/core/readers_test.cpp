@@ -61,7 +61,7 @@ TEST(ReadNumberParam, LiteralsVariablesAliasesArrays) {
       {"FOO  ,", 11, ","},  // alias names are folded to lower case
       {"both", 1, ""},      // the numeric alias, not the string alias of the same name
       {"?2[1][2]", 15, ""},
-      {"?2 [0] [1] ,", 11, ","},
+      {"?2 [0][1] ,", 11, " ,"},  // blanks may follow the array number, not the last "]"
   };
   for (const Case& c : cases) {
     ScriptHarness h(c.script, false);
