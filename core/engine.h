@@ -8,6 +8,8 @@
 #include "core/lifecycle.h"
 #include "core/script.h"
 #include "core/variables.h"
+#include "graphics/archives.h"
+#include "graphics/plugin_libraries.h"
 #include "graphics/scene.h"
 #include "graphics/screen.h"
 #include "menus/menu_state.h"
@@ -28,6 +30,8 @@ struct Engine {
 
   Platform& platform;
   MessageQueue messages;
+  // Declared early: destroyed after every record that may hold code of a plug-in.
+  PluginLibraryTable pluginLibraries;
   CommandRegistry commands;
   Lifecycle life;
   MainWindow window;
@@ -48,4 +52,5 @@ struct Engine {
   ReadMarks readMarks;
   Logs logs;
   MusicState music;
+  ResourceArchives archives;
 };

@@ -81,6 +81,7 @@ bool PrepareRun(Engine& engine) {
   ClearLocalVariables(engine.vars);
   LoadGlobalVariables(engine);
   CreateLayerSurfaces(engine);
+  ResetArchiveSettings(engine);
   engine.vars.numberAliases.clear();
   engine.vars.stringAliases.clear();
   ScanLabels(engine);
