@@ -133,9 +133,10 @@ bool ReadThroughPlugin(Engine& engine, std::string_view archive, std::string_vie
   std::vector<char> destination(folder.begin(), folder.end());
   destination.push_back('\0');
   if (getFile(archivePath.c_str(), long(info.position), destination.data(), 0, nullptr, 0) != 0) return false;
-  const std::string target = folder + std::string(component);
+  // The plug-in names the file itself; its letter case may differ from ours.
+  const std::string target = ResolveGameFile(folder, component);
   std::error_code ec;
-  if (!fs::is_regular_file(target, ec)) return false;
+  if (target.empty() || !fs::is_regular_file(target, ec)) return false;
   output = target;
   return true;
 }
