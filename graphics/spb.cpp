@@ -91,27 +91,49 @@ struct Walk {
   }
 };
 
-// Reads one group's code and four fields into out, starting from value v;
-// fieldBits receives the width of each field (0 for a repeat).
+// A group's field width and header length, by the header's first four bits
+// (the 3-bit code and, for code 7, the bit after it). Code 0 has fields of
+// no bits, which read as 0: no change.
+struct GroupHead {
+  uint8_t fieldBits;
+  uint8_t headBits;
+};
+struct GroupHeads {
+  GroupHead byFirstFour[16];
+  constexpr GroupHeads() : byFirstFour{} {
+    for (unsigned i = 0; i < 16; ++i) {
+      const unsigned code = i >> 1;
+      if (code == 0)
+        byFirstFour[i] = {0, 3};
+      else if (code == 7)
+        byFirstFour[i] = {uint8_t(1 + (i & 1)), 4};
+      else
+        byFirstFour[i] = {uint8_t(code + 2), 3};
+    }
+  }
+};
+constexpr GroupHeads kGroupHeads;
+
+// Reads one group's header and four fields into out, starting from value v;
+// fieldBits receives the width of each field. Free of branches on the data,
+// since the codes of a picture follow each other unpredictably.
 inline uint8_t DecodeGroup(Bits& in, uint8_t v, uint8_t* out, unsigned& fieldBits) {
   if (in.count < 36) in.refill();
-  const unsigned code = in.take(3);
-  if (code == 0) {
-    out[0] = out[1] = out[2] = out[3] = v;
-    fieldBits = 0;
-    return v;
-  }
-  unsigned n = code + 2;
-  if (code == 7) n = 1 + in.take(1);
-  fieldBits = n;
-  if (n == 8) {
-    for (int k = 0; k < 4; ++k) out[k] = uint8_t(in.take(8));
-    return out[3];
-  }
+  uint64_t bits = in.bits;
+  const GroupHead head = kGroupHeads.byFirstFour[bits >> 60];
+  bits <<= head.headBits;
+  const unsigned n = head.fieldBits;
+  // 8-bit fields are values, narrower ones changes.
+  const uint8_t keep = n == 8 ? 0x00 : 0xFF;
   for (int k = 0; k < 4; ++k) {
-    v = uint8_t(v + kDelta.delta[in.take(n)]);
+    const unsigned f = unsigned((bits >> (63 - n)) >> 1);
+    bits <<= n;
+    v = uint8_t((uint8_t(v + kDelta.delta[f]) & keep) | (f & ~keep));
     out[k] = v;
   }
+  in.bits = bits;
+  in.count -= head.headBits + 4 * n;
+  fieldBits = n;
   return v;
 }
 
