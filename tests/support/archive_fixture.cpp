@@ -67,6 +67,6 @@ std::string BitBytes(const std::string& bits) {
 
 std::string Bits(uint32_t value, unsigned width) {
   std::string s;
-  for (unsigned i = width; i-- > 0;) s += ((value >> i) & 1) ? '1' : '0';
+  for (unsigned i = width; i-- > 0;) s += (i < 32 && ((value >> i) & 1)) ? '1' : '0';
   return s + ' ';
 }

@@ -24,5 +24,5 @@ std::string MakeBmp24(int width, int height, const std::function<uint32_t(int, i
 // Bytes from a text of '0' and '1' (other characters are skipped), most
 // significant bit first, the last byte padded with zero bits.
 std::string BitBytes(const std::string& bits);
-// value as `width` bits, for building bit texts.
+// value as `width` bits (zeros above bit 31), for building bit texts.
 std::string Bits(uint32_t value, unsigned width);
