@@ -12,6 +12,7 @@
 #include "../support/game_fixture.h"
 #include "graphics/archive_picture.h"
 #include "graphics/archives.h"
+#include "tools/archive_tool.h"
 
 namespace fs = std::filesystem;
 
@@ -239,6 +240,33 @@ TEST(OrvnArc, AnArchiveInsideTheFolderItPacksIsLeftOut) {
   const ProgramRun list = Arc({"list", game.path() + "arc.orv"});
   EXPECT_EQ(list.out.find("arc.orv"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("a.txt"), std::string::npos) << list.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OrvnArc, DamagedArchivesNeverEscapeOrCrashTheExtraction) {
+  SourceFolder source;
+  GameFolder work;
+  const std::string archive = work.path() + "arc.orv";
+  ASSERT_TRUE(CreateArchive(archive, source.folder.path(), PackOptions{}).ok);
+  const std::string good = Contents(archive);
+  std::mt19937 random(77);
+  for (int round = 0; round < 150; ++round) {
+    std::string damaged = good;
+    if (round % 2) damaged.resize(random() % damaged.size());
+    for (int i = 0; i < 6; ++i) damaged[(random() % 2 ? random() % 300 : random()) % damaged.size()] = char(random());
+    work.write("arc.orv", damaged);
+    std::string listing;
+    ListArchive(archive, false, listing);
+    const std::string out = work.path() + "out" + std::to_string(round);
+    ExtractArchive(archive, false, out);
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(work.path())) {
+    const std::string relative = fs::relative(entry.path(), work.path()).generic_string();
+    EXPECT_TRUE(relative == "arc.orv" || relative.rfind("out", 0) == 0) << relative;
+  }
 }
 
 }  // namespace
