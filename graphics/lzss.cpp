@@ -70,34 +70,35 @@ Stop DecodeTokens(BitCursor& c, uint8_t* w, size_t& n_, size_t stop, size_t cap,
   uint64_t bits = c.bits;
   unsigned count = c.count;
 
-#define ORVN_LZSS_TOKEN()                                             \
-  do {                                                                \
-    w[n] = uint8_t(bits >> 55);                                       \
-    if (bits >> 63) {                                                 \
-      bits <<= 9;                                                     \
-      count -= 9;                                                     \
-      ++n;                                                            \
-    } else {                                                          \
-      const unsigned p = unsigned(bits >> 55) & 255;                  \
-      const size_t length = (unsigned(bits >> 51) & 15) + 2;          \
-      bits <<= 13;                                                    \
-      count -= 13;                                                    \
-      size_t distance = (n + bias - p) & 255;                         \
-      if (distance == 0) distance = 256;                              \
-      uint8_t* to = w + n;                                            \
-      const uint8_t* from = to - distance;                            \
-      if (distance >= 8) {                                            \
-        Copy8(to, from);                                              \
-        Copy8(to + 8, from + 8);                                      \
-        if (length > 16) Copy8(to + 16, from + 16);                   \
-      } else if (distance == 1) {                                     \
-        std::memset(to, *from, 24);                                   \
-      } else {                                                        \
-        for (size_t k = 0; k < length; ++k) to[k] = from[k];          \
-      }                                                               \
-      n += length;                                                    \
-    }                                                                 \
-  } while (0)
+  // One token; the literal byte is stored before the flag is looked at (a
+  // copy overwrites it), which keeps the literal path short.
+  auto token = [&]() __attribute__((always_inline)) {
+    w[n] = uint8_t(bits >> 55);
+    if (bits >> 63) {
+      bits <<= 9;
+      count -= 9;
+      ++n;
+      return;
+    }
+    const unsigned p = unsigned(bits >> 55) & 255;
+    const size_t length = (unsigned(bits >> 51) & 15) + 2;
+    bits <<= 13;
+    count -= 13;
+    size_t distance = (n + bias - p) & 255;
+    if (distance == 0) distance = 256;
+    uint8_t* to = w + n;
+    const uint8_t* from = to - distance;
+    if (distance >= 8) {  // 8-byte pieces never read what they write
+      Copy8(to, from);
+      Copy8(to + 8, from + 8);
+      if (length > 16) Copy8(to + 16, from + 16);
+    } else if (distance == 1) {
+      std::memset(to, *from, 24);
+    } else {
+      for (size_t k = 0; k < length; ++k) to[k] = from[k];
+    }
+    n += length;
+  };
 
   while (n < fastEnd && c.end - c.in >= 8) {
     c.bits = bits;
@@ -106,12 +107,11 @@ Stop DecodeTokens(BitCursor& c, uint8_t* w, size_t& n_, size_t stop, size_t cap,
     bits = c.bits;
     count = c.count;
     // 56 bits hold four tokens of at most 13 bits.
-    ORVN_LZSS_TOKEN();
-    ORVN_LZSS_TOKEN();
-    ORVN_LZSS_TOKEN();
-    ORVN_LZSS_TOKEN();
+    token();
+    token();
+    token();
+    token();
   }
-#undef ORVN_LZSS_TOKEN
   c.bits = bits;
   c.count = count;
 
