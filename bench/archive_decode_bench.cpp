@@ -46,9 +46,14 @@ DibBitmap ScenePicture(int width, int height) {
 
 std::vector<uint8_t> ScriptText(size_t size) {
   std::mt19937 random(7);
-  const char* lines[] = {"*scene_%d\n", "bg \"bg\\\\sky%02d.bmp\",2\n", "mov %%%d,1\n",
-                         "「……これは、%d番目の台詞です。」@\n", "ld c,\":a;chara\\\\girl%d.bmp\",1\n",
-                         "if %%%d == 1 goto *branch\n", "dwave 0,\"voice\\\\v%05d.wav\"\n", ";comment %d\n"};
+  const char* lines[] = {"*scene_%d\n",
+                         "bg \"bg\\\\sky%02d.bmp\",2\n",
+                         "mov %%%d,1\n",
+                         "「……これは、%d番目の台詞です。」@\n",
+                         "ld c,\":a;chara\\\\girl%d.bmp\",1\n",
+                         "if %%%d == 1 goto *branch\n",
+                         "dwave 0,\"voice\\\\v%05d.wav\"\n",
+                         ";comment %d\n"};
   std::string text;
   char line[128];
   while (text.size() < size) {
@@ -103,7 +108,8 @@ const char* kNames[] = {"picture_800x600", "script_text_2MiB", "pcm_tone_2MiB"};
 
 void Inflate(const Data& d, std::vector<uint8_t>& out) {
   uLongf size = uLongf(out.size());
-  if (uncompress(out.data(), &size, d.zlib.data(), uLong(d.zlib.size())) != Z_OK || size != out.size()) std::abort();
+  if (uncompress(out.data(), &size, d.zlib.data(), uLong(d.zlib.size())) != Z_OK || size != out.size())
+    std::abort();
 }
 
 // Seconds per call of f, over at least a quarter of a second.
@@ -131,7 +137,8 @@ void BM_LzssDecode(benchmark::State& state) {
   }
   if (out != d.original) state.SkipWithError("LZSS output differs");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
-  const double lzss = SecondsPerCall([&] { ExpandLzssToMemory(d.lzss.data(), d.lzss.size(), out.data(), out.size()); });
+  const double lzss =
+      SecondsPerCall([&] { ExpandLzssToMemory(d.lzss.data(), d.lzss.size(), out.data(), out.size()); });
   const double zlib = SecondsPerCall([&] { Inflate(d, out); });
   state.counters["vs_zlib"] = zlib / lzss;
   state.counters["lzss_ratio"] = double(d.lzss.size()) / double(d.original.size());

@@ -34,11 +34,21 @@ bool ReadBmpBytes(const uint8_t* data, size_t size, DecodedPicture& picture) {
   if (width <= 0 || height <= 0) return false;
   unsigned paletteCount = 0;
   switch (bits) {
-    case 1: paletteCount = 2; break;
-    case 4: paletteCount = 16; break;
-    case 8: paletteCount = 256; break;
-    case 16: case 24: case 32: break;
-    default: return false;
+    case 1:
+      paletteCount = 2;
+      break;
+    case 4:
+      paletteCount = 16;
+      break;
+    case 8:
+      paletteCount = 256;
+      break;
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return false;
   }
   const uint64_t stride = ((uint64_t(width) * bits + 31) / 32) * 4;
   const uint64_t imageBytes = stride * uint64_t(height);

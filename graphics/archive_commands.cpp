@@ -28,7 +28,8 @@ void CmdOrvDir(Engine& engine) {
 
 void CmdArc(Engine& engine) {
   StringParam entry = ReadStringParam(engine);
-  if (engine.archives.plugins.size() >= kMaxArchivePlugins) ScriptFail(engine, "エラー", "SPI設定が多すぎます。");
+  if (engine.archives.plugins.size() >= kMaxArchivePlugins)
+    ScriptFail(engine, "エラー", "SPI設定が多すぎます。");
   std::string value(entry.view());
   for (char& c : value)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');

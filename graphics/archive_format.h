@@ -16,11 +16,11 @@ constexpr size_t kArchiveHeaderBytes = 6;
 constexpr size_t kArchiveMaxNameBytes = 255;
 
 struct ArchiveIndexEntry {
-  std::string name;  // as stored: lower-case ASCII, '\' separators
+  std::string name;               // as stored: lower-case ASCII, '\' separators
   uint8_t kind = kArchiveStored;  // always stored in a plain archive
   uint32_t offset = 0;            // relative to the data base
   uint32_t storedLength = 0;
-  uint32_t expandedLength = 0;    // equal to the stored length in a plain archive
+  uint32_t expandedLength = 0;  // equal to the stored length in a plain archive
 };
 
 struct ArchiveIndex {

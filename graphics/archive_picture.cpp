@@ -57,7 +57,8 @@ bool DecodeSpbFile(const std::string& path, DibBitmap& picture) {
   if (!file) return false;
   uint8_t chunk[64 * 1024];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+    bytes.insert(bytes.end(), chunk, chunk + n);
   if (std::ferror(file.get())) return false;
   return DecodeSpb(bytes.data(), bytes.size(), picture);
 }

@@ -33,8 +33,8 @@ struct CachedArchiveIndex {
 };
 
 struct ResourceArchives {
-  bool mode = false;          // `orv`: read resources from the archives; kept across restarts
-  std::string folder;         // `orvdir` (CP932); empty: the working folder
+  bool mode = false;                 // `orv`: read resources from the archives; kept across restarts
+  std::string folder;                // `orvdir` (CP932); empty: the working folder
   std::vector<std::string> plugins;  // `arc` entries "archive|plug-in", lower-cased
   std::vector<CachedArchiveIndex> indexes;
 };

@@ -14,8 +14,8 @@ namespace {
 struct BitCursor {
   const uint8_t* in;
   const uint8_t* end;
-  uint64_t bits = 0;     // the next bits, most significant first
-  unsigned count = 0;    // how many of them are valid
+  uint64_t bits = 0;   // the next bits, most significant first
+  unsigned count = 0;  // how many of them are valid
   bool finalInput = true;
 };
 
@@ -208,7 +208,8 @@ bool ExpandLzssToFile(std::FILE* in, uint64_t storedLength, uint64_t expandedLen
   unsigned bias = kLzssRingStart;
   const size_t windowStop = kLzssRingSize + kWindowData;
   while (ok) {
-    const uint64_t remaining = expandedLength - written;  // bytes still allowed, counted from window index 256
+    const uint64_t remaining =
+        expandedLength - written;  // bytes still allowed, counted from window index 256
     const size_t logicalCap =
         remaining > kWindowData + kFastReach ? SIZE_MAX : size_t(kLzssRingSize + remaining);
     const size_t cap = std::min(logicalCap, window.size());

@@ -115,8 +115,8 @@ bool ReadPlainArchive(Engine& engine, std::string_view archive, const std::strin
 }
 
 // An archive plug-in library: GetFileInfo, then GetFile into the folder.
-bool ReadThroughPlugin(Engine& engine, std::string_view archive, std::string_view plugin, const std::string& name,
-                       const std::string& folder, std::string& output) {
+bool ReadThroughPlugin(Engine& engine, std::string_view archive, std::string_view plugin,
+                       const std::string& name, const std::string& folder, std::string& output) {
   const std::string_view component = LastNameComponent(name);
   if (folder.empty() || !IsPlainFileName(component)) return false;
   const std::string archivePath = ResolveGameFile(engine.life.gameFolder, archive);

@@ -170,7 +170,11 @@ bool DecodeSpb(const uint8_t* data, size_t size, DibBitmap& picture) {
   Bits in{data + 4, data + size};
   const uint64_t pixels = uint64_t(width) * uint64_t(height);
   for (int plane = 0; plane < 3; ++plane) {
-    Walk walk{result.pixels.data(), ptrdiff_t(height - 1) * result.stride + plane, 3, result.stride, width - 1,
+    Walk walk{result.pixels.data(),
+              ptrdiff_t(height - 1) * result.stride + plane,
+              3,
+              result.stride,
+              width - 1,
               width};
     in.refill();
     uint8_t v = uint8_t(in.take(8));

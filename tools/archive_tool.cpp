@@ -60,10 +60,14 @@ bool WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& data) {
 
 const char* KindName(uint8_t kind) {
   switch (kind) {
-    case kArchiveStored: return "stored";
-    case kArchiveSpb: return "spb";
-    case kArchiveLzss: return "lzss";
-    default: return nullptr;
+    case kArchiveStored:
+      return "stored";
+    case kArchiveSpb:
+      return "spb";
+    case kArchiveLzss:
+      return "lzss";
+    default:
+      return nullptr;
   }
 }
 
@@ -87,7 +91,8 @@ bool SpbCandidate(const std::vector<uint8_t>& data, const PackOptions& options, 
 bool LzssCandidate(const std::vector<uint8_t>& data, std::vector<uint8_t>& lzss) {
   lzss = CompressLzss(data.data(), data.size());
   std::vector<uint8_t> back(data.size());
-  return ExpandLzssToMemory(lzss.data(), lzss.size(), back.data(), back.size()) == data.size() && back == data;
+  return ExpandLzssToMemory(lzss.data(), lzss.size(), back.data(), back.size()) == data.size() &&
+         back == data;
 }
 
 }  // namespace
@@ -113,8 +118,8 @@ PackedEntry PackEntry(const std::string& name, const std::vector<uint8_t>& data,
   return packed;
 }
 
-bool UnpackEntry(const ArchiveIndexEntry& entry, const std::vector<uint8_t>& stored, std::vector<uint8_t>& data,
-                 std::string& error) {
+bool UnpackEntry(const ArchiveIndexEntry& entry, const std::vector<uint8_t>& stored,
+                 std::vector<uint8_t>& data, std::string& error) {
   data.clear();
   switch (entry.kind) {
     case kArchiveStored:
@@ -205,8 +210,8 @@ bool ExtractPathOf(const std::string& name, std::string& relativeUtf8) {
   return flush();
 }
 
-ToolResult CreateArchive(const std::string& archivePath, const std::string& folder, const PackOptions& options,
-                         std::string* report) {
+ToolResult CreateArchive(const std::string& archivePath, const std::string& folder,
+                         const PackOptions& options, std::string* report) {
   ToolResult result;
   auto fail = [&](std::string message) {
     result.ok = false;
@@ -252,7 +257,8 @@ ToolResult CreateArchive(const std::string& archivePath, const std::string& fold
     return fail(std::move(message));
   };
   std::vector<uint8_t> zeros(size_t(dataBase), 0);
-  if (std::fwrite(zeros.data(), 1, zeros.size(), out.get()) != zeros.size()) return abandon("cannot write " + part);
+  if (std::fwrite(zeros.data(), 1, zeros.size(), out.get()) != zeros.size())
+    return abandon("cannot write " + part);
 
   uint64_t offset = 0;
   std::vector<uint8_t> data;

@@ -8,8 +8,8 @@
 #include "graphics/archive_format.h"
 
 struct PackOptions {
-  bool plain = false;        // the plain archive format (no coding)
-  bool storeOnly = false;    // no coding even where it would be smaller (not for ".bmp" names)
+  bool plain = false;      // the plain archive format (no coding)
+  bool storeOnly = false;  // no coding even where it would be smaller (not for ".bmp" names)
   // Code a 24-bit BMP as SPB when its pixels survive, even if its header is
   // not the one written on extraction (the bytes then change).
   bool rewriteBmpHeaders = false;
@@ -29,8 +29,8 @@ PackedEntry PackEntry(const std::string& name, const std::vector<uint8_t>& data,
 
 // The bytes an entry of the archive expands to (SPB entries as a BMP file).
 // False, with error set, when the entry is damaged or of an unknown kind.
-bool UnpackEntry(const ArchiveIndexEntry& entry, const std::vector<uint8_t>& stored, std::vector<uint8_t>& data,
-                 std::string& error);
+bool UnpackEntry(const ArchiveIndexEntry& entry, const std::vector<uint8_t>& stored,
+                 std::vector<uint8_t>& data, std::string& error);
 
 // The archive name of a file path relative to the folder being packed
 // (UTF-8, '/' separators): CP932, '\' separators, ASCII letters lower-cased.
@@ -46,8 +46,8 @@ struct ToolResult {
 };
 
 // Packs every file below folder into the archive.
-ToolResult CreateArchive(const std::string& archivePath, const std::string& folder, const PackOptions& options,
-                         std::string* report = nullptr);
+ToolResult CreateArchive(const std::string& archivePath, const std::string& folder,
+                         const PackOptions& options, std::string* report = nullptr);
 // One line per entry: kind, stored length, expanded length, offset, name.
 ToolResult ListArchive(const std::string& archivePath, bool plain, std::string& listing);
 // Writes every entry below folder.

@@ -19,18 +19,21 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(DamagedArchives, NeverCrashAndFailOnlyWithTheSpecifiedErrors) {
-  const std::string bmp = MakeBmp24(21, 13, [](int x, int y) { return uint32_t(x * 12) << 16 | uint32_t(y * 19); });
+  const std::string bmp =
+      MakeBmp24(21, 13, [](int x, int y) { return uint32_t(x * 12) << 16 | uint32_t(y * 19); });
   DecodedPicture picture;
   ASSERT_TRUE(ReadBmpBytes(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), picture));
   const auto spb = EncodeSpb(picture.bitmap);
   const auto lzss = CompressLzss(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size());
-  const std::string good = BuildArchiveBytes({{"a.bmp", 1, std::string(spb.begin(), spb.end())},
-                                              {"b.bmp", 2, std::string(lzss.begin(), lzss.end()), int64_t(bmp.size())},
-                                              {"c.wav", 0, "RIFF....WAVEfmt "},
-                                              {"d.txt", 2, std::string(lzss.begin(), lzss.end()), int64_t(bmp.size())}});
-  const std::set<std::string> allowed = {"エラー|a.bmpが開けませんでした。", "エラー|b.bmpが開けませんでした。",
-                                         "エラー|c.wavが開けませんでした。", "エラー|d.txtが開けませんでした。",
-                                         "エラー|BMPが圧縮されていません"};
+  const std::string good =
+      BuildArchiveBytes({{"a.bmp", 1, std::string(spb.begin(), spb.end())},
+                         {"b.bmp", 2, std::string(lzss.begin(), lzss.end()), int64_t(bmp.size())},
+                         {"c.wav", 0, "RIFF....WAVEfmt "},
+                         {"d.txt", 2, std::string(lzss.begin(), lzss.end()), int64_t(bmp.size())}});
+  const std::set<std::string> allowed = {
+      "エラー|a.bmpが開けませんでした。", "エラー|b.bmpが開けませんでした。",
+      "エラー|c.wavが開けませんでした。", "エラー|d.txtが開けませんでした。",
+      "エラー|BMPが圧縮されていません"};
   std::mt19937 random(2024);
   GameFolder game;
   ScriptHarness harness("*define\ngame\n");
@@ -53,7 +56,8 @@ TEST(DamagedArchives, NeverCrashAndFailOnlyWithTheSpecifiedErrors) {
     }
     game.write("arc.orv", damaged);
     game.write("plain.pak", damaged);
-    fs::last_write_time(game.path() + "arc.orv", fs::file_time_type::clock::now() + std::chrono::seconds(round));
+    fs::last_write_time(game.path() + "arc.orv",
+                        fs::file_time_type::clock::now() + std::chrono::seconds(round));
     for (const char* name : {"a.bmp", "b.bmp", "c.wav", "d.txt"}) {
       try {
         ArchiveEntry entry;

@@ -33,16 +33,16 @@ std::vector<FixtureEntry> One(const std::string& name, const std::string& payloa
 TEST(ArchiveLookup, NamesFoldCaseAndSeparators) {
   ArchiveGame g;
   // "アB.wav" is 0x83 0x41 'B' ".wav"; archives store it folded byte by byte,
-  // the second byte 0x41 included: 0x83 0x61 'b' ".wav".
-  g.game.write("arc.orv", BuildArchiveBytes({{"bg\\sky01.bmp", 1, "x"}, {"\x83\x61" "b.wav", 0, "y"}}));
+  // the second byte 0x41 included: 0x83 0x61 'b' ".wav" ('b' is 0x62).
+  g.game.write("arc.orv", BuildArchiveBytes({{"bg\\sky01.bmp", 1, "x"}, {"\x83\x61\x62.wav", 0, "y"}}));
   struct Case {
     std::string request;
     bool found;
   };
   const std::vector<Case> cases = {
-      {"Bg/Sky01.BMP", true},        {"bg\\sky01.bmp", true},         {"BG\\SKY01.BMP", true},
-      {"bg/sky01.bm", false},        {"sky01.bmp", false},            {"bg\\\\sky01.bmp", false},
-      {"\x83\x41" "B.WAV", true},      {"\x83\x61" "b.wav", true},        {"\x83\x42" "b.wav", false},
+      {"Bg/Sky01.BMP", true},     {"bg\\sky01.bmp", true},    {"BG\\SKY01.BMP", true},
+      {"bg/sky01.bm", false},     {"sky01.bmp", false},       {"bg\\\\sky01.bmp", false},
+      {"\x83\x41\x42.WAV", true}, {"\x83\x61\x62.wav", true}, {"\x83\x42\x62.wav", false},
   };
   for (const Case& c : cases) EXPECT_EQ(g.find(c.request).has_value(), c.found) << Utf8(c.request);
 }
@@ -72,9 +72,11 @@ TEST(ArchiveLookup, ArchivesAreSearchedInOrderAndMustBeNumberedWithoutGaps) {
       {"arc1.orv after arc.orv", {"arc.orv", "arc1.orv"}, "arc1.orv.txt", "arc1.orv"},
       {"arc2.orv behind a missing arc1.orv is never read", {"arc.orv", "arc2.orv"}, "arc2.orv.txt", ""},
       {"nothing without arc.orv", {"arc1.orv", "arc2.orv"}, "arc1.orv.txt", ""},
-      {"arc9.orv is the last", {"arc.orv", "arc1.orv", "arc2.orv", "arc3.orv", "arc4.orv", "arc5.orv", "arc6.orv",
-                                "arc7.orv", "arc8.orv", "arc9.orv"},
-       "arc9.orv.txt", "arc9.orv"},
+      {"arc9.orv is the last",
+       {"arc.orv", "arc1.orv", "arc2.orv", "arc3.orv", "arc4.orv", "arc5.orv", "arc6.orv", "arc7.orv",
+        "arc8.orv", "arc9.orv"},
+       "arc9.orv.txt",
+       "arc9.orv"},
       {"an upper-case file name on disk is found", {"ARC.ORV", "Arc1.Orv"}, "arc1.orv.txt", "Arc1.Orv"},
   };
   for (const Case& c : cases) {
@@ -117,7 +119,8 @@ TEST(ArchiveLookup, TheArchiveFolderReplacesTheWorkingFolder) {
 }
 
 TEST(ArchiveLookup, DamagedIndexesEndTheSearch) {
-  const std::string good = BuildArchiveBytes({{"one.txt", 0, "1"}, {"two.txt", 0, "2"}, {"three.txt", 0, "3"}});
+  const std::string good =
+      BuildArchiveBytes({{"one.txt", 0, "1"}, {"two.txt", 0, "2"}, {"three.txt", 0, "3"}});
   // The index of three entries: header 6 bytes, then 8+13, 8+13, 10+13 bytes.
   const size_t afterFirst = 6 + 8 + 13;
   struct Case {
@@ -135,13 +138,15 @@ TEST(ArchiveLookup, DamagedIndexesEndTheSearch) {
       {"a name without its end within 256 bytes", longName, {{"later.txt", false}}},
       {"an empty file", "", {{"later.txt", false}}},
       {"entries whose data lies past the end are still found (the data is checked when read)",
-       good.substr(0, good.size() - 3), {{"three.txt", true}, {"later.txt", true}}},
+       good.substr(0, good.size() - 3),
+       {{"three.txt", true}, {"later.txt", true}}},
   };
   for (const Case& c : cases) {
     ArchiveGame g;
     g.game.write("arc.orv", c.arc);
     g.game.write("arc1.orv", BuildArchiveBytes(One("later.txt")));
-    for (const auto& [name, expected] : c.lookups) EXPECT_EQ(g.find(name).has_value(), expected) << c.what << ": " << name;
+    for (const auto& [name, expected] : c.lookups)
+      EXPECT_EQ(g.find(name).has_value(), expected) << c.what << ": " << name;
   }
 }
 

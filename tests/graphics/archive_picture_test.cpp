@@ -1,11 +1,12 @@
 // Pictures decoded straight from archive entries, and SPB picture files.
+#include "graphics/archive_picture.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "../support/archive_fixture.h"
 #include "../support/game_fixture.h"
-#include "graphics/archive_picture.h"
 #include "tools/lzss_encoder.h"
 #include "tools/spb_encoder.h"
 
@@ -26,7 +27,9 @@ struct PictureGame {
   }
 };
 
-uint32_t Colour(int x, int y) { return uint32_t((x * 37) & 255) << 16 | uint32_t((y * 11) & 255) << 8 | uint32_t(x ^ y); }
+uint32_t Colour(int x, int y) {
+  return uint32_t((x * 37) & 255) << 16 | uint32_t((y * 11) & 255) << 8 | uint32_t(x ^ y);
+}
 
 std::string Coded(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 std::string Lzss(const std::string& s) {
@@ -44,7 +47,8 @@ std::string EightBitBmp() {
   auto put32 = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) h[at + i] = char((v >> (8 * i)) & 255);
   };
-  const std::string palette = std::string("\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00\x10\x20\x30\x00", 16);
+  const std::string palette =
+      std::string("\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00\x10\x20\x30\x00", 16);
   const std::string pixels = std::string("\x00\x01\x02\x00\x03\x02\x01\x00", 8);
   h[0] = 'B';
   h[1] = 'M';
@@ -64,9 +68,10 @@ TEST(ArchivePicture, SpbAndLzssEntriesDecodeToTheirPictures) {
   const std::string bmp = MakeBmp24(13, 7, Colour);
   const DibBitmap expected = BitmapOf(bmp);
   const std::string eight = EightBitBmp();
-  g.game.write("arc.orv", BuildArchiveBytes({{"cg\\spb.bmp", 1, Coded(EncodeSpb(expected)), int64_t(bmp.size())},
-                                             {"cg\\lzss.bmp", 2, Lzss(bmp), int64_t(bmp.size())},
-                                             {"cg\\eight.bmp", 2, Lzss(eight), int64_t(eight.size())}}));
+  g.game.write("arc.orv",
+               BuildArchiveBytes({{"cg\\spb.bmp", 1, Coded(EncodeSpb(expected)), int64_t(bmp.size())},
+                                  {"cg\\lzss.bmp", 2, Lzss(bmp), int64_t(bmp.size())},
+                                  {"cg\\eight.bmp", 2, Lzss(eight), int64_t(eight.size())}}));
   for (const char* name : {"cg/spb.bmp", "CG/LZSS.BMP"}) {
     DecodedPicture picture;
     ASSERT_TRUE(DecodeArchivePicture(g.engine, g.entry(name), picture)) << name;
@@ -121,10 +126,12 @@ TEST(ArchivePicture, DamagedEntriesGiveNoPicture) {
 
 TEST(ArchivePicture, AnLzssStreamThatEndsEarlyLeavesTheRestOfThePictureBlank) {
   PictureGame g;
-  const std::string bmp = MakeBmp24(8, 8, [](int x, int y) { return 0x010101u * uint32_t(1 + x * 8 + y * 3); });
+  const std::string bmp =
+      MakeBmp24(8, 8, [](int x, int y) { return 0x010101u * uint32_t(1 + x * 8 + y * 3); });
   const std::string lzss = Lzss(bmp);
   const DibBitmap whole = BitmapOf(bmp);
-  g.game.write("arc.orv", BuildArchiveBytes({{"x.bmp", 2, lzss.substr(0, lzss.size() / 2), int64_t(bmp.size())}}));
+  g.game.write("arc.orv",
+               BuildArchiveBytes({{"x.bmp", 2, lzss.substr(0, lzss.size() / 2), int64_t(bmp.size())}}));
   DecodedPicture picture;
   ASSERT_TRUE(DecodeArchivePicture(g.engine, g.entry("x.bmp"), picture));
   const std::vector<uint8_t>& pixels = picture.bitmap.pixels;

@@ -1,5 +1,7 @@
 // The LZSS decoder against hand-built streams and against a plain ring
 // decoder written straight from the format's description.
+#include "graphics/lzss.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "../support/archive_fixture.h"
-#include "graphics/lzss.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ std::string ReferenceExpand(const std::string& stream, size_t cap) {
 std::string Expand(const std::string& stream, size_t cap) {
   // Guard bytes after the output catch any write past it.
   std::vector<uint8_t> out(cap + 64, 0xA5);
-  const size_t n = ExpandLzssToMemory(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), out.data(), cap);
+  const size_t n =
+      ExpandLzssToMemory(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), out.data(), cap);
   for (size_t i = cap; i < out.size(); ++i)
     if (out[i] != 0xA5) ADD_FAILURE() << "write past the output at " << i;
   return std::string(out.begin(), out.begin() + n);
@@ -78,7 +80,9 @@ std::string ExpandThroughFile(const std::string& stream, uint64_t stored, uint64
 }
 
 std::string Literal(char c) { return "1 " + Bits(uint8_t(c), 8); }
-std::string Copy(unsigned position, unsigned length) { return "0 " + Bits(position, 8) + Bits(length - 2, 4); }
+std::string Copy(unsigned position, unsigned length) {
+  return "0 " + Bits(position, 8) + Bits(length - 2, 4);
+}
 
 struct HandCase {
   const char* what;
@@ -91,7 +95,8 @@ TEST(Lzss, HandBuiltStreams) {
   const std::vector<HandCase> cases = {
       {"copy of count 0 from position 0 gives two spaces", Copy(0, 2), 100, "  "},
       {"literals", Literal('a') + Literal('b') + Literal('c'), 100, "abc"},
-      {"a copy overlapping its own output repeats it", Literal('x') + Copy(239, 17), 100, std::string(18, 'x')},
+      {"a copy overlapping its own output repeats it", Literal('x') + Copy(239, 17), 100,
+       std::string(18, 'x')},
       {"a copy across the end of the spaces reads the first written bytes",
        Literal('p') + Literal('q') + Copy(237, 5), 100, "pq  pq "},
       {"a copy is cut at the expanded length", Literal('z') + Copy(239, 17), 4, "zzzz"},
@@ -163,7 +168,8 @@ TEST(Lzss, AgreesWithThePlainRingDecoderOnRandomStreams) {
       const std::string expected = ReferenceExpand(stream, cap);
       ASSERT_EQ(Expand(stream, cap), expected) << "round " << round << " cap " << cap;
       if (round % 10 == 0 || big) {
-        ASSERT_EQ(ExpandThroughFile(stream, stream.size(), cap), expected) << "round " << round << " cap " << cap;
+        ASSERT_EQ(ExpandThroughFile(stream, stream.size(), cap), expected)
+            << "round " << round << " cap " << cap;
       }
     }
   }

@@ -92,10 +92,17 @@ TEST(ReadResource, Failures) {
   };
   const std::vector<Case> cases = {
       {"a name in no archive", {{"a.wav", 0, "x"}}, "b.wav", ""},
-      {"an SPB entry cannot be written as a file", {{"cg\\pic.spb", 1, "spbdata"}}, "cg/pic.spb",
+      {"an SPB entry cannot be written as a file",
+       {{"cg\\pic.spb", 1, "spbdata"}},
+       "cg/pic.spb",
        withName("cg/pic.spb")},
-      {"a stored entry whose data lies past the end", {{"a.wav", 0, "xyz", -1, 1000}}, "a.wav", withName("a.wav")},
-      {"an LZSS entry whose data lies past the end", {{"a.txt", 2, Lzss(kText), 70, 1000}}, "a.txt",
+      {"a stored entry whose data lies past the end",
+       {{"a.wav", 0, "xyz", -1, 1000}},
+       "a.wav",
+       withName("a.wav")},
+      {"an LZSS entry whose data lies past the end",
+       {{"a.txt", 2, Lzss(kText), 70, 1000}},
+       "a.txt",
        withName("a.txt")},
       {"a stored entry longer than the archive", {{"a.wav", 0, "xyz", 5000}}, "a.wav", withName("a.wav")},
       {"an unknown compression kind", {{"a.wav", 9, "xyz"}}, "a.wav", withName("a.wav")},
@@ -179,7 +186,8 @@ struct PluginGame : ResourceGame {
     fs::copy_file(ORVN_TEST_ARCHIVE_PLUGIN, game.path() + "plug/testarc.so");
     log = game.path() + "plugin.log";
     setenv("ORVN_TEST_PLUGIN_LOG", log.c_str(), 1);
-    game.write("list.tst", "bgm\\Theme.OGG\tmusic bytes\nfail.wav\tFAIL\nzero-position\tzero\nSe\\Door.WAV\tdoor\n");
+    game.write("list.tst",
+               "bgm\\Theme.OGG\tmusic bytes\nfail.wav\tFAIL\nzero-position\tzero\nSe\\Door.WAV\tdoor\n");
   }
   ~PluginGame() { unsetenv("ORVN_TEST_PLUGIN_LOG"); }
 };
@@ -201,13 +209,15 @@ TEST(ReadResource, ArchivePluginsAreLoadedAndCalled) {
 
 TEST(ReadResource, PluginFailuresMoveOnToTheNextEntry) {
   PluginGame g;
-  g.game.write("fallback.pak",
-               BuildArchiveBytes({{"fail.wav", 0, "fallback"}, {"zero-position", 0, "fallback zero"},
-                                  {"none.wav", 0, "fallback none"}, {"nolib.wav", 0, "fallback nolib"}},
-                                 true));
+  g.game.write("fallback.pak", BuildArchiveBytes({{"fail.wav", 0, "fallback"},
+                                                  {"zero-position", 0, "fallback zero"},
+                                                  {"none.wav", 0, "fallback none"},
+                                                  {"nolib.wav", 0, "fallback nolib"}},
+                                                 true));
   g.game.write("plug/broken.dll", "MZ this is no shared library");
-  g.engine.archives.plugins = {"list.tst|plug/nothere.dll", "list.tst|plug/broken.dll", "missing.tst|plug/testarc.so",
-                               "list.tst|plug/testarc.so", "fallback.pak|orvunarc.dll"};
+  g.engine.archives.plugins = {"list.tst|plug/nothere.dll", "list.tst|plug/broken.dll",
+                               "missing.tst|plug/testarc.so", "list.tst|plug/testarc.so",
+                               "fallback.pak|orvunarc.dll"};
   struct Case {
     const char* what;
     std::string request;

@@ -1,5 +1,7 @@
 // The SPB decoder against hand-built streams and against a plain decoder
 // written straight from the format's description.
+#include "graphics/spb.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "../support/archive_fixture.h"
-#include "graphics/spb.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ std::vector<uint32_t> ReferenceDecode(const std::string& stream, int& width, int
 struct SpbCase {
   const char* what;
   int width, height;
-  std::string bits;               // after the size
+  std::string bits;                // after the size
   std::vector<uint32_t> expected;  // rows from the top, 0xRRGGBB
 };
 
@@ -81,28 +82,45 @@ std::string Size(int w, int h) { return Bits(uint32_t(w), 16) + Bits(uint32_t(h)
 
 TEST(Spb, HandBuiltStreams) {
   const std::vector<SpbCase> cases = {
-      {"one pixel: the three planes are blue, green and red", 1, 1, Bits(0x11, 8) + Bits(0x22, 8) + Bits(0x33, 8),
+      {"one pixel: the three planes are blue, green and red",
+       1,
+       1,
+       Bits(0x11, 8) + Bits(0x22, 8) + Bits(0x33, 8),
        {0x332211}},
-      {"a repeat group fills four pixels, also across the turn at the end of a row", 3, 2,
-       // plane 0: v=10; code 0 covers (1,0) (2,0) then (2,1) (1,1); code 7 b=1 (2 bits), +1 for (0,1), 3 surplus.
+      {"a repeat group fills four pixels, also across the turn at the end of a row",
+       3,
+       2,
+       // plane 0: v=10; code 0 covers (1,0) (2,0) then (2,1) (1,1); code 7 b=1 (2 bits), +1 for (0,1), 3
+       // surplus.
        Bits(10, 8) + "000 " + "111 1 " + "01 00 00 00 " +
            // plane 1: all zero; plane 2: all zero
            Bits(0, 8) + "000 000 " + Bits(0, 8) + "000 000",
        {10, 10, 10, 11, 10, 10}},
-      {"odd fields add, even fields subtract, modulo 256", 5, 1,
+      {"odd fields add, even fields subtract, modulo 256",
+       5,
+       1,
        // v=255; n=3: f=1 -> 0, f=2 -> 255, f=3 -> 1, f=4 -> 255
        Bits(255, 8) + "001 " + "001 010 011 100 " + Bits(0, 8) + "000 " + Bits(0, 8) + "000",
        {0xFF, 0x00, 0xFF, 0x01, 0xFF}},
-      {"8-bit fields are values, not changes", 5, 1,
+      {"8-bit fields are values, not changes",
+       5,
+       1,
        Bits(7, 8) + "110 " + Bits(200, 8) + Bits(3, 8) + Bits(0, 8) + Bits(255, 8) + Bits(0, 8) + "000 " +
            Bits(0, 8) + "000",
        {7, 200, 3, 0, 255}},
-      {"1-bit fields: code 7 with b = 0", 5, 1,
-       Bits(0, 8) + "111 0 1 1 0 1 " + Bits(0, 8) + "000 " + Bits(0, 8) + "000", {0, 1, 2, 2, 3}},
-      {"surplus fields of a plane's last group are read and dropped before the next plane", 2, 1,
+      {"1-bit fields: code 7 with b = 0",
+       5,
+       1,
+       Bits(0, 8) + "111 0 1 1 0 1 " + Bits(0, 8) + "000 " + Bits(0, 8) + "000",
+       {0, 1, 2, 2, 3}},
+      {"surplus fields of a plane's last group are read and dropped before the next plane",
+       2,
+       1,
        Bits(5, 8) + "001 011 001 001 001 " + Bits(0x40, 8) + "000 " + Bits(0x80, 8) + "000",
        {0x804005, 0x804007}},
-      {"serpentine rows: row 1 runs from right to left", 2, 3,
+      {"serpentine rows: row 1 runs from right to left",
+       2,
+       3,
        // plane 0 values along the walk: 0 1 | 2 3 | 4 5 -> rows (0 1) (3 2) (4 5)
        Bits(0, 8) + "111 1 01 01 01 01 " + "111 1 01 00 00 00 " + Bits(0, 8) + "000 000 " + Bits(0, 8) +
            "000 000",
@@ -127,8 +145,8 @@ TEST(Spb, HandBuiltStreams) {
 
 TEST(Spb, RowsAreStoredBottomUpWithZeroPadding) {
   // 1 x 2: the top pixel is the last row in memory.
-  const std::string stream = BitBytes(Size(1, 2) + Bits(1, 8) + "111 0 1 0 0 0 " + Bits(9, 8) +
-                                      "000 " + Bits(9, 8) + "000");
+  const std::string stream =
+      BitBytes(Size(1, 2) + Bits(1, 8) + "111 0 1 0 0 0 " + Bits(9, 8) + "000 " + Bits(9, 8) + "000");
   DibBitmap picture;
   ASSERT_TRUE(DecodeSpb(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), picture));
   ASSERT_EQ(picture.stride, 4);
@@ -156,14 +174,16 @@ TEST(Spb, DamagedStreamsGiveNoPicture) {
 
 TEST(Spb, OnlyTheLastPlanesSurplusFieldsMayBeMissing) {
   // 2 x 1, red plane with a last group of 8-bit fields: one real field, three surplus.
-  const std::string head = Size(2, 1) + Bits(1, 8) + "000 " + Bits(2, 8) + "000 " + Bits(3, 8) + "110 " + Bits(77, 8);
+  const std::string head =
+      Size(2, 1) + Bits(1, 8) + "000 " + Bits(2, 8) + "000 " + Bits(3, 8) + "110 " + Bits(77, 8);
   const std::string withSurplus = BitBytes(head + Bits(0, 24));
   const std::string withoutSurplus = BitBytes(head);
   const std::string withoutThePixel = BitBytes(head).substr(0, BitBytes(head).size() - 1);
   DibBitmap picture;
   ASSERT_TRUE(DecodeSpb(reinterpret_cast<const uint8_t*>(withSurplus.data()), withSurplus.size(), picture));
   EXPECT_EQ(Pixel(picture, 1, 0), 0x4D0201u);
-  ASSERT_TRUE(DecodeSpb(reinterpret_cast<const uint8_t*>(withoutSurplus.data()), withoutSurplus.size(), picture));
+  ASSERT_TRUE(
+      DecodeSpb(reinterpret_cast<const uint8_t*>(withoutSurplus.data()), withoutSurplus.size(), picture));
   EXPECT_EQ(Pixel(picture, 1, 0), 0x4D0201u);
   EXPECT_FALSE(
       DecodeSpb(reinterpret_cast<const uint8_t*>(withoutThePixel.data()), withoutThePixel.size(), picture));

@@ -7,9 +7,9 @@
 #include <vector>
 
 struct FixtureEntry {
-  std::string name;     // stored as given (CP932 bytes)
-  uint8_t kind = 0;     // ignored in plain archives
-  std::string payload;  // the stored bytes
+  std::string name;             // stored as given (CP932 bytes)
+  uint8_t kind = 0;             // ignored in plain archives
+  std::string payload;          // the stored bytes
   int64_t expandedLength = -1;  // -1: the payload's size
   int64_t offset = -1;          // -1: the payloads back to back after the index
 };

@@ -149,7 +149,8 @@ TEST(PackEntry, ChoosesTheSmallestCodingThatTheEngineCanRead) {
   std::mt19937 random(5);
   std::string noise(4000, '\0');
   for (char& c : noise) c = char(random());
-  const std::string smooth = MakeBmp24(64, 64, [](int x, int y) { return uint32_t(x * 4) << 16 | uint32_t(y * 4); });
+  const std::string smooth =
+      MakeBmp24(64, 64, [](int x, int y) { return uint32_t(x * 4) << 16 | uint32_t(y * 4); });
   std::string rewritten = smooth;
   rewritten[38] = 0x13;  // a resolution field: no longer the header the tool writes back
   const std::string text(3000, 'a');
@@ -164,8 +165,11 @@ TEST(PackEntry, ChoosesTheSmallestCodingThatTheEngineCanRead) {
       {"a smooth picture", "cg\\a.bmp", smooth, {}, kArchiveSpb},
       {"a picture whose header would change keeps its bytes", "cg\\a.bmp", rewritten, {}, kArchiveLzss},
       {"unless headers may be rewritten", "cg\\a.bmp", rewritten, {false, false, true}, kArchiveSpb},
-      {"a picture of noisy rows that repeat codes best with LZSS", "cg\\a.bmp",
-       MakeBmp24(80, 40, [](int x, int) { return uint32_t(x * 2654435761u) >> 8; }), {}, kArchiveLzss},
+      {"a picture of noisy rows that repeat codes best with LZSS",
+       "cg\\a.bmp",
+       MakeBmp24(80, 40, [](int x, int) { return uint32_t(x * 2654435761u) >> 8; }),
+       {},
+       kArchiveLzss},
       {"noise named bmp is never stored", "cg\\a.bmp", noise, {}, kArchiveLzss},
       {"noise is stored", "a.wav", noise, {}, kArchiveStored},
       {"text is coded", "a.txt", text, {}, kArchiveLzss},
@@ -187,7 +191,8 @@ TEST(PackEntry, ChoosesTheSmallestCodingThatTheEngineCanRead) {
     std::string error;
     ASSERT_TRUE(UnpackEntry(entry, packed.payload, back, error)) << c.what << ": " << error;
     if (c.options.rewriteBmpHeaders) {
-      EXPECT_EQ(std::vector<uint8_t>(back.begin() + 54, back.end()), std::vector<uint8_t>(data.begin() + 54, data.end()))
+      EXPECT_EQ(std::vector<uint8_t>(back.begin() + 54, back.end()),
+                std::vector<uint8_t>(data.begin() + 54, data.end()))
           << c.what;
     } else {
       EXPECT_EQ(back, data) << c.what;

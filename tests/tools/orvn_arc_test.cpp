@@ -29,7 +29,8 @@ std::string Contents(const fs::path& path) {
 std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).generic_string()] = Contents(entry.path());
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), folder).generic_string()] = Contents(entry.path());
   return files;
 }
 
@@ -53,7 +54,8 @@ struct SourceFolder {
         MakeBmp24(40, 30, [](int x, int y) { return uint32_t(x * 6) << 8 | uint32_t(y * 8); });
     headerChanged[38] = 0x12;  // a resolution the tool does not write back
     files = {
-        {"Bg/Sky01.BMP", MakeBmp24(160, 120, [](int x, int y) { return uint32_t(x) << 16 | uint32_t(y) << 8 | 0x40; })},
+        {"Bg/Sky01.BMP",
+         MakeBmp24(160, 120, [](int x, int y) { return uint32_t(x) << 16 | uint32_t(y) << 8 | 0x40; })},
         {"Bg/rows.bmp", MakeBmp24(80, 40, [](int x, int) { return uint32_t(x * 2654435761u) >> 8; })},
         {"cg/header.bmp", headerChanged},
         {"cg/odd.bmp", MakeBmp24(7, 3, [](int x, int y) { return uint32_t(x * 40 + y * 3) * 0x010101u; })},
@@ -86,10 +88,11 @@ TEST(OrvnArc, CreateListExtractGiveBackTheSameBytes) {
     kinds[name] = kind;
   }
   const std::map<std::string, std::string> expectedKinds = {
-      {"bg\\sky01.bmp", "spb"},     {"bg\\rows.bmp", "lzss"},      {"cg\\header.bmp", "lzss"},
-      {"cg\\odd.bmp", "spb"},       {"script.txt", "lzss"},        {"se\\noise.wav", "stored"},
-      {"cg\\photo.jpg", "stored"},  {"empty.dat", "stored"},       {"音楽\\テーマ.mid", "lzss"},
-      {"deep\\a\\b\\c\\file.bin", "lzss"},
+      {"bg\\sky01.bmp", "spb"},     {"bg\\rows.bmp", "lzss"},
+      {"cg\\header.bmp", "lzss"},   {"cg\\odd.bmp", "spb"},
+      {"script.txt", "lzss"},       {"se\\noise.wav", "stored"},
+      {"cg\\photo.jpg", "stored"},  {"empty.dat", "stored"},
+      {"音楽\\テーマ.mid", "lzss"}, {"deep\\a\\b\\c\\file.bin", "lzss"},
   };
   EXPECT_EQ(kinds, expectedKinds) << list.out;
 
@@ -184,9 +187,9 @@ TEST(OrvnArc, ExtractionKeepsEveryFileInsideTheTargetFolder) {
   const ProgramRun run = Arc({"extract", game.path() + "evil.orv", game.path() + "out/inner"});
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_NE(run.err.find("escaped.txt"), std::string::npos) << run.err;
-  EXPECT_EQ(FilesBelow(game.path()), (std::map<std::string, std::string>{
-                                         {"evil.orv", Contents(game.path() + "evil.orv")},
-                                         {"out/inner/good/kept.txt", "kept"}}));
+  EXPECT_EQ(FilesBelow(game.path()),
+            (std::map<std::string, std::string>{{"evil.orv", Contents(game.path() + "evil.orv")},
+                                                {"out/inner/good/kept.txt", "kept"}}));
 }
 
 TEST(OrvnArc, DamagedArchivesAreReported) {
@@ -256,7 +259,8 @@ TEST(OrvnArc, DamagedArchivesNeverEscapeOrCrashTheExtraction) {
   for (int round = 0; round < 150; ++round) {
     std::string damaged = good;
     if (round % 2) damaged.resize(random() % damaged.size());
-    for (int i = 0; i < 6; ++i) damaged[(random() % 2 ? random() % 300 : random()) % damaged.size()] = char(random());
+    for (int i = 0; i < 6; ++i)
+      damaged[(random() % 2 ? random() % 300 : random()) % damaged.size()] = char(random());
     work.write("arc.orv", damaged);
     std::string listing;
     ListArchive(archive, false, listing);
