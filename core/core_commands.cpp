@@ -11,6 +11,7 @@ void RegisterPersistDefineCommands(CommandRegistry& registry);
 void RegisterMenuDefineCommands(CommandRegistry& registry);
 void RegisterSoundDefineCommands(CommandRegistry& registry);
 void RegisterVariableCommands(CommandRegistry& registry);
+void RegisterArchiveCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
@@ -23,4 +24,5 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterMenuDefineCommands(registry);
   RegisterSoundDefineCommands(registry);
   RegisterVariableCommands(registry);
+  RegisterArchiveCommands(registry);
 }

@@ -11,6 +11,8 @@
 #include "graphics/effect_settings.h"
 #include "graphics/effect_table.h"
 #include "graphics/picture_load_settings.h"
+#include "graphics/archives.h"
+#include "graphics/plugin_libraries.h"
 #include "graphics/scene.h"
 #include "graphics/scene_settings.h"
 #include "graphics/standing_layout.h"
@@ -43,6 +45,8 @@ struct Engine {
 
   Platform& platform;
   MessageQueue messages;
+  // Declared early: destroyed after every record that may hold code of a plug-in.
+  PluginLibraryTable pluginLibraries;
   CommandRegistry commands;
   Lifecycle life;
   MainWindow window;
@@ -79,4 +83,5 @@ struct Engine {
   LookbackSettings lookbackSettings;
   SoundSettings soundSettings;
   Volumes volumes;
+  ResourceArchives archives;
 };

@@ -82,6 +82,7 @@ bool PrepareRun(Engine& engine) {
   LoadGlobalVariables(engine);
   CreateLayerSurfaces(engine);
   ResetRestartDefaults(engine);
+  ResetArchiveSettings(engine);
   engine.vars.numberAliases.clear();
   engine.vars.stringAliases.clear();
   ScanLabels(engine);

@@ -110,6 +110,10 @@ InProcessRun RunInProcess(const GameFolder& game, const std::string& inputFile, 
 }
 
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText) {
+  return RunBinary(ORVN_BINARY, args, stdinText);
+}
+
+ProgramRun RunBinary(const std::string& program, const std::vector<std::string>& args, const std::string& stdinText) {
   IsolateTestProcess();
   ProgramRun run;
   char outName[] = "/tmp/orvn-out-XXXXXX", errName[] = "/tmp/orvn-err-XXXXXX", inName[] = "/tmp/orvn-in-XXXXXX";
@@ -122,7 +126,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& s
     dup2(outFd, 1);
     dup2(errFd, 2);
     std::vector<char*> argv;
-    std::string binary = ORVN_BINARY;
+    std::string binary = program;
     argv.push_back(binary.data());
     std::vector<std::string> copies = args;
     for (std::string& a : copies) argv.push_back(a.data());

@@ -56,6 +56,9 @@ struct ProgramRun {
   std::string err;  // standard error
 };
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText = "");
+// A run of another program (an author tool) given by its path.
+ProgramRun RunBinary(const std::string& binary, const std::vector<std::string>& args,
+                     const std::string& stdinText = "");
 
 // An engine whose script is the given UTF-8 text (converted to CP932), scanned
 // for labels, ready for readers and interpreter steps.
