@@ -3,8 +3,10 @@
 
 void RegisterDefineCommands(CommandRegistry& registry);
 void RegisterControlCommands(CommandRegistry& registry);
+void RegisterScreenCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
   RegisterControlCommands(registry);
+  RegisterScreenCommands(registry);
 }
