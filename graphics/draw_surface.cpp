@@ -14,7 +14,8 @@ const uint8_t* Row(const DibBitmap& b, int64_t y) {
 }
 uint8_t* Row(DibBitmap& b, int64_t y) { return b.pixels.data() + static_cast<size_t>(b.height - 1 - y) * b.stride; }
 
-// The part of the source cell that lands inside the clip rectangle.
+// The part of the source cell that lands inside the clip rectangle. Rows are
+// walked from the bottom up, which is upwards in memory for both pictures.
 struct Placement {
   int64_t sx, sy, x, y, w, h;
 };
@@ -25,53 +26,35 @@ int32_t EffectiveOpacity(int32_t opacity) { return opacity == -1 ? -1 : std::cla
 
 void DrawAlpha24(const DibBitmap& s, DibBitmap& d, const Placement& p, int64_t maskOffset, int32_t opacity) {
   uint8_t alphaOfMask[256];
-  if (opacity != -1)
-    for (int m = 0; m < 256; ++m) alphaOfMask[m] = kBlendTable.t[255 - m][opacity];
-  for (int64_t j = 0; j < p.h; ++j) {
+  for (int m = 0; m < 256; ++m)
+    alphaOfMask[m] = opacity == -1 ? static_cast<uint8_t>(255 - m) : kBlendTable.t[255 - m][opacity];
+  const BlendKernel kernel = BestBlendKernel();
+  for (int64_t j = p.h - 1; j >= 0; --j) {
     const uint8_t* src = Row(s, p.sy + j) + 3 * p.sx;
-    uint8_t* dst = Row(d, p.y + j) + 3 * p.x;
-    if (opacity == -1)
-      BlendMaskRow(dst, src, src + 3 * maskOffset, static_cast<int>(p.w));
-    else
-      BlendMaskRowWithOpacity(dst, src, src + 3 * maskOffset, static_cast<int>(p.w), opacity, alphaOfMask);
+    BlendMaskRow(kernel, Row(d, p.y + j) + 3 * p.x, src, src + 3 * maskOffset, static_cast<int>(p.w), opacity,
+                 alphaOfMask);
   }
 }
 
 void DrawPlain24(const DibBitmap& s, DibBitmap& d, const Placement& p, int32_t opacity) {
   if (opacity == 0) return;  // T[s][0] + T[d][255] leaves every pixel as it was
   const size_t bytes = static_cast<size_t>(p.w) * 3;
-  for (int64_t j = 0; j < p.h; ++j) {
+  const BlendKernel kernel = BestBlendKernel();
+  for (int64_t j = p.h - 1; j >= 0; --j) {
     const uint8_t* src = Row(s, p.sy + j) + 3 * p.sx;
     uint8_t* dst = Row(d, p.y + j) + 3 * p.x;
     if (opacity == -1 || opacity == 255)
       std::memmove(dst, src, bytes);
     else
-      BlendConstRow(dst, src, bytes, opacity);
+      BlendConstRow(kernel, dst, src, bytes, opacity);
   }
 }
 
 void DrawKeyed24(const DibBitmap& s, DibBitmap& d, const Placement& p, const uint8_t key[3], int32_t opacity) {
-  if (opacity == 0) return;
-  const bool copy = opacity == -1 || opacity == 255;
-  const uint8_t* a = kBlendTable.t[copy ? 255 : opacity];
-  const uint8_t* b = kBlendTable.t[copy ? 0 : 255 - opacity];
-  const uint8_t k0 = key[0], k1 = key[1], k2 = key[2];
-  for (int64_t j = 0; j < p.h; ++j) {
-    const uint8_t* src = Row(s, p.sy + j) + 3 * p.sx;
-    uint8_t* dst = Row(d, p.y + j) + 3 * p.x;
-    for (int64_t i = 0; i < p.w; ++i, src += 3, dst += 3) {
-      if (src[0] == k0 && src[1] == k1 && src[2] == k2) continue;
-      if (copy) {
-        dst[0] = src[0];
-        dst[1] = src[1];
-        dst[2] = src[2];
-      } else {
-        dst[0] = static_cast<uint8_t>(a[src[0]] + b[dst[0]]);
-        dst[1] = static_cast<uint8_t>(a[src[1]] + b[dst[1]]);
-        dst[2] = static_cast<uint8_t>(a[src[2]] + b[dst[2]]);
-      }
-    }
-  }
+  const BlendKernel kernel = BestBlendKernel();
+  const int alpha = opacity == -1 ? 255 : opacity;
+  for (int64_t j = p.h - 1; j >= 0; --j)
+    BlendKeyRow(kernel, Row(d, p.y + j) + 3 * p.x, Row(s, p.sy + j) + 3 * p.sx, static_cast<int>(p.w), key, alpha);
 }
 
 // 8-bit sources: each index is looked up in the palette; keyIndex < 0 means no key.
@@ -81,7 +64,7 @@ void DrawIndexed(const DibBitmap& s, DibBitmap& d, const Placement& p, int32_t k
   const bool copy = opacity == -1 || opacity == 255;
   const uint8_t* a = kBlendTable.t[copy ? 255 : opacity];
   const uint8_t* b = kBlendTable.t[copy ? 0 : 255 - opacity];
-  for (int64_t j = 0; j < p.h; ++j) {
+  for (int64_t j = p.h - 1; j >= 0; --j) {
     const uint8_t* src = Row(s, p.sy + j) + p.sx;
     uint8_t* dst = Row(d, p.y + j) + 3 * p.x;
     for (int64_t i = 0; i < p.w; ++i, dst += 3) {
