@@ -148,11 +148,15 @@ void CopyRect(const Surface& source, int32_t sx, int32_t sy, Surface& target, in
   cut(y0, ty, ch, s.height, d.height);
   if (cw <= 0 || ch <= 0) return;
   const uint8_t* palette = PaletteOf(s);
-  for (int64_t j = 0; j < ch; ++j) {
+  // Within one picture, copy the rows in the order that reads every source row
+  // before it is overwritten.
+  const bool upwards = &s == &d && ty > y0;
+  for (int64_t n = 0; n < ch; ++n) {
+    const int64_t j = upwards ? ch - 1 - n : n;
     const uint8_t* from = RowOf(s, static_cast<int32_t>(y0 + j));
     uint8_t* to = RowOf(d, static_cast<int32_t>(ty + j)) + 3 * tx;
     if (s.bitCount == 24) {
-      std::memcpy(to, from + 3 * x0, static_cast<size_t>(cw) * 3);
+      std::memmove(to, from + 3 * x0, static_cast<size_t>(cw) * 3);
     } else {
       from += x0;
       for (int64_t i = 0; i < cw; ++i, to += 3) std::memcpy(to, palette + 4 * from[i], 3);

@@ -136,7 +136,8 @@ void FillSurface(Surface& surface, uint32_t rgb);
 void FillRect(Surface& surface, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t rgb);
 // Copies w x h pixels from (sx, sy) of the source to (dx, dy) of a 24-bit target,
 // like a blit: both rectangles are cut to their pictures, and pixels that fall
-// outside either are left alone. 8-bit sources are converted through their palette.
+// outside either are left alone. 8-bit sources are converted through their
+// palette. Source and target may be the same surface, the rectangles overlapping.
 void CopyRect(const Surface& source, int32_t sx, int32_t sy, Surface& target, int32_t dx, int32_t dy, int32_t w,
               int32_t h);
 

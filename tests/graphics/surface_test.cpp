@@ -128,6 +128,17 @@ TEST(Surface, CopyRectLeavesOutWhatFallsOutsideEitherPicture) {
   EXPECT_EQ(PixelAt(dst, 3, 1), 0x0000FFu);
 }
 
+TEST(Surface, CopyRectWithinOneSurfaceHandlesOverlap) {
+  const std::vector<std::vector<uint32_t>> rows = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+  Surface s = Picture(rows);
+  CopyRect(s, 0, 0, s, 1, 1, 3, 3);  // down and right by one
+  EXPECT_EQ(Pixels(s), (std::vector<std::vector<uint32_t>>{{1, 2, 3, 4}, {5, 1, 2, 3}, {9, 5, 6, 7}, {13, 9, 10, 11}}));
+  s = Picture(rows);
+  CopyRect(s, 1, 1, s, 0, 0, 3, 3);  // up and left by one
+  EXPECT_EQ(Pixels(s),
+            (std::vector<std::vector<uint32_t>>{{6, 7, 8, 4}, {10, 11, 12, 8}, {14, 15, 16, 12}, {13, 14, 15, 16}}));
+}
+
 TEST(Surface, PixelAtReadsEveryBitDepth) {
   Surface s;
   ASSERT_TRUE(CreateSurface(s, 9, 1, 1));
