@@ -1,7 +1,8 @@
 #pragma once
 // Row kernels of the blends: one row of 24-bit pixels at a time, with results
 // equal to the blend table (T[src][a] + T[dst][255 - a] per byte). The AVX2
-// kernels work on 32 pixels per step and leave the rest of a row to the table.
+// kernels work on 32 pixels (8 for the key colour) per step and leave the rest
+// of a row to the table.
 #include <cstddef>
 #include <cstdint>
 

@@ -14,11 +14,13 @@ const uint8_t* Row(const DibBitmap& b, int64_t y) {
 }
 uint8_t* Row(DibBitmap& b, int64_t y) { return b.pixels.data() + static_cast<size_t>(b.height - 1 - y) * b.stride; }
 
-// The part of the source cell that lands inside the clip rectangle. Rows are
-// walked from the bottom up, which is upwards in memory for both pictures.
+// The part of the source cell that lands inside the clip rectangle.
 struct Placement {
   int64_t sx, sy, x, y, w, h;
 };
+
+// The drawing loops walk the rows from the bottom up, which is upwards in
+// memory for both pictures.
 
 // Opacity -1 means "no blending"; anything else is cut to 0-255 so that an
 // unchecked script value never indexes past the blend table.

@@ -22,6 +22,9 @@ TEST(BlendTable, HoldsTheRoundedDownProducts) {
 // every value a product of two bytes can take, and a little beyond.
 TEST(BlendTable, DivisionByShiftIsExact) {
   for (uint32_t x = 0; x <= 65535; ++x) ASSERT_EQ(DivideBy255(x), x / 255) << x;
+  // The one-multiply form of the vector kernels, for every weight that fits 16 bits.
+  for (uint32_t x = 0; x < 256; ++x)
+    for (uint32_t w = 0; w < 255; ++w) ASSERT_EQ((x * (257 * w + 1)) >> 16, kBlendTable.t[x][w]) << x << " " << w;
 }
 
 std::vector<uint8_t> RandomBytes(std::mt19937& random, size_t n) {
