@@ -10,6 +10,7 @@
 #include <random>
 
 #include "core/engine.h"
+#include "graphics/blend_row.h"
 #include "graphics/compose.h"
 #include "graphics/draw_surface.h"
 #include "platform/headless/headless_platform.h"
@@ -110,6 +111,25 @@ void BM_DrawOpacity(benchmark::State& state) { DrawFullScreen(state, kModeCopy, 
 BENCHMARK(BM_DrawOpacity);
 void BM_DrawKeyed(benchmark::State& state) { DrawFullScreen(state, kModeLeftUp, -1); }
 BENCHMARK(BM_DrawKeyed);
+
+// The alpha rows of BM_DrawAlpha through the blend table alone, as processors
+// without AVX2 run them.
+void BM_AlphaRowsTableOnly(benchmark::State& state) {
+  Surface source, target;
+  CreateSurface(source, 2 * kWidth, kHeight);
+  CreateSurface(target, kWidth, kHeight);
+  Randomise(source, 1);
+  Randomise(target, 2);
+  uint8_t alphaOfMask[256];
+  for (int m = 0; m < 256; ++m) alphaOfMask[m] = static_cast<uint8_t>(255 - m);
+  RunAgainstMemcpy(state, [&] {
+    for (int y = 0; y < kHeight; ++y) {
+      const uint8_t* src = RowOf(source.bitmap, y);
+      BlendMaskRow(BlendKernel::Table, RowOf(target.bitmap, y), src, src + 3 * kWidth, kWidth, -1, alphaOfMask);
+    }
+  });
+}
+BENCHMARK(BM_AlphaRowsTableOnly);
 
 // A whole-screen composition: the background and a full-screen alpha sprite.
 void BM_ComposeScreen(benchmark::State& state) {
