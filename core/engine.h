@@ -14,7 +14,6 @@
 #include "graphics/archives.h"
 #include "graphics/plugin_libraries.h"
 #include "graphics/scene.h"
-#include "graphics/scene_settings.h"
 #include "graphics/standing_layout.h"
 #include "graphics/screen.h"
 #include "menus/lookback_settings.h"
@@ -70,7 +69,6 @@ struct Engine {
   // Settings of the define block and the player's menu choices.
   EffectTable effects;
   EffectSettings effectSettings;
-  SceneSettings sceneSettings;
   StandingLayout standingLayout;
   PictureLoadSettings pictureLoadSettings;
   TextSettings textSettings;

@@ -71,7 +71,8 @@ void GameReset(Engine& engine) {
   ClearLocalVariables(engine.vars);
   JumpToLabel(engine, "start");
   ClearCallStack(engine);
-  engine.scene.monochrome = engine.scene.negative = false;
+  engine.scene.monochrome = false;
+  engine.scene.negative = 0;
 }
 
 bool PrepareRun(Engine& engine) {

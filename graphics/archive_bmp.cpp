@@ -65,7 +65,7 @@ bool ReadBmpBytes(const uint8_t* data, size_t size, DecodedPicture& picture) {
   DibBitmap& bitmap = picture.bitmap;
   bitmap.width = width;
   bitmap.height = height;
-  bitmap.bitsPerPixel = int(bits);
+  bitmap.bitCount = int(bits);
   bitmap.stride = int(stride);
   bitmap.pixels.assign(size_t(imageBytes), 0);
   if (compression == 0) {
@@ -90,7 +90,7 @@ std::vector<uint8_t> WriteBmpBytes(const DibBitmap& bitmap) {
   Put32(h + 18, uint32_t(bitmap.width));
   Put32(h + 22, uint32_t(bitmap.height));
   Put16(h + 26, 1);
-  Put16(h + 28, uint32_t(bitmap.bitsPerPixel));
+  Put16(h + 28, uint32_t(bitmap.bitCount));
   if (imageBytes) std::memcpy(h + 54, bitmap.pixels.data(), imageBytes);
   return out;
 }

@@ -34,7 +34,7 @@ void CmdEffectCut(Engine& engine) { engine.effectSettings.cutWhenSkipping = true
 void CmdHumanZ(Engine& engine) {
   const int32_t z = ReadNumberParam(engine);
   if (z < 0 || z > 255) ScriptFail(engine, "エラー", "humanz指定が範囲外です。");
-  engine.sceneSettings.humanZ = z;
+  engine.scene.humanZ = z;
 }
 
 void CmdBgAlia(Engine& engine) {
@@ -46,12 +46,12 @@ void CmdBgAlia(Engine& engine) {
   area.width = ReadNumberParam(engine);
   ExpectComma(engine);
   area.height = ReadNumberParam(engine);
-  engine.sceneSettings.backgroundWindow = area;
+  engine.scene.backgroundWindow = area;
 }
 
 void CmdUnderline(Engine& engine) { engine.standingLayout.baseline = ReadNumberParam(engine); }
 
-void CmdModeSaya(Engine& engine) { engine.sceneSettings.modeSaya = true; }
+void CmdModeSaya(Engine& engine) { engine.scene.modeSaya = true; }
 
 void CmdJpegMode(Engine& engine) { engine.pictureLoadSettings.jpegMode = true; }
 

@@ -2,6 +2,18 @@
 
 #include "core/engine.h"
 
-// Standing pictures, sprites, bars, numbers and buttons are not built yet:
-// only the background name has a default to restore.
-void ResetSceneDefaults(Engine& engine) { engine.scene.backgroundName = "black"; }
+void ResetSceneDefaults(Engine& engine) {
+  Scene& scene = engine.scene;
+  scene.backgroundName = "black";
+  for (SpriteSlot& sprite : scene.sprites) {
+    sprite.tag.clear();
+    sprite.visible = 0;
+    sprite.x = sprite.y = 0;
+    ClearSurface(sprite.surface);
+  }
+  for (StandingPicture& picture : scene.standing) {
+    picture.tag.clear();
+    ClearSurface(picture.surface);
+  }
+  scene.allSpritesHidden = false;
+}

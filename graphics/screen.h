@@ -1,23 +1,29 @@
 #pragma once
 // The screen surfaces: what the window shows and the layers it is composed from.
+#include <cstdint>
+#include <vector>
+
+#include "graphics/dirty_rect.h"
 #include "graphics/surface.h"
 
 struct Engine;
 
 struct ScreenSurfaces {
-  Surface display;     // what the window shows
-  Surface work;        // the newly composed screen
-  Surface background;
-  Surface effect;
-  Surface textLayer;
-  Surface glyph;       // 128 x 128, white text on black
+  Surface display;     // exactly what the window shows
+  Surface work;        // the newly composed screen; effects read the new picture here
+  Surface background;  // the background picture
+  Surface effect;      // scratch of the effects and screen commands
+  Surface textLayer;   // the coloured text of the current page
+  std::vector<uint8_t> textCoverage;  // one coverage byte per screen pixel, rows bottom-up
+  Surface glyph;       // 128 x 128 to start with, white text on opaque black
+  DirtyRect dirtyRect;
 };
 
 // Creates the display and work surfaces with the screen size, and the glyph surface.
 void CreateScreenSurfaces(Engine& engine);
-// Creates the remaining layer surfaces, cleared to black.
+// Creates the remaining layer surfaces and the text coverage map, cleared to black.
 void CreateLayerSurfaces(Engine& engine);
-// Fills every screen surface with black.
+// Fills every screen surface with black, clears the text coverage and empties the dirty region.
 void ClearScreenSurfaces(Engine& engine);
 // Copies a rectangle of the display surface to the window.
 void PresentDisplay(Engine& engine, const PixelRect& rect);

@@ -163,7 +163,7 @@ bool DecodeSpb(const uint8_t* data, size_t size, DibBitmap& picture) {
   DibBitmap result;
   result.width = width;
   result.height = height;
-  result.bitsPerPixel = 24;
+  result.bitCount = 24;
   result.stride = RowStride(width, 24);
   result.pixels.assign(size_t(result.stride) * size_t(height), 0);
 

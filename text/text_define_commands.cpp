@@ -21,7 +21,7 @@ void ReadStrings(Engine& engine, std::array<std::string, N>& out) {
 
 void CmdLinePage(Engine& engine) { engine.textDisplay.linePage = true; }
 
-void CmdWindowBack(Engine& engine) { engine.textSettings.windowBack = true; }
+void CmdWindowBack(Engine& engine) { engine.textWindow.windowBack = 1; }
 
 void CmdDefaultFont(Engine& engine) { engine.fonts.defaultFont = ReadStringParam(engine).view(); }
 

@@ -5,11 +5,15 @@
 #include "text/waits.h"
 
 void ResetTextDefaults(Engine& engine) {
+  const int32_t windowBack = engine.textWindow.windowBack;
   engine.textWindow = TextWindow{};
+  engine.textWindow.windowBack = windowBack;
   engine.modes = InputModes{};
 }
 
 void LoadClickCursors(Engine&) {}
+
+void DrawTextWindow(Engine&, const ScreenRect*) {}
 
 void DisplayTextLine(Engine&, std::string_view) {}
 

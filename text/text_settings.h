@@ -6,7 +6,6 @@
 #include <string>
 
 struct TextSettings {
-  bool windowBack = false;  // `windowback`: the window is composed behind the lower sprites
   // `defaultspeed`: ms per character for the menu's slow, normal and fast items.
   std::array<int32_t, 3> menuSpeeds{40, 10, 0};
   int32_t menuSpeed = 1;          // the menu's choice, 0-2

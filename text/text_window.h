@@ -1,6 +1,9 @@
 #pragma once
 // The text window's cursor, which tells the interpreter when a page is empty.
+#include <cstdint>
 #include <string>
+
+#include "graphics/dirty_rect.h"
 
 struct Engine;
 
@@ -14,11 +17,17 @@ struct FontSettings {
 struct TextWindow {
   int curCol = 0;
   int curRow = 0;
+  int32_t shown = 0;          // the window is on the screen now
+  int32_t inComposition = 0;  // the composition of the screen draws the window
+  int32_t windowBack = 0;     // `windowback`: composed under the low sprites; never reset
 };
 
 // Restores the run-time defaults of the text window, text display, click
 // cursor, skip and auto modes, text colours and fonts.
 void ResetTextDefaults(Engine& engine);
+// Draws the text window layer (background and text of the page) into the
+// work surface, clipped to the rectangle when one is given.
+void DrawTextWindow(Engine& engine, const ScreenRect* clip);
 // Loads the two click-wait cursors.
 void LoadClickCursors(Engine& engine);
 // Ends the current row: the cursor moves to the start of the next one.

@@ -75,7 +75,7 @@ const char* KindName(uint8_t kind) {
 // (or, when headers may be rewritten, to the same pixels).
 bool SpbCandidate(const std::vector<uint8_t>& data, const PackOptions& options, std::vector<uint8_t>& spb) {
   DecodedPicture picture;
-  if (!ReadBmpBytes(data.data(), data.size(), picture) || picture.bitmap.bitsPerPixel != 24) return false;
+  if (!ReadBmpBytes(data.data(), data.size(), picture) || picture.bitmap.bitCount != 24) return false;
   const uint32_t compression = data[30] | (data[31] << 8) | (data[32] << 16) | (uint32_t(data[33]) << 24);
   if (compression != 0) return false;
   if (WriteBmpBytes(picture.bitmap) != data && !options.rewriteBmpHeaders) return false;

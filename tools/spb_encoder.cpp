@@ -24,7 +24,7 @@ unsigned BitsFor(unsigned field) {
 
 std::vector<uint8_t> EncodeSpb(const DibBitmap& picture) {
   const int width = picture.width, height = picture.height;
-  if (picture.bitsPerPixel != 24 || width <= 0 || height <= 0 || width > 65535 || height > 65535) return {};
+  if (picture.bitCount != 24 || width <= 0 || height <= 0 || width > 65535 || height > 65535) return {};
   if (picture.pixels.size() < size_t(picture.stride) * size_t(height)) return {};
   BitWriter out;
   out.put(uint32_t(width), 16);

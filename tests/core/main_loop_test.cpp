@@ -26,7 +26,8 @@ TEST(GameReset, ClearsLocalStateAndJumpsToStart) {
     e.vars.strings[i] = "s";
   }
   e.callStack.depth = 7;
-  e.scene.monochrome = e.scene.negative = true;
+  e.scene.monochrome = true;
+  e.scene.negative = 1;
   e.scene.backgroundName = "other";
   e.saves.saveEnabled = false;
   e.saves.justLoaded = true;

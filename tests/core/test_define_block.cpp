@@ -63,9 +63,9 @@ TEST(DefineSettings, SwitchesAreStored) {
       {"usewheel", [](const Engine& e) { EXPECT_TRUE(e.buttonSettings.useWheel); }},
       {"nodv", [](const Engine& e) { EXPECT_TRUE(e.soundSettings.quietMissingVoices); }},
       {"linepage", [](const Engine& e) { EXPECT_TRUE(e.textDisplay.linePage); }},
-      {"windowback", [](const Engine& e) { EXPECT_TRUE(e.textSettings.windowBack); }},
+      {"windowback", [](const Engine& e) { EXPECT_TRUE(e.textWindow.windowBack); }},
       {"dsound", [](const Engine& e) { EXPECT_TRUE(e.soundSettings.startDevicesEarly); }},
-      {"mode_saya", [](const Engine& e) { EXPECT_TRUE(e.sceneSettings.modeSaya); }},
+      {"mode_saya", [](const Engine& e) { EXPECT_TRUE(e.scene.modeSaya); }},
       {"btnnowindowerase", [](const Engine& e) { EXPECT_TRUE(e.buttonSettings.keepWindow); }},
       {"filelog", [](const Engine& e) { EXPECT_TRUE(e.logs.fileLogOn); }},
       {"labellog", [](const Engine& e) { EXPECT_TRUE(e.logs.labelLogOn); }},
@@ -115,15 +115,15 @@ TEST(DefineSettings, NumbersAndTextsAreStored) {
       {"effectblank 0", [](const Engine& e) { EXPECT_EQ(e.effectSettings.pauseMs, 0); }},
       {"bgalia 10,20,300,200",
        [](const Engine& e) {
-         const BackgroundWindow& b = e.sceneSettings.backgroundWindow;
+         const BackgroundWindow& b = e.scene.backgroundWindow;
          EXPECT_TRUE(b.isSet());
          EXPECT_EQ(std::vector<int32_t>({b.x, b.y, b.width, b.height}),
                    std::vector<int32_t>({10, 20, 300, 200}));
        }},
       {"mp3fadeout 2000", [](const Engine& e) { EXPECT_EQ(e.music.mp3FadeTime, 2000); }},
       {"cdfadeout 1000", [](const Engine& e) { EXPECT_EQ(e.music.cdFadeTime, 1000); }},
-      {"humanz 0", [](const Engine& e) { EXPECT_EQ(e.sceneSettings.humanZ, 0); }},
-      {"humanz 255", [](const Engine& e) { EXPECT_EQ(e.sceneSettings.humanZ, 255); }},
+      {"humanz 0", [](const Engine& e) { EXPECT_EQ(e.scene.humanZ, 0); }},
+      {"humanz 255", [](const Engine& e) { EXPECT_EQ(e.scene.humanZ, 255); }},
       {"underline 400", [](const Engine& e) { EXPECT_EQ(e.standingLayout.baseline, 400); }},
       {"defaultfont \"ＭＳ 明朝\"",
        [](const Engine& e) {
@@ -578,8 +578,8 @@ TEST(DefineBlock, GameAloneStartsWithEveryDefault) {
   for (int n = 2; n < kEffectCount; ++n) EXPECT_EQ(e.effects.entries[n].type, kEffectUndefined) << n;
   EXPECT_EQ(e.effectSettings.pauseMs, 30);
   EXPECT_FALSE(e.effectSettings.cutWhenSkipping);
-  EXPECT_FALSE(e.sceneSettings.backgroundWindow.isSet());
-  EXPECT_EQ(e.sceneSettings.humanZ, 127);
+  EXPECT_FALSE(e.scene.backgroundWindow.isSet());
+  EXPECT_EQ(e.scene.humanZ, 127);
   EXPECT_EQ(e.standingLayout.anchorX, (std::array<int32_t, 3>{160, 320, 480}));
   EXPECT_EQ(e.standingLayout.baseline, 480);
   EXPECT_FALSE(e.pictureLoadSettings.jpegMode || e.pictureLoadSettings.noLoadError);
@@ -588,7 +588,7 @@ TEST(DefineBlock, GameAloneStartsWithEveryDefault) {
   EXPECT_EQ(e.textSettings.linkColour, 0xFFFF40);
   EXPECT_EQ(e.textSettings.autoModeTime, 1000);
   EXPECT_TRUE(e.textSettings.clickString.empty());
-  EXPECT_FALSE(e.textSettings.windowBack || e.textDisplay.linePage);
+  EXPECT_FALSE(e.textWindow.windowBack || e.textDisplay.linePage);
   EXPECT_EQ(e.choiceSettings.highlightColour, 0xFFFFFF);
   EXPECT_EQ(e.choiceSettings.normalColour, 0xAAAAAA);
   EXPECT_FALSE(e.buttonSettings.useWheel || e.buttonSettings.keepWindow);
@@ -680,10 +680,10 @@ TEST(DefineBlock, RestartRestoresSettingsAndKeepsSwitches) {
 
   // Kept.
   EXPECT_TRUE(e.pictureLoadSettings.jpegMode && e.pictureLoadSettings.noLoadError);
-  EXPECT_TRUE(e.textSettings.windowBack && e.textDisplay.linePage);
+  EXPECT_TRUE(e.textWindow.windowBack && e.textDisplay.linePage);
   EXPECT_TRUE(e.persistenceSettings.globalsEnabled && e.menu.autoModeEnabled);
-  EXPECT_EQ(e.sceneSettings.humanZ, 3);
-  EXPECT_EQ(e.sceneSettings.backgroundWindow.x, 1);
+  EXPECT_EQ(e.scene.humanZ, 3);
+  EXPECT_EQ(e.scene.backgroundWindow.x, 1);
   EXPECT_EQ(e.effectSettings.pauseMs, 7);
   EXPECT_TRUE(e.effectSettings.cutWhenSkipping);
   EXPECT_EQ(e.volumes.voice, 90);

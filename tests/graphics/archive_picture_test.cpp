@@ -77,12 +77,12 @@ TEST(ArchivePicture, SpbAndLzssEntriesDecodeToTheirPictures) {
     ASSERT_TRUE(DecodeArchivePicture(g.engine, g.entry(name), picture)) << name;
     EXPECT_EQ(picture.bitmap.width, 13) << name;
     EXPECT_EQ(picture.bitmap.height, 7) << name;
-    EXPECT_EQ(picture.bitmap.bitsPerPixel, 24) << name;
+    EXPECT_EQ(picture.bitmap.bitCount, 24) << name;
     EXPECT_EQ(picture.bitmap.pixels, expected.pixels) << name;
   }
   DecodedPicture picture;
   ASSERT_TRUE(DecodeArchivePicture(g.engine, g.entry("cg/eight.bmp"), picture));
-  EXPECT_EQ(picture.bitmap.bitsPerPixel, 8);
+  EXPECT_EQ(picture.bitmap.bitCount, 8);
   EXPECT_EQ(picture.bitmap.stride, 4);
   EXPECT_EQ(picture.palette, std::vector<uint8_t>(eight.begin() + 54, eight.begin() + 70));
   EXPECT_EQ(picture.bitmap.pixels, std::vector<uint8_t>(eight.begin() + 70, eight.end()));

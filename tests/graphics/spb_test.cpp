@@ -132,7 +132,7 @@ TEST(Spb, HandBuiltStreams) {
     ASSERT_TRUE(DecodeSpb(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), picture)) << c.what;
     ASSERT_EQ(picture.width, c.width) << c.what;
     ASSERT_EQ(picture.height, c.height) << c.what;
-    EXPECT_EQ(picture.bitsPerPixel, 24);
+    EXPECT_EQ(picture.bitCount, 24);
     EXPECT_EQ(picture.stride % 4, 0);
     std::vector<uint32_t> got;
     for (int y = 0; y < c.height; ++y)

@@ -108,6 +108,7 @@ DibBitmap RandomPicture(std::mt19937& random, int w, int h, unsigned smoothness)
   DibBitmap b;
   b.width = w;
   b.height = h;
+  b.bitCount = 24;
   b.stride = RowStride(w, 24);
   b.pixels.assign(size_t(b.stride) * h, 0);
   uint8_t v[3] = {0, 0, 0};
@@ -137,6 +138,7 @@ TEST(SpbCoder, FlatPicturesTakeThreeBitsPerGroup) {
   DibBitmap flat;
   flat.width = 401;
   flat.height = 1;
+  flat.bitCount = 24;
   flat.stride = RowStride(401, 24);
   flat.pixels.assign(flat.stride, 0x42);
   // 32 bits of size, per plane 8 bits and 100 groups of 3 bits.

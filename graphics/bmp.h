@@ -1,0 +1,19 @@
+#pragma once
+// BMP files: 1-, 4-, 8-, 16-, 24- and 32-bit pictures with a 40-byte info
+// header read, 24- and palette pictures written.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "graphics/surface.h"
+
+// Loads a BMP file into the bitmap, freeing the old picture first. False
+// (and no picture) when the file does not exist or cannot be loaded: a header
+// with impossible sizes or bit counts, or data that ends too early. A
+// compressed file loads with blank pixels.
+bool LoadBmpFile(DibBitmap& bitmap, const std::string& path);
+// The same for the bytes of a BMP file held in memory.
+bool LoadBmpMemory(DibBitmap& bitmap, const uint8_t* data, size_t size);
+// Writes the picture as a BMP file, through a temporary file renamed over the
+// old one. False when the bitmap holds no picture or the file cannot be written.
+bool SaveBmpFile(const DibBitmap& bitmap, const std::string& path);

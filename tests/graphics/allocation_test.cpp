@@ -1,0 +1,64 @@
+// The drawing paths run for every frame: they must not allocate. This file
+// replaces the global allocation functions of the test program to count calls.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "graphics/compose.h"
+#include "graphics/draw_surface.h"
+#include "graphics_helpers.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(Allocation, DrawingAndComposingAllocateNothing) {
+  ScreenEngine screen(64, 48);
+  Engine& e = screen.e();
+  FillSurface(e.screen.background, 0x123456);
+  const int32_t modes[] = {kModeLeftUp, kModeAlpha, kModeKey, kModeCopy, kModeRightUp};
+  for (int n = 0; n < 10; ++n) {
+    SpriteSlot& sprite = e.scene.sprites[20 * n];
+    sprite.tag.assign("s");
+    sprite.visible = 1;
+    sprite.x = 3 * n - 5;
+    sprite.y = n;
+    sprite.surface = n == 9 ? Indexed({{1, 2, 3}, {0, 1, 2}}, {0, 0xFF, 0xFF00, 0xFF0000}) : Filled(40, 20, 0x808080 + n);
+    sprite.surface.mode = modes[n % 5];
+    sprite.surface.opacity = n % 2 ? -1 : 100;
+  }
+  e.scene.standing[kStandingCentre].tag.assign("c");
+  e.scene.standing[kStandingCentre].surface = Filled(10, 40, 0xFF00FF);
+  e.scene.monochrome = true;
+  e.scene.negative = 1;
+  const ScreenRect part{5, 5, 40, 30};
+  const Surface& picture = e.scene.sprites[20].surface;
+
+  const long before = allocations.load();
+  Compose(e, nullptr);
+  Compose(e, &part);
+  MarkDirty(e, 0, 0, 64, 48);
+  FlushScreen(e, 1);
+  DrawSurface(e, picture, e.screen.work, &part, 2, 2);
+  EXPECT_EQ(allocations.load() - before, 0);
+  // The counter does count: a surface of its own allocates.
+  Surface other = Filled(2, 2, 0);
+  EXPECT_GT(allocations.load() - before, 0);
+}
+
+}  // namespace
