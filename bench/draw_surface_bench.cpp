@@ -14,6 +14,7 @@
 #include "graphics/compose.h"
 #include "graphics/draw_surface.h"
 #include "platform/headless/headless_platform.h"
+#include "memcpy_reference.h"
 
 namespace {
 
@@ -23,37 +24,6 @@ constexpr size_t kScreenBytes = size_t(kWidth) * kHeight * 3;
 void Randomise(Surface& s, uint32_t seed) {
   std::mt19937 random(seed);
   for (uint8_t& b : s.bitmap.pixels) b = static_cast<uint8_t>(random());
-}
-
-// Nanoseconds of one memcpy of the screen's bytes, the best of several rounds.
-double MemcpyNanoseconds() {
-  static std::vector<uint8_t> from(kScreenBytes, 1), to(kScreenBytes, 2);
-  double best = 1e18;
-  for (int round = 0; round < 5; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 200; ++i) {
-      std::memcpy(to.data(), from.data(), kScreenBytes);
-      benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count() / 200);
-  }
-  return best;
-}
-
-// Runs f in the benchmark loop and adds the ratio to memcpy.
-template <typename F>
-void RunAgainstMemcpy(benchmark::State& state, F f) {
-  const double memcpyNs = MemcpyNanoseconds();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    f();
-    benchmark::ClobberMemory();
-  }
-  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-  state.SetBytesProcessed(int64_t(state.iterations()) * kScreenBytes);
-  state.counters["memcpy_us"] = memcpyNs / 1000;
-  state.counters["x_memcpy"] = took.count() / double(state.iterations()) / memcpyNs;
 }
 
 void BM_MemcpyScreen(benchmark::State& state) {
@@ -77,7 +47,7 @@ void DrawFullScreen(benchmark::State& state, int32_t mode, int32_t opacity) {
   Randomise(target, 2);
   source.mode = mode;
   source.opacity = opacity;
-  RunAgainstMemcpy(state, [&] { DrawSurface(source, target, nullptr, 0, 0, kWidth, kHeight); });
+  RunAgainstMemcpy(state, kScreenBytes, [&] { DrawSurface(source, target, nullptr, 0, 0, kWidth, kHeight); });
 }
 
 void BM_DrawAlpha(benchmark::State& state) { DrawFullScreen(state, kModeAlpha, -1); }
@@ -100,7 +70,7 @@ void BM_DrawAlphaFigure(benchmark::State& state) {
       p[0] = p[1] = p[2] = static_cast<uint8_t>(m);
     }
   source.mode = kModeAlpha;
-  RunAgainstMemcpy(state, [&] { DrawSurface(source, target, nullptr, 0, 0, kWidth, kHeight); });
+  RunAgainstMemcpy(state, kScreenBytes, [&] { DrawSurface(source, target, nullptr, 0, 0, kWidth, kHeight); });
 }
 BENCHMARK(BM_DrawAlphaFigure);
 void BM_DrawAlphaOpacity(benchmark::State& state) { DrawFullScreen(state, kModeAlpha, 128); }
@@ -122,7 +92,7 @@ void BM_AlphaRowsTableOnly(benchmark::State& state) {
   Randomise(target, 2);
   uint8_t alphaOfMask[256];
   for (int m = 0; m < 256; ++m) alphaOfMask[m] = static_cast<uint8_t>(255 - m);
-  RunAgainstMemcpy(state, [&] {
+  RunAgainstMemcpy(state, kScreenBytes, [&] {
     for (int y = 0; y < kHeight; ++y) {
       const uint8_t* src = RowOf(source.bitmap, y);
       BlendMaskRow(BlendKernel::Table, RowOf(target.bitmap, y), src, src + 3 * kWidth, kWidth, -1, alphaOfMask);
@@ -146,7 +116,7 @@ void BM_ComposeScreen(benchmark::State& state) {
   CreateSurface(sprite.surface, 2 * kWidth, kHeight);
   Randomise(sprite.surface, 4);
   sprite.surface.mode = kModeAlpha;
-  RunAgainstMemcpy(state, [&] { Compose(*engine, nullptr); });
+  RunAgainstMemcpy(state, kScreenBytes, [&] { Compose(*engine, nullptr); });
 }
 BENCHMARK(BM_ComposeScreen);
 

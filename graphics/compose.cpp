@@ -132,8 +132,8 @@ void Compose(Engine& engine, const ScreenRect* rect) {
   if (text.inComposition && !text.windowBack) DrawTextWindow(engine, &r);
 }
 
-void FlushScreen(Engine& engine, int32_t effectType) {
+void FlushScreen(Engine& engine, int32_t effectNumber) {
   const ScreenRect rect = engine.screen.dirtyRect;
   Compose(engine, &rect);
-  RunEffect(engine, effectType, 0, {}, &rect);
+  RunNumberedEffect(engine, effectNumber, &rect);
 }

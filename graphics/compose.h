@@ -11,5 +11,6 @@ struct Engine;
 // sits behind the sprites, sprites from HumanZ down to 0, the screen filters,
 // bars and numbers, and the text window on top otherwise.
 void Compose(Engine& engine, const ScreenRect* rect);
-// Composes the dirty region, then shows it with the effect type (1: the cut).
-void FlushScreen(Engine& engine, int32_t effectType);
+// Composes the dirty region, then shows it with the effect numbered in the
+// effect table (1: the cut).
+void FlushScreen(Engine& engine, int32_t effectNumber);

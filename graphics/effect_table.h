@@ -1,5 +1,6 @@
 #pragma once
-// The transition effects a game defines by number in its define block.
+// The transition effects a game defines by number in its define block, and
+// the effect of the text window.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,11 +15,14 @@ struct EffectEntry {
 };
 
 // Entry 0 does nothing, entry 1 is the cut; 2-255 are undefined until `effect` defines them.
+// The text window is shown and hidden with the cut until `windoweffect` sets its effect.
 // The whole table returns to this state at every full restart.
 struct EffectTable {
   std::array<EffectEntry, kEffectCount> entries;
+  EffectEntry window;
   EffectTable() {
     entries[0].type = 0;
     entries[1].type = 1;
+    window.type = 1;
   }
 };

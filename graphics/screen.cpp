@@ -31,10 +31,12 @@ void ClearScreenSurfaces(Engine& engine) {
   EmptyDirtyRect(s.dirtyRect);
 }
 
-void PresentDisplay(Engine& engine, const PixelRect& rect) {
+void PresentDisplay(Engine& engine, const PixelRect& rect) { PresentSurface(engine, engine.screen.display, rect); }
+
+void PresentSurface(Engine& engine, const Surface& surface, const PixelRect& rect) {
   if (!engine.window.created || engine.window.destroyed) return;
-  if (!HasPicture(engine.screen.display)) return;
-  engine.platform.present(ViewOf(engine.screen.display), rect);
+  if (!HasPicture(surface) || surface.bitmap.bitCount != 24) return;
+  engine.platform.present(ViewOf(surface), rect);
 }
 
 void PresentWholeDisplay(Engine& engine) {

@@ -27,4 +27,7 @@ void CreateLayerSurfaces(Engine& engine);
 void ClearScreenSurfaces(Engine& engine);
 // Copies a rectangle of the display surface to the window.
 void PresentDisplay(Engine& engine, const PixelRect& rect);
+// Copies a rectangle of another screen-sized surface to the window (the steps
+// of an effect that are not in the display surface).
+void PresentSurface(Engine& engine, const Surface& surface, const PixelRect& rect);
 void PresentWholeDisplay(Engine& engine);

@@ -14,17 +14,24 @@ void CollectEvents(Engine& engine) {
   }
 }
 
-void PumpEvents(Engine& engine) {
-  if (engine.window.destroyed) return;
+bool PumpEvents(Engine& engine) {
+  if (engine.window.destroyed) return false;
   CollectEvents(engine);
   Message m;
-  while (!engine.window.destroyed && engine.messages.take(m)) HandleWindowMessage(engine, m);
+  if (!engine.messages.take(m)) return false;
+  HandleWindowMessage(engine, m);
+  return true;
+}
+
+bool KeyDown(Engine& engine, int32_t key) {
+  return engine.platform.isForeground() && engine.platform.keyDown(key);
 }
 
 void TimedWait(Engine& engine, uint32_t ms) {
   const uint32_t start = engine.platform.now();
   for (;;) {
-    PumpEvents(engine);
+    while (PumpEvents(engine)) {
+    }
     if (engine.window.destroyed) return;
     const uint32_t elapsed = engine.platform.now() - start;
     if (elapsed >= ms) return;

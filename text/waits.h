@@ -11,8 +11,11 @@ struct InputModes {
 
 // Moves pending backend events, posts of started programs and timer ticks into the queue.
 void CollectEvents(Engine& engine);
-// Takes the pending window messages one at a time and hands them to the window procedure.
-void PumpEvents(Engine& engine);
+// Takes one pending window message and hands it to the window procedure;
+// false when none was waiting.
+bool PumpEvents(Engine& engine);
+// Whether the key is down while the engine's window is the foreground window.
+bool KeyDown(Engine& engine, int32_t key);
 // Waits ms milliseconds on the engine clock while pumping messages.
 void TimedWait(Engine& engine, uint32_t ms);
 // The trap check of the interpreter step.

@@ -1,0 +1,32 @@
+// Commands of the transition effects outside the define block.
+#include "core/engine.h"
+#include "core/readers.h"
+#include "graphics/effect.h"
+
+namespace {
+
+// windoweffect type[, duration[, mask]]: the cut takes no duration; only the
+// mask effects (15 and 18) take a mask picture.
+void CmdWindowEffect(Engine& engine) {
+  EffectEntry entry;
+  entry.type = ReadNumberParam(engine);
+  if (entry.type != 1) {
+    ExpectComma(engine);
+    entry.duration = ReadNumberParam(engine);
+    if (entry.type == 15 || entry.type == 18) {
+      ExpectComma(engine);
+      entry.mask = ReadStringParam(engine).view();
+    }
+  }
+  engine.effects.window = std::move(entry);
+}
+
+// print effect: shows what changed since the last flush.
+void CmdPrint(Engine& engine) { ReadAndRunEffect(engine); }
+
+}  // namespace
+
+void RegisterEffectCommands(CommandRegistry& registry) {
+  BindCommand(registry, "windoweffect", CmdWindowEffect);
+  BindCommand(registry, "print", CmdPrint);
+}
