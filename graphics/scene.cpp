@@ -5,6 +5,8 @@
 void ResetSceneDefaults(Engine& engine) {
   Scene& scene = engine.scene;
   scene.backgroundName = "black";
+  // A new picture: the last one's tag must not make its next load a no-op.
+  CreateSurface(engine.screen.background, engine.window.screenWidth, engine.window.screenHeight);
   for (SpriteSlot& sprite : scene.sprites) {
     sprite.tag.clear();
     sprite.visible = 0;

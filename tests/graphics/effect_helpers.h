@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/interpreter.h"
+#include "core/main_loop.h"
+#include "graphics/bmp.h"
 #include "graphics/effect.h"
 #include "graphics_helpers.h"
 #include "platform/headless/input_script.h"
@@ -108,5 +111,72 @@ struct EffectScreen : ScreenEngine {
     const uint32_t start = platform.now();
     RunEffect(*engine, type, duration, mask, rect);
     return platform.now() - start;
+  }
+};
+
+// A script run on a small screen: "*define\n" DEFINE "\ngame\n*start\n" START
+// "\nend\n", the define block first, then the start block, with the engine's
+// surfaces made for that screen and the game folder for pictures and screenshots.
+struct SceneScript {
+  GameFolder folder;
+  std::unique_ptr<ScriptHarness> harness;
+  std::vector<std::string> shots;
+
+  SceneScript(const std::string& define, const std::string& start, int width = 64, int height = 48)
+      : harness(std::make_unique<ScriptHarness>("*define\n" + define + "\ngame\n*start\n" + start + "\nend\n")) {
+    Engine& e = engine();
+    e.life.gameFolder = folder.path();
+    e.window.screenWidth = width;
+    e.window.screenHeight = height;
+    harness->platform.createWindow(width, height);
+    e.window.created = true;
+    CreateScreenSurfaces(e);
+    CreateLayerSurfaces(e);
+    ClearScreenSurfaces(e);
+    ResetRestartDefaults(e);
+  }
+  Engine& engine() { return *harness->engine; }
+  HeadlessPlatform& platform() { return harness->platform; }
+  // A 24-bit BMP picture in the game folder.
+  void picture(const std::string& name, const Surface& s) {
+    ASSERT_TRUE(SaveBmpFile(s.bitmap, folder.path() + name)) << name;
+  }
+  void screenshotsAt(const std::vector<uint32_t>& times) {
+    std::vector<InputEvent> events;
+    for (uint32_t time : times) {
+      InputEvent event;
+      event.time = time;
+      event.kind = InputKind::Screenshot;
+      event.text = folder.path() + "shot" + std::to_string(shots.size()) + ".png";
+      shots.push_back(event.text);
+      events.push_back(event);
+    }
+    platform().setInput(std::move(events));
+  }
+  RgbImage shot(size_t n) const {
+    RgbImage image;
+    EXPECT_TRUE(ReadPng(shots.at(n), image)) << "no screenshot " << n;
+    return image;
+  }
+  RgbImage window() {
+    const std::string path = folder.path() + "window.png";
+    EXPECT_TRUE(platform().writeScreenshot(path));
+    RgbImage image;
+    EXPECT_TRUE(ReadPng(path, image));
+    return image;
+  }
+  // Runs the define block, then the start block; returns the script error
+  // that ended it, if any (caption and message, UTF-8; empty when none).
+  std::pair<std::string, std::string> run() {
+    try {
+      RunInterpreter(engine(), RunMode::Define);
+      JumpToLabel(engine(), "start");
+      engine().interp.mode = RunMode::Run;
+      while (InterpreterStep(engine())) {
+      }
+    } catch (const ScriptError& error) {
+      return {Utf8(error.caption), Utf8(ErrorText(error))};
+    }
+    return {};
   }
 };

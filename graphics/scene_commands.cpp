@@ -1,0 +1,175 @@
+// The scene commands: the background (bg), the three standing pictures (ld,
+// cl, tal). Each changes its layer, marks what changed and shows it with the
+// effect parameter that ends the command.
+#include <algorithm>
+
+#include "core/engine.h"
+#include "core/readers.h"
+#include "graphics/bmp.h"
+#include "graphics/effect.h"
+#include "platform/file_resolver.h"
+#include "text/text_window.h"
+
+namespace {
+
+inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Loads a picture of a layer by its tag.
+void LoadLayerPicture(Engine& engine, Surface& surface, std::string_view tag) {
+  FreeSurface(surface);
+  const std::string path = ResolveGameFile(engine.life.gameFolder, tag);
+  if (!path.empty()) LoadBmpFile(surface.bitmap, path);
+  surface.tag.assign(tag);
+}
+
+// The position letter of ld, cl and tal, lower-cased; a line end is not taken.
+char ReadPositionLetter(Engine& engine) {
+  SkipBlanks(engine);
+  const char c = engine.script.buffer[engine.script.cursor];
+  if (c == '\n' || c == 0) return 0;
+  ++engine.script.cursor;
+  return Lower(c);
+}
+
+int PositionIndex(char letter) { return letter == 'l' ? 0 : letter == 'c' ? 1 : letter == 'r' ? 2 : -1; }
+
+void MarkPictureDirty(Engine& engine, const StandingPicture& picture) {
+  const int64_t w = DisplayWidth(picture.surface), h = DisplayHeight(picture.surface);
+  MarkDirty(engine, picture.x, picture.y, static_cast<int32_t>(std::min<int64_t>(picture.x + w + 1, INT32_MAX)),
+            static_cast<int32_t>(std::min<int64_t>(picture.y + h + 1, INT32_MAX)));
+}
+
+void RemovePicture(Engine& engine, StandingPicture& picture) {
+  MarkPictureDirty(engine, picture);
+  FreeSurface(picture.surface);
+  picture.tag.clear();
+}
+
+// The size the background is made in: the background window's when it is set.
+void BackgroundSize(const Engine& engine, int32_t& width, int32_t& height) {
+  const BackgroundWindow& window = engine.scene.backgroundWindow;
+  width = window.isSet() ? window.width : engine.window.screenWidth;
+  height = window.isSet() ? window.height : engine.window.screenHeight;
+}
+
+// A picture as background. One of another size than the screen (or than the
+// background window, when one is set) is centred on black in a picture of
+// that size; one that did not load leaves a black background.
+void LoadBackgroundPicture(Engine& engine, std::string_view tag) {
+  Surface& background = engine.screen.background;
+  engine.scene.backgroundName.assign(tag);
+  LoadLayerPicture(engine, background, tag);
+  background.mode = kModeCopy;
+  int32_t width = 0, height = 0;
+  BackgroundSize(engine, width, height);
+  const int32_t dw = DisplayWidth(background), dh = DisplayHeight(background);
+  const bool screenSized = dw == engine.window.screenWidth && dh == engine.window.screenHeight;
+  if (HasPicture(background) && (screenSized || (dw == width && dh == height))) return;
+  Surface centred;
+  CreateSurface(centred, width, height);
+  centred.mode = kModeCopy;
+  if (HasPicture(background))
+    CopyRect(background, background.cell * DisplayWidth(background), 0, centred, width / 2 - dw / 2,
+             height / 2 - dh / 2, dw, dh);
+  background = std::move(centred);
+}
+
+// bg "tag" | #rrggbb | black | white, effect
+void CmdBg(Engine& engine) {
+  HideTextWindow(engine);
+  SkipBlanks(engine);
+  int32_t& cursor = engine.script.cursor;
+  const char first = engine.script.buffer[cursor];
+  Surface& background = engine.screen.background;
+  if (first == '"') {
+    LoadBackgroundPicture(engine, ReadStringParam(engine).view());
+  } else {
+    int32_t width = 0, height = 0;
+    BackgroundSize(engine, width, height);
+    CreateSurface(background, width, height);
+    background.mode = kModeCopy;
+    if (first == '#') {
+      const int32_t colour = ReadColour(engine, cursor + 1);
+      engine.scene.backgroundName.assign(engine.script.buffer.data() + cursor, 7);
+      cursor += 7;
+      SkipBlanks(engine);
+      FillSurface(background, static_cast<uint32_t>(colour));
+    } else {
+      const int32_t start = cursor;
+      const NameToken word = ReadNameToken(engine);
+      if (word.view() == "black" || word.view() == "white") {
+        engine.scene.backgroundName.assign(word.view());
+        FillSurface(background, word.view() == "white" ? 0xFFFFFF : 0x000000);
+      } else {
+        // Any other word names a string alias, as do $n and the other string forms.
+        cursor = start;
+        LoadBackgroundPicture(engine, ReadStringParam(engine).view());
+      }
+    }
+  }
+  for (StandingPicture& picture : engine.scene.standing) {
+    FreeSurface(picture.surface);
+    picture.tag.clear();
+  }
+  engine.screen.dirtyRect = DirtyRect{0, 0, engine.window.screenWidth - 1, engine.window.screenHeight - 1};
+  ExpectComma(engine);
+  ReadAndRunEffect(engine);
+}
+
+// ld l|c|r, "tag", effect: the picture stands on the baseline, centred on its anchor.
+void CmdLd(Engine& engine) {
+  HideTextWindow(engine);
+  const int index = PositionIndex(ReadPositionLetter(engine));
+  if (index >= 0) {
+    StandingPicture& picture = engine.scene.standing[static_cast<size_t>(index)];
+    MarkPictureDirty(engine, picture);
+    ExpectComma(engine);
+    const StringParam tag = ReadStringParam(engine);
+    picture.tag.assign(tag.view());
+    LoadLayerPicture(engine, picture.surface, tag.view());
+    const int64_t x = int64_t(engine.standingLayout.anchorX[static_cast<size_t>(index)]) -
+                      DisplayWidth(picture.surface) / 2;
+    const int64_t y = int64_t(engine.standingLayout.baseline) - DisplayHeight(picture.surface);
+    picture.x = static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+    picture.y = static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
+    MarkPictureDirty(engine, picture);
+  }
+  ExpectComma(engine);
+  ReadAndRunEffect(engine);
+}
+
+// cl l|c|r|a, effect
+void CmdCl(Engine& engine) {
+  HideTextWindow(engine);
+  const char letter = ReadPositionLetter(engine);
+  if (letter == 'a') {
+    for (StandingPicture& picture : engine.scene.standing) RemovePicture(engine, picture);
+  } else if (const int index = PositionIndex(letter); index >= 0) {
+    RemovePicture(engine, engine.scene.standing[static_cast<size_t>(index)]);
+  }
+  ExpectComma(engine);
+  ReadAndRunEffect(engine);
+}
+
+// tal l|c|r, opacity, effect: the picture is drawn blended from then on.
+void CmdTal(Engine& engine) {
+  HideTextWindow(engine);
+  const int index = PositionIndex(ReadPositionLetter(engine));
+  ExpectComma(engine);
+  if (index >= 0) {
+    StandingPicture& picture = engine.scene.standing[static_cast<size_t>(index)];
+    picture.surface.opacity = std::clamp(ReadNumberParam(engine), 0, 255);
+    MarkPictureDirty(engine, picture);
+    ExpectComma(engine);
+  }
+  ReadAndRunEffect(engine);
+}
+
+}  // namespace
+
+void RegisterSceneCommands(CommandRegistry& registry) {
+  BindCommand(registry, "bg", CmdBg);
+  BindCommand(registry, "ld", CmdLd);
+  BindCommand(registry, "cl", CmdCl);
+  BindCommand(registry, "tal", CmdTal);
+}
