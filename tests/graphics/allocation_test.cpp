@@ -8,7 +8,10 @@
 
 #include "graphics/compose.h"
 #include "graphics/draw_surface.h"
+#include "graphics/effect.h"
+#include "graphics/bmp.h"
 #include "graphics_helpers.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -59,6 +62,34 @@ TEST(Allocation, DrawingAndComposingAllocateNothing) {
   // The counter does count: a surface of its own allocates.
   Surface other = Filled(2, 2, 0);
   EXPECT_GT(allocations.load() - before, 0);
+}
+
+// The steps of the effects: only the mask effects allocate, once before
+// their steps (the mask and the old picture), however many steps they take.
+TEST(Allocation, EffectStepsAllocateNothing) {
+  ScreenEngine screen(64, 48);
+  Engine& e = screen.e();
+  FillSurface(e.screen.work, 0x336699);
+  const ScreenRect part{3, 3, 40, 30};
+  for (int32_t type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 90}) {
+    RunEffect(e, type, 500, {}, &part);
+    const long before = allocations.load();
+    RunEffect(e, type, 1000, {}, &part);
+    RunEffect(e, type, 1000, {}, nullptr);
+    EXPECT_EQ(allocations.load() - before, 0) << "type " << type;
+  }
+  GameFolder folder;
+  e.life.gameFolder = folder.path();
+  ASSERT_TRUE(SaveBmpFile(Picture({{0x000000, 0x808080}, {0x404040, 0xFFFFFF}}).bitmap, folder.path() + "m.bmp"));
+  for (int32_t type : {15, 18}) {
+    const long before = allocations.load();
+    RunEffect(e, type, 100, "m.bmp", &part);
+    RunEffect(e, type, 100, "m.bmp", &part);
+    const long shortRun = allocations.load() - before;
+    RunEffect(e, type, 5000, "m.bmp", &part);
+    EXPECT_GT(shortRun, 0) << "type " << type;
+    EXPECT_EQ(allocations.load() - before, shortRun / 2 * 3) << "type " << type;
+  }
 }
 
 }  // namespace
