@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/script_error.h"
 #include "platform/headless/headless_platform.h"
 
 // Points XDG_RUNTIME_DIR and XDG_CONFIG_HOME at folders of this test process,
