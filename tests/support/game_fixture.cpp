@@ -81,7 +81,7 @@ InProcessRun RunInProcess(const GameFolder& game, const std::string& inputFile, 
   return run;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText) {
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText, const std::string& cwd) {
   IsolateTestProcess();
   ProgramRun run;
   char outName[] = "/tmp/orvn-out-XXXXXX", errName[] = "/tmp/orvn-err-XXXXXX", inName[] = "/tmp/orvn-in-XXXXXX";
@@ -93,6 +93,7 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& s
     dup2(inFd, 0);
     dup2(outFd, 1);
     dup2(errFd, 2);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     std::string binary = ORVN_BINARY;
     argv.push_back(binary.data());
