@@ -11,6 +11,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/png_file.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/test_picture.h"
 
 namespace {
 
@@ -375,27 +376,7 @@ TEST(HeadlessText, TextEventsAnswerInputDialogsInCp932) {
   EXPECT_FALSE(p.takeTextAnswer(got));
 }
 
-// A bottom-up 24-bit picture whose every pixel differs from its neighbours.
-struct Picture {
-  int width, height, stride;
-  std::vector<uint8_t> pixels;
-  Picture(int w, int h, int seed) : width(w), height(h), stride(((w * 24 + 31) / 32) * 4) {
-    pixels.assign(static_cast<size_t>(stride) * h, 0);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) set(x, y, static_cast<uint32_t>((x * 7 + seed) << 16 | (y * 5 + seed) << 8 | (x ^ y)));
-  }
-  void set(int x, int y, uint32_t rgb) {
-    uint8_t* p = pixels.data() + static_cast<size_t>(height - 1 - y) * stride + 3 * x;
-    p[0] = rgb & 0xFF;
-    p[1] = (rgb >> 8) & 0xFF;
-    p[2] = (rgb >> 16) & 0xFF;
-  }
-  uint32_t get(int x, int y) const {
-    const uint8_t* p = pixels.data() + static_cast<size_t>(height - 1 - y) * stride + 3 * x;
-    return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-  }
-  FrameView view() const { return FrameView{pixels.data(), width, height, stride}; }
-};
+using Picture = TestPicture;
 
 uint32_t WindowPixel(const HeadlessPlatform& p, int x, int y) {
   const FrameView v = p.windowPicture();
