@@ -125,6 +125,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvn: %s is not a folder\n", options.gameFolder.c_str());
     return kExitUsage;
   }
+  // The mixer that the capture would record is not part of the engine yet.
+  if (!options.audioOutFile.empty())
+    std::fprintf(stderr, "orvn: --audio-out: the engine plays no sound yet; %s is not written\n",
+                 options.audioOutFile.c_str());
   const std::string folder = GameFolder(options);
   return options.headless ? RunHeadless(options, folder) : RunWindowed(options, folder);
 }

@@ -208,8 +208,9 @@ void SdlPlatform::pollEvents(MessageQueue& queue) {
         const int32_t code = KeyCode(e.key.keysym.sym);
         if (!code) break;
         queue.post(Message{e.type == SDL_KEYDOWN ? MsgId::KeyDown : MsgId::KeyUp, mouseX_, mouseY_, code});
-        // Enter and Escape produce no text input but are characters to the engine.
-        if (e.type == SDL_KEYDOWN && (code == kKeyEnter || code == kKeyEscape || code == kKeyBackspace))
+        // Enter, Escape, Backspace and Tab produce no text input but are characters to the engine.
+        if (e.type == SDL_KEYDOWN &&
+            (code == kKeyEnter || code == kKeyEscape || code == kKeyBackspace || code == kKeyTab))
           queue.post(Message{MsgId::Char, mouseX_, mouseY_, code});
         break;
       }
