@@ -2,7 +2,11 @@
 // error, the dump file, screenshots and usage errors.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -106,6 +110,21 @@ TEST(HeadlessProgram, WithoutGameDirTheCurrentFolderIsTheGame) {
   ProgramRun run = RunProgram({"--headless", "--dump", "dump.txt"}, "", game.path());
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(game.read("dump.txt"), "end=end\n");
+}
+
+TEST(HeadlessProgram, WithoutGameDirTheProgramsFolderIsTheGameWhenItHoldsAScript) {
+  // A game shipped with the program beside its script, started from another folder.
+  GameFolder game, elsewhere;
+  game.script(kEndingGame);
+  const std::string copy = game.path() + "orvn";
+  std::filesystem::copy_file(ORVN_BINARY, copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  const std::string command =
+      "cd '" + elsewhere.path() + "' && '" + copy + "' --headless --dump '" + elsewhere.path() + "dump.txt'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(elsewhere.read("dump.txt"), "end=end\n");
 }
 
 TEST(HeadlessProgram, RealtimeRunsFollowTheWallClock) {
