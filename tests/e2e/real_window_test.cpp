@@ -342,35 +342,56 @@ TEST_F(RealWindow, TheCloseButtonIsOneCloseRequest) {
 }
 
 // Answers the box titled caption by pressing key in it, as a player would,
-// while the test's thread waits in the box. Should no box show, a box cannot
-// be answered and the test would wait for ever: the process ends instead.
+// while the test waits in the box. It is a process of its own, started before
+// the box: the backend forks to show a box, and a thread of the test busy in
+// Xlib or the C library at that moment could leave the box's process stuck on
+// one of their locks. Should the box not go away, its client is killed, so
+// that the test cannot wait for ever; should no box be found, the test ends.
 class BoxAnswerer {
  public:
-  BoxAnswerer(const std::string& display, const std::string& caption, const std::string& key)
-      : thread_([display, caption, key] {
-          // Give the box the keyboard (the game window may hold it) and press the key,
-          // again now and then, until the box is gone.
-          bool pressed = false;
-          auto lastPress = Clock::now() - seconds(10);
-          const bool answered = Eventually([&] {
-            const unsigned long box = FindTopLevelByTitle(display, caption);
-            if (!box) return pressed;
-            if (Clock::now() - lastPress > seconds(1)) {
-              const std::string id = std::to_string(box);
-              Shell("xdotool windowfocus " + id);
-              pressed |= Shell("xdotool key " + key).status == 0;
-              lastPress = Clock::now();
-            }
-            return false;
-          });
-          if (answered) return;
-          std::fprintf(stderr, "no box titled '%s' could be answered\n", caption.c_str());
-          std::_Exit(1);
-        }) {}
-  ~BoxAnswerer() { thread_.join(); }
+  BoxAnswerer(const std::string& display, const std::string& caption, const std::string& key) {
+    const pid_t test = getpid();
+    pid_ = fork();
+    if (pid_ != 0) return;
+    bool pressed = false;
+    unsigned long box = 0;
+    auto lastPress = Clock::now() - seconds(10);
+    const bool answered = Eventually([&] {
+      const unsigned long found = FindTopLevelByTitle(display, caption);
+      if (!found) return pressed;
+      box = found;
+      if (Clock::now() - lastPress > seconds(1)) {
+        const std::string id = std::to_string(box);
+        Shell("xdotool windowfocus " + id);
+        pressed |= Shell("xdotool key --window " + id + " " + key).status == 0;
+        lastPress = Clock::now();
+      }
+      return false;
+    });
+    if (answered) _exit(0);
+    std::fprintf(stderr, "the box titled '%s' could not be answered\n", caption.c_str());
+    if (box)
+      Shell("xdotool windowkill " + std::to_string(box));
+    else
+      kill(test, SIGKILL);
+    _exit(1);
+  }
+  // True when the box was answered by the key.
+  bool answered() {
+    int status = 0;
+    if (waitpid(pid_, &status, 0) != pid_) return false;
+    pid_ = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  ~BoxAnswerer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
 
  private:
-  std::thread thread_;
+  pid_t pid_ = -1;
 };
 
 TEST_F(RealWindow, MessageBoxesWithAndWithoutTheWindow) {
@@ -383,6 +404,7 @@ TEST_F(RealWindow, MessageBoxesWithAndWithoutTheWindow) {
     BoxAnswerer answerer(display(), "orvn box one", "Escape");
     EXPECT_EQ(platform.messageBox("orvn box one", Sjis("続けますか？"), BoxButtons::YesNo, BoxIcon::Question),
               BoxAnswer::No);
+    EXPECT_TRUE(answerer.answered());
   }
   platform.createWindow(640, 480);
   platform.showWindow();
@@ -390,11 +412,13 @@ TEST_F(RealWindow, MessageBoxesWithAndWithoutTheWindow) {
     // Over the shown window. Return is Yes.
     BoxAnswerer answerer(display(), "orvn box two", "Return");
     EXPECT_EQ(platform.messageBox("orvn box two", "Again?", BoxButtons::YesNo, BoxIcon::Question), BoxAnswer::Yes);
+    EXPECT_TRUE(answerer.answered());
   }
   {
     BoxAnswerer answerer(display(), Utf8(Sjis("エラー")), "Return");
     EXPECT_EQ(platform.messageBox(Sjis("エラー"), Sjis("一行目\n二行目"), BoxButtons::Ok, BoxIcon::Error),
               BoxAnswer::Ok);
+    EXPECT_TRUE(answerer.answered());
   }
   std::rewind(log);
   char buffer[512] = {};
