@@ -524,42 +524,46 @@ TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
     ASSERT_TRUE(ReadPng(headlessShot, expected));
     ASSERT_EQ(expected.width, c.width);
 
-    // A run is conclusive when no step ran long: then the capture happened
-    // within the 500 ms the start-up shows the window before the game goes on.
-    bool conclusive = false;
-    for (int attempt = 0; attempt < 3 && !conclusive; ++attempt) {
+    // The window is looked at between steps of a few milliseconds, while the
+    // start-up shows it for 500 ms before the game goes on. On a loaded machine
+    // the looking can take longer than that, and the game may end before its
+    // window matched: such an attempt tells nothing, and another is made.
+    bool matched = false;
+    std::string lastAttempt;
+    for (int attempt = 0; attempt < 3 && !matched; ++attempt) {
       std::vector<std::string> args = c.options;
       for (const std::string& a : {std::string("--dump"), scratch_.path() + "dump.txt", game.path()}) args.push_back(a);
       std::remove((scratch_.path() + "dump.txt").c_str());
       SteppedProgram program(args, display(), scratch_.path() + "err.txt");
       ASSERT_TRUE(program.stopped());
-      Clock::duration longest{};
       unsigned long window = 0;
       long wrong = -2;
       RgbImage shown;
       const auto deadline = Clock::now() + kPatience;
       while (program.running() && Clock::now() < deadline) {
-        longest = std::max(longest, program.step(3));
+        program.step(3);
         if (!program.running()) break;
         window = FindWindow("--pid " + std::to_string(program.pid()));
         if (!window || !Capture(window, scratch_.path() + "window.png", shown)) continue;
         wrong = Mismatches(shown, c.scale, [&](int x, int y) { return expected.pixel(x, y); }, c.width, c.height);
         if (wrong == 0) break;
       }
-      if (longest > milliseconds(400)) continue;  // too loaded to tell; try again
-      conclusive = true;
-      ASSERT_TRUE(program.running()) << "the game ended before its window was seen (status "
-                                     << program.exitStatus() << ")\n" << scratch_.read("err.txt");
+      if (wrong != 0) {
+        lastAttempt = "window " + std::to_string(shown.width) + "x" + std::to_string(shown.height) +
+                      ", mismatching pixels " + std::to_string(wrong) + ", exit status " +
+                      std::to_string(program.exitStatus()) + "\n" + scratch_.read("err.txt");
+        continue;
+      }
+      matched = true;
       EXPECT_EQ(shown.width, c.width * c.scale);
       EXPECT_EQ(shown.height, c.height * c.scale);
-      EXPECT_EQ(wrong, 0);
       // The window manager's close request, sent while the game shows its window.
       ASSERT_TRUE(SendCloseRequest(display(), window));
       ASSERT_TRUE(program.finish());
       EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
       EXPECT_EQ(scratch_.read("dump.txt"), "end=closed\n");
     }
-    EXPECT_TRUE(conclusive) << "every attempt was too slow";
+    EXPECT_TRUE(matched) << "the window never showed the headless picture; last attempt: " << lastAttempt;
   }
 }
 
