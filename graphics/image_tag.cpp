@@ -34,9 +34,10 @@ bool ReadHexColour(std::string_view text, size_t at, uint32_t& rgb) {
   return true;
 }
 
-// Decimal digits, after a '-' when signed; none read as 0. Values beyond the
-// 32-bit range stop at its ends.
+// Decimal digits after blanks, and after a '-' when signed; none read as 0.
+// Values beyond the 32-bit range stop at its ends.
 int32_t ReadNumber(Reader& r, bool allowSign) {
+  while (r.peek() == ' ' || r.peek() == '\t') ++r.at;
   bool negative = false;
   if (allowSign && r.peek() == '-') {
     negative = true;
