@@ -113,7 +113,8 @@ TEST(ImageTag, TextPictures) {
   // At most eleven colours; a twelfth '#' begins the text.
   std::string many = ":s";
   for (int i = 0; i < 12; ++i) many += "#000000";
-  ASSERT_EQ(ParseImageTag(many + "x", tag), ImageTagError::None);
+  many += "x";  // the views of the result point into the tag, so it must outlive them
+  ASSERT_EQ(ParseImageTag(many, tag), ImageTagError::None);
   EXPECT_EQ(tag.colours.size(), 11u);
   EXPECT_EQ(tag.text, "#000000x");
 
