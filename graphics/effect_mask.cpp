@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "core/engine.h"
-#include "graphics/bmp.h"
-#include "platform/file_resolver.h"
+#include "graphics/picture_loader.h"
 
 bool TileEffectMask(const Surface& mask, Surface& target) {
   const int32_t mw = DisplayWidth(mask), mh = DisplayHeight(mask);
@@ -28,7 +27,6 @@ bool TileEffectMask(const Surface& mask, Surface& target) {
 
 bool LoadAndTileEffectMask(Engine& engine, std::string_view tag, Surface& target) {
   Surface mask;
-  const std::string path = ResolveGameFile(engine.life.gameFolder, tag);
-  if (!path.empty()) LoadBmpFile(mask.bitmap, path);
+  LoadPictureJpegRetry(engine, mask, tag);
   return TileEffectMask(mask, target);
 }

@@ -5,22 +5,13 @@
 
 #include "core/engine.h"
 #include "core/readers.h"
-#include "graphics/bmp.h"
 #include "graphics/effect.h"
-#include "platform/file_resolver.h"
+#include "graphics/picture_loader.h"
 #include "text/text_window.h"
 
 namespace {
 
 inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Loads a picture of a layer by its tag.
-void LoadLayerPicture(Engine& engine, Surface& surface, std::string_view tag) {
-  FreeSurface(surface);
-  const std::string path = ResolveGameFile(engine.life.gameFolder, tag);
-  if (!path.empty()) LoadBmpFile(surface.bitmap, path);
-  surface.tag.assign(tag);
-}
 
 // The position letter of ld, cl and tal, lower-cased; a line end is not taken.
 char ReadPositionLetter(Engine& engine) {
@@ -58,7 +49,7 @@ void BackgroundSize(const Engine& engine, int32_t& width, int32_t& height) {
 void LoadBackgroundPicture(Engine& engine, std::string_view tag) {
   Surface& background = engine.screen.background;
   engine.scene.backgroundName.assign(tag);
-  LoadLayerPicture(engine, background, tag);
+  LoadPictureJpegRetry(engine, background, tag);
   background.mode = kModeCopy;
   int32_t width = 0, height = 0;
   BackgroundSize(engine, width, height);
@@ -126,7 +117,7 @@ void CmdLd(Engine& engine) {
     ExpectComma(engine);
     const StringParam tag = ReadStringParam(engine);
     picture.tag.assign(tag.view());
-    LoadLayerPicture(engine, picture.surface, tag.view());
+    LoadPictureJpegRetry(engine, picture.surface, tag.view());
     const int64_t x = int64_t(engine.standingLayout.anchorX[static_cast<size_t>(index)]) -
                       DisplayWidth(picture.surface) / 2;
     const int64_t y = int64_t(engine.standingLayout.baseline) - DisplayHeight(picture.surface);

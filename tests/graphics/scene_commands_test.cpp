@@ -89,6 +89,16 @@ TEST(SceneCommands, FailuresEndWithTheirCaptionAndMessage) {
       {"", "print -1,100", "エラー", undefined},
       {"humanz 256", "", "エラー", "humanz指定が範囲外です。"},
       {"humanz -1", "", "エラー", "humanz指定が範囲外です。"},
+      // Mask pictures load when their effect runs.
+      {"jpegmode", "print 15,1000,\"gone.bmp\"", "ロードエラー(JPEGMODE)", "gone.jpg"},
+      {"jpegmode\neffect 5,18,1000,\"gone.bmp\"", "print 5", "ロードエラー(JPEGMODE)", "gone.jpg"},
+      {"", "print 18,1000,\"gone.bmp\"", "ロードエラー", "ファイルgone.bmpを開けません。"},
+      // The pictures of bg and ld fail as every picture load does.
+      {"", "bg \"gone.bmp\",1", "ロードエラー", "ファイルgone.bmpを開けません。"},
+      {"", "ld c,\"gone.bmp\",1", "ロードエラー", "ファイルgone.bmpを開けません。"},
+      {"jpegmode", "bg \"gone.bmp\",1", "ロードエラー(JPEGMODE)", "gone.jpg"},
+      {"jpegmode", "ld r,\"gone.bmp\",1", "ロードエラー(JPEGMODE)", "gone.jpg"},
+      {"", "bg \":l/2,100;gone.bmp\",1", "タグエラー", "タグの指定がおかしいです。"},
   };
   for (const Case& c : cases) {
     SceneScript s(c.define, c.start);
@@ -96,6 +106,16 @@ TEST(SceneCommands, FailuresEndWithTheirCaptionAndMessage) {
     EXPECT_EQ(error.first, c.caption) << c.define << " / " << c.start;
     EXPECT_EQ(error.second, c.message) << c.define << " / " << c.start;
   }
+}
+
+// Where missing pictures are no error, a background that did not load is
+// black and a standing picture that did not load draws nothing.
+TEST(SceneCommands, PicturesThatDoNotLoadUnderNoLoadError) {
+  SceneScript s("noloaderror", "bg white,1\nbg \"gone.bmp\",1\nld c,\":c;gone.bmp\",1");
+  EXPECT_EQ(s.run().first, "");
+  ExpectImage(s.window(), [](int, int) { return 0u; }, "window");
+  EXPECT_EQ(s.engine().scene.backgroundName, "gone.bmp");
+  EXPECT_EQ(std::string(s.engine().scene.standing[1].tag.view()), ":c;gone.bmp");
 }
 
 TEST(SceneCommands, WindowEffectIsStoredInBothModes) {
@@ -170,8 +190,10 @@ TEST(SceneCommands, BackgroundWindowPlacesTheBackground) {
 }
 
 // On 640 x 480: anchors at 160, 320 and 480, the baseline at the bottom.
+// (Standing pictures load in the default transparency mode, the top-left
+// colour transparent; the tests' one-colour pictures are loaded as ":c".)
 TEST(SceneCommands, StandingPicturesStandOnTheBaselineAtTheirAnchors) {
-  SceneScript s("", "ld l,\"a.bmp\",0\nld c,\"b.bmp\",0\nld r,\"a.bmp\",1", 640, 480);
+  SceneScript s("", "ld l,\":c;a.bmp\",0\nld c,\":c;b.bmp\",0\nld r,\":c;a.bmp\",1", 640, 480);
   s.picture("a.bmp", Filled(100, 50, kRed));
   s.picture("b.bmp", Filled(200, 400, kBlue));
   EXPECT_EQ(s.run().first, "");
@@ -182,7 +204,7 @@ TEST(SceneCommands, StandingPicturesStandOnTheBaselineAtTheirAnchors) {
   EXPECT_EQ(scene.standing[1].y, 80);
   EXPECT_EQ(scene.standing[2].x, 430);
   EXPECT_EQ(scene.standing[2].y, 430);
-  EXPECT_EQ(std::string(scene.standing[1].tag.view()), "b.bmp");
+  EXPECT_EQ(std::string(scene.standing[1].tag.view()), ":c;b.bmp");
   ExpectImage(s.window(), [](int x, int y) {
     if (x >= 220 && x < 420 && y >= 80) return kBlue;
     if (y >= 430 && ((x >= 110 && x < 210) || (x >= 430 && x < 530))) return kRed;
@@ -191,7 +213,7 @@ TEST(SceneCommands, StandingPicturesStandOnTheBaselineAtTheirAnchors) {
 }
 
 TEST(SceneCommands, UnderlineMovesTheBaseline) {
-  SceneScript s("underline 30", "ld C,\"a.bmp\",1");
+  SceneScript s("underline 30", "ld C,\":c;a.bmp\",1");
   s.picture("a.bmp", Filled(10, 20, kRed));
   EXPECT_EQ(s.run().first, "");
   EXPECT_EQ(s.engine().scene.standing[1].x, 27);
@@ -201,7 +223,7 @@ TEST(SceneCommands, UnderlineMovesTheBaseline) {
 // Loading marks the old and the new area: the picture moved by a new load
 // leaves nothing behind.
 TEST(SceneCommands, ReloadingMarksTheOldAndTheNewArea) {
-  SceneScript s("", "bg #0000ff,1\nld c,\"tall.bmp\",1\nld c,\"wide.bmp\",0");
+  SceneScript s("", "bg #0000ff,1\nld c,\":c;tall.bmp\",1\nld c,\":c;wide.bmp\",0");
   s.picture("tall.bmp", Filled(10, 40, kRed));
   s.picture("wide.bmp", Filled(40, 10, kWhite));
   EXPECT_EQ(s.run().first, "");
@@ -211,7 +233,7 @@ TEST(SceneCommands, ReloadingMarksTheOldAndTheNewArea) {
   EXPECT_EQ(dirty.x2, 53);  // 12 + 40 + 1
   EXPECT_EQ(dirty.y2, 47);  // cut to the screen
   // Shown, the new picture leaves nothing of the old one behind.
-  SceneScript shown("", "bg #0000ff,1\nld c,\"tall.bmp\",1\nld c,\"wide.bmp\",0\nprint 1");
+  SceneScript shown("", "bg #0000ff,1\nld c,\":c;tall.bmp\",1\nld c,\":c;wide.bmp\",0\nprint 1");
   shown.picture("tall.bmp", Filled(10, 40, kRed));
   shown.picture("wide.bmp", Filled(40, 10, kWhite));
   EXPECT_EQ(shown.run().first, "");
@@ -232,7 +254,7 @@ TEST(SceneCommands, ClearRemovesStandingPictures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clear);
-    SceneScript s("", "ld l,\"a.bmp\",0\nld c,\"a.bmp\",0\nld r,\"a.bmp\",1\n" + c.clear);
+    SceneScript s("", "ld l,\":c;a.bmp\",0\nld c,\":c;a.bmp\",0\nld r,\":c;a.bmp\",1\n" + c.clear);
     s.picture("a.bmp", Filled(10, 10, kRed));
     EXPECT_EQ(s.run().first, "");
     for (int i = 0; i < 3; ++i) {
@@ -251,7 +273,7 @@ TEST(SceneCommands, ClearRemovesStandingPictures) {
 
 // A background change frees the standing pictures.
 TEST(SceneCommands, BackgroundChangeFreesStandingPictures) {
-  SceneScript s("", "ld c,\"a.bmp\",1\nbg white,1");
+  SceneScript s("", "ld c,\":c;a.bmp\",1\nbg white,1");
   s.picture("a.bmp", Filled(10, 10, kRed));
   EXPECT_EQ(s.run().first, "");
   EXPECT_EQ(s.engine().scene.standing[1].tag.size, 0);
@@ -266,7 +288,7 @@ TEST(SceneCommands, OpacityBlendsStandingPictures) {
   };
   for (const Case& c : std::vector<Case>{{"tal c,128,1", 128}, {"tal c,300,1", 255}, {"tal c,-5,1", 0}}) {
     SCOPED_TRACE(c.tal);
-    SceneScript s("", "bg #0000ff,0\nld c,\"a.bmp\",0\n" + c.tal);
+    SceneScript s("", "bg #0000ff,0\nld c,\":c;a.bmp\",0\n" + c.tal);
     s.picture("a.bmp", Filled(10, 10, kRed));
     EXPECT_EQ(s.run().first, "");
     EXPECT_EQ(s.engine().scene.standing[1].surface.opacity, c.opacity);
