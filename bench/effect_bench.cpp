@@ -8,8 +8,8 @@
 #include "core/engine.h"
 #include "graphics/effect.h"
 #include "graphics/effect_rows.h"
-#include "platform/headless/headless_platform.h"
 #include "memcpy_reference.h"
+#include "platform/headless/headless_platform.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ void CrossFadeBlend(benchmark::State& state, BlendKernel kernel) {
   ScreenSurfaces& s = screen.engine->screen;
   const uint8_t alpha[2] = {100, 101};
   RunAgainstMemcpy(state, kScreenBytes, [&] {
-    CrossFadeRow(kernel, s.effect.bitmap.pixels.data(), s.display.bitmap.pixels.data(), s.work.bitmap.pixels.data(),
-                 kScreenBytes, alpha);
+    CrossFadeRow(kernel, s.effect.bitmap.pixels.data(), s.display.bitmap.pixels.data(),
+                 s.work.bitmap.pixels.data(), kScreenBytes, alpha);
   });
 }
 void BM_CrossFadeStepBlend(benchmark::State& state) { CrossFadeBlend(state, BestBlendKernel()); }

@@ -31,10 +31,10 @@ struct EffectRun {
   Surface& display;
   Surface& work;
   Surface& effect;
-  int32_t width;   // of the screen
+  int32_t width;  // of the screen
   int32_t height;
-  ScreenRect r;    // the effect's rectangle cut to the screen
-  bool empty;      // no pixel of the rectangle lies on the screen
+  ScreenRect r;  // the effect's rectangle cut to the screen
+  bool empty;    // no pixel of the rectangle lies on the screen
   int32_t duration;
   BlendKernel kernel;
 
@@ -59,7 +59,8 @@ void ShowWhole(EffectRun& run, const Surface& from) {
 // Sleeps until ms have passed since start; nothing when they have.
 void SleepUntil(EffectRun& run, uint32_t start, int64_t ms) {
   const int64_t elapsed = static_cast<uint32_t>(run.now() - start);
-  if (ms > elapsed) run.engine.platform.sleep(static_cast<uint32_t>(std::min<int64_t>(ms - elapsed, UINT32_MAX)));
+  if (ms > elapsed)
+    run.engine.platform.sleep(static_cast<uint32_t>(std::min<int64_t>(ms - elapsed, UINT32_MAX)));
 }
 
 // The end of a step: one pending window message, then the rest of the step
@@ -72,7 +73,8 @@ bool FinishStep(EffectRun& run, uint32_t start, int64_t stepMs) {
 }
 
 void PauseAfterEffect(Engine& engine) {
-  if (engine.effectSettings.pauseMs > 0) engine.platform.sleep(static_cast<uint32_t>(engine.effectSettings.pauseMs));
+  if (engine.effectSettings.pauseMs > 0)
+    engine.platform.sleep(static_cast<uint32_t>(engine.effectSettings.pauseMs));
 }
 
 // Copies the columns first, first + step, ... <= last that lie in the
@@ -336,7 +338,8 @@ void LeaveScreenDirty(Engine& engine) {
 
 }  // namespace
 
-void RunEffect(Engine& engine, int32_t type, int32_t durationMs, std::string_view maskTag, const ScreenRect* rect) {
+void RunEffect(Engine& engine, int32_t type, int32_t durationMs, std::string_view maskTag,
+               const ScreenRect* rect) {
   if (type == kEffectUndefined) ScriptFail(engine, "エラー", "未定義のエフェクトを使いました");
   if (type == 0) return;
   const int32_t width = engine.window.screenWidth, height = engine.window.screenHeight;
@@ -350,7 +353,8 @@ void RunEffect(Engine& engine, int32_t type, int32_t durationMs, std::string_vie
     else
       duration /= 8;
   }
-  if (!KnownType(type)) ScriptFail(engine, "エラー", "不正なエフェクト番号です。EFFECT命令をチェックしてください。");
+  if (!KnownType(type))
+    ScriptFail(engine, "エラー", "不正なエフェクト番号です。EFFECT命令をチェックしてください。");
   if (engine.window.destroyed) return;
 
   ScreenSurfaces& s = engine.screen;
@@ -358,8 +362,8 @@ void RunEffect(Engine& engine, int32_t type, int32_t durationMs, std::string_vie
   r.y1 = std::max(r.y1, 0);
   r.x2 = std::min(r.x2, width - 1);
   r.y2 = std::min(r.y2, height - 1);
-  EffectRun run{engine, s.display, s.work, s.effect, width, height, r, r.x1 > r.x2 || r.y1 > r.y2, duration,
-                BestBlendKernel()};
+  const bool empty = r.x1 > r.x2 || r.y1 > r.y2;
+  EffectRun run{engine, s.display, s.work, s.effect, width, height, r, empty, duration, BestBlendKernel()};
   // Without its screen surfaces an effect can only be the cut.
   if (!ScreenSized(s.display, width, height) || !ScreenSized(s.work, width, height) ||
       !ScreenSized(s.effect, width, height))

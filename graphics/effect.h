@@ -15,7 +15,8 @@ struct Engine;
 // effect) and types other than 1-18 and 90 are script errors. While skipping
 // (skip mode or Ctrl) an effect runs 8 times faster, or as a cut with effectcut.
 // Mask tags name the mask picture of the mask wipe (15) and mask cross-fade (18).
-void RunEffect(Engine& engine, int32_t type, int32_t durationMs, std::string_view maskTag, const ScreenRect* rect);
+void RunEffect(Engine& engine, int32_t type, int32_t durationMs, std::string_view maskTag,
+               const ScreenRect* rect);
 
 // Runs the effect numbered n of the effect table on the rectangle. A number
 // outside the table counts as an undefined effect.

@@ -17,7 +17,8 @@ bool TileEffectMask(const Surface& mask, Surface& target) {
       std::memcpy(row, RowOf(t, y - mh), static_cast<size_t>(t.width) * 3);
       continue;
     }
-    for (int32_t x = 0; x < first; ++x) std::memset(row + 3 * x, static_cast<int>(PixelAt(mask, x, y) & 0xFF), 3);
+    for (int32_t x = 0; x < first; ++x)
+      std::memset(row + 3 * x, static_cast<int>(PixelAt(mask, x, y) & 0xFF), 3);
     // The rest of the row repeats its first mw pixels.
     for (size_t i = static_cast<size_t>(first) * 3; i < static_cast<size_t>(t.width) * 3; ++i)
       row[i] = row[i - static_cast<size_t>(mw) * 3];

@@ -42,8 +42,8 @@ void MaskFadeTable(uint8_t* out, const uint8_t* o, const uint8_t* n, const uint8
 #define ORVN_AVX2 __attribute__((target("avx2")))
 
 // Even bytes (low) and odd bytes (high) of old and new, weighted and joined.
-ORVN_AVX2 inline __m256i WeighBytes(__m256i o8, __m256i n8, __m256i wOldEven, __m256i wNewEven, __m256i wOldOdd,
-                                    __m256i wNewOdd) {
+ORVN_AVX2 inline __m256i WeighBytes(__m256i o8, __m256i n8, __m256i wOldEven, __m256i wNewEven,
+                                    __m256i wOldOdd, __m256i wNewOdd) {
   const __m256i low = _mm256_set1_epi16(0x00FF);
   const __m256i even = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(o8, low), wOldEven),
                                         _mm256_mulhi_epu16(_mm256_and_si256(n8, low), wNewEven));
@@ -61,7 +61,8 @@ ORVN_AVX2 size_t CrossFadeAvx2(uint8_t* out, const uint8_t* o, const uint8_t* n,
   const __m256i wOldOdd = _mm256_set1_epi16(static_cast<int16_t>(257 * (255 - a1) + 1));
   const __m256i wNewOdd = _mm256_set1_epi16(static_cast<int16_t>(257 * a1 + 1));
   // Byte masks of the lanes that keep the old byte (alpha 0) or take the new one (alpha 255).
-  const __m256i takeOld = _mm256_set1_epi16(static_cast<int16_t>((a0 == 0 ? 0x00FF : 0) | (a1 == 0 ? 0xFF00 : 0)));
+  const __m256i takeOld =
+      _mm256_set1_epi16(static_cast<int16_t>((a0 == 0 ? 0x00FF : 0) | (a1 == 0 ? 0xFF00 : 0)));
   const __m256i takeNew =
       _mm256_set1_epi16(static_cast<int16_t>((a0 == 255 ? 0x00FF : 0) | (a1 == 255 ? 0xFF00 : 0)));
   size_t i = 0;
@@ -93,15 +94,15 @@ ORVN_AVX2 size_t MaskWipeAvx2(uint8_t* dst, const uint8_t* src, const uint8_t* m
   return i;
 }
 
-ORVN_AVX2 size_t MaskFadeAvx2(uint8_t* out, const uint8_t* o, const uint8_t* n, const uint8_t* mask, size_t bytes,
-                              int threshold) {
+ORVN_AVX2 size_t MaskFadeAvx2(uint8_t* out, const uint8_t* o, const uint8_t* n, const uint8_t* mask,
+                              size_t bytes, int threshold) {
   const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(-1), one = _mm256_set1_epi16(1);
   const __m256i low = _mm256_set1_epi16(0x00FF), k257 = _mm256_set1_epi16(257);
   const bool high = threshold > 255;
   // threshold - m cut to 0-255: below 256 a saturating subtraction; above,
   // 255 less the amount by which m exceeds threshold - 255.
-  const __m256i t = _mm256_set1_epi8(static_cast<char>(high ? (threshold - 255 > 255 ? 255 : threshold - 255)
-                                                            : threshold));
+  const __m256i t =
+      _mm256_set1_epi8(static_cast<char>(high ? (threshold - 255 > 255 ? 255 : threshold - 255) : threshold));
   size_t i = 0;
   for (; i + 32 <= bytes; i += 32) {
     const __m256i m8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i));

@@ -26,7 +26,8 @@ int PositionIndex(char letter) { return letter == 'l' ? 0 : letter == 'c' ? 1 : 
 
 void MarkPictureDirty(Engine& engine, const StandingPicture& picture) {
   const int64_t w = DisplayWidth(picture.surface), h = DisplayHeight(picture.surface);
-  MarkDirty(engine, picture.x, picture.y, static_cast<int32_t>(std::min<int64_t>(picture.x + w + 1, INT32_MAX)),
+  MarkDirty(engine, picture.x, picture.y,
+            static_cast<int32_t>(std::min<int64_t>(picture.x + w + 1, INT32_MAX)),
             static_cast<int32_t>(std::min<int64_t>(picture.y + h + 1, INT32_MAX)));
 }
 

@@ -41,22 +41,26 @@ inline void ExpectPicture(int width, int height, const std::function<uint32_t(in
     for (int x = 0; x < width; ++x) {
       const uint32_t a = actual(x, y), e = expected(x, y);
       if (a != e && ++mismatches <= 3)
-        ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << std::hex << a << ", expected " << e;
+        ADD_FAILURE() << what << ": pixel (" << x << ", " << y << ") is " << std::hex << a << ", expected "
+                      << e;
     }
   EXPECT_EQ(mismatches, 0) << what;
 }
 
 inline void ExpectImage(const RgbImage& image, const PixelRule& expected, const std::string& what) {
-  ExpectPicture(image.width, image.height, [&](int x, int y) { return image.pixel(x, y); }, expected, what);
+  ExpectPicture(
+      image.width, image.height, [&](int x, int y) { return image.pixel(x, y); }, expected, what);
 }
 
 inline void ExpectSurface(const Surface& s, const PixelRule& expected, const std::string& what) {
-  ExpectPicture(s.bitmap.width, s.bitmap.height, [&](int x, int y) { return PixelAt(s, x, y); }, expected, what);
+  ExpectPicture(
+      s.bitmap.width, s.bitmap.height, [&](int x, int y) { return PixelAt(s, x, y); }, expected, what);
 }
 
 // One channel-wise fade: T[255 - a][old] + T[a][new] for each of blue, green, red,
 // with the alpha of each byte given by its index within the pixel.
-inline uint32_t FadeBytes(uint32_t oldColour, uint32_t newColour, const std::function<int(int channel)>& alphaOf) {
+inline uint32_t FadeBytes(uint32_t oldColour, uint32_t newColour,
+                          const std::function<int(int channel)>& alphaOf) {
   uint32_t out = 0;
   for (int c = 0; c < 3; ++c) {
     const int o = (oldColour >> (8 * c)) & 0xFF, n = (newColour >> (8 * c)) & 0xFF, a = alphaOf(c);
@@ -123,7 +127,8 @@ struct SceneScript {
   std::vector<std::string> shots;
 
   SceneScript(const std::string& define, const std::string& start, int width = 64, int height = 48)
-      : harness(std::make_unique<ScriptHarness>("*define\n" + define + "\ngame\n*start\n" + start + "\nend\n")) {
+      : harness(
+            std::make_unique<ScriptHarness>("*define\n" + define + "\ngame\n*start\n" + start + "\nend\n")) {
     Engine& e = engine();
     e.life.gameFolder = folder.path();
     e.window.screenWidth = width;

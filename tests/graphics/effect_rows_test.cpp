@@ -1,12 +1,13 @@
 // The row kernels of the effects against the blend formula, and the vector
 // kernels against the table ones for every weight.
+#include "graphics/effect_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <vector>
 
-#include "graphics/effect_rows.h"
 #include "graphics_helpers.h"
 
 namespace {
@@ -56,7 +57,8 @@ TEST(EffectRows, CrossFadeWeighsEvenAndOddBytesByTheirAlpha) {
 TEST(EffectRows, KernelsAgreeOnEveryLengthAndInPlace) {
   std::mt19937 random(11);
   for (size_t bytes = 0; bytes <= 130; ++bytes) {
-    const std::vector<uint8_t> oldBytes = RandomBytes(random, bytes + 1), newBytes = RandomBytes(random, bytes + 1);
+    const std::vector<uint8_t> oldBytes = RandomBytes(random, bytes + 1),
+                               newBytes = RandomBytes(random, bytes + 1);
     const std::vector<uint8_t> mask = RandomBytes(random, bytes + 1);
     const uint8_t alpha[2] = {uint8_t(random()), uint8_t(random())};
     const int threshold = int(random() % 512);
@@ -107,7 +109,8 @@ TEST(EffectRows, MaskFadeFollowsThresholdLessMask) {
   std::mt19937 random(5);
   std::vector<uint8_t> mask(4096);
   for (size_t i = 0; i < mask.size(); ++i) mask[i] = uint8_t(i);  // every mask value, many times
-  const std::vector<uint8_t> oldBytes = RandomBytes(random, mask.size()), newBytes = RandomBytes(random, mask.size());
+  const std::vector<uint8_t> oldBytes = RandomBytes(random, mask.size()),
+                             newBytes = RandomBytes(random, mask.size());
   std::vector<uint8_t> out(mask.size());
   for (BlendKernel kernel : Kernels()) {
     for (int threshold = -3; threshold < 515; ++threshold) {

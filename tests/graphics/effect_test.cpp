@@ -6,10 +6,10 @@
 #include <set>
 
 #include "core/engine.h"
+#include "effect_helpers.h"
 #include "graphics/bmp.h"
 #include "graphics/compose.h"
 #include "graphics/effect_mask.h"
-#include "effect_helpers.h"
 
 namespace {
 
@@ -26,15 +26,22 @@ TEST(Effects, CrossFadeHalfWayBlendsAlternateBytes) {
   const uint32_t took = s.run(10, 1016);
   EXPECT_EQ(took, 1016u + 30u);  // the last alpha at the duration, then the effect pause
   // Step 1: alpha 1 on the odd bytes of each row, the even ones still old.
-  ExpectImage(s.shot(0), [](int x, int y) {
-    return FadeBytes(EffectScreen::Old(x, y), EffectScreen::New(x, y), [&](int c) { return (3 * x + c) % 2 ? 1 : 0; });
-  }, "first step");
+  ExpectImage(
+      s.shot(0),
+      [](int x, int y) {
+        return FadeBytes(EffectScreen::Old(x, y), EffectScreen::New(x, y),
+                         [&](int c) { return (3 * x + c) % 2 ? 1 : 0; });
+      },
+      "first step");
   // 508 ms: step 128 with alpha 128 on the even bytes; the odd ones keep 127.
   for (size_t n : {1u, 2u})
-    ExpectImage(s.shot(n), [](int x, int y) {
-      return FadeBytes(EffectScreen::Old(x, y), EffectScreen::New(x, y),
-                       [&](int c) { return (3 * x + c) % 2 ? 127 : 128; });
-    }, "half way");
+    ExpectImage(
+        s.shot(n),
+        [](int x, int y) {
+          return FadeBytes(EffectScreen::Old(x, y), EffectScreen::New(x, y),
+                           [&](int c) { return (3 * x + c) % 2 ? 127 : 128; });
+        },
+        "half way");
   ExpectSurface(s.e().screen.display, EffectScreen::New, "display at the end");
   ExpectImage(s.window(), EffectScreen::New, "window at the end");
   EXPECT_TRUE(IsEmpty(s.e().screen.dirtyRect));
@@ -48,14 +55,18 @@ TEST(Effects, CrossFadeOfARectangleLeavesTheRestAlone) {
   MarkDirty(s.e(), 0, 0, 3, 3);
   s.screenshotsAfter({510});
   s.run(10, 1016, &r);
-  ExpectImage(s.shot(0), [&](int x, int y) {
-    if (!Inside(r, x, y)) return EffectScreen::Old(x, y);
-    return FadeBytes(EffectScreen::Old(x, y), EffectScreen::New(x, y),
-                     [&](int c) { return (3 * (x - r.x1) + c) % 2 ? 127 : 128; });
-  }, "half way");
-  ExpectSurface(s.e().screen.display, [&](int x, int y) {
-    return Inside(r, x, y) ? EffectScreen::New(x, y) : EffectScreen::Old(x, y);
-  }, "display at the end");
+  ExpectImage(
+      s.shot(0),
+      [&](int x, int y) {
+        if (!Inside(r, x, y)) return EffectScreen::Old(x, y);
+        return FadeBytes(EffectScreen::Old(x, y), EffectScreen::New(x, y),
+                         [&](int c) { return (3 * (x - r.x1) + c) % 2 ? 127 : 128; });
+      },
+      "half way");
+  ExpectSurface(
+      s.e().screen.display,
+      [&](int x, int y) { return Inside(r, x, y) ? EffectScreen::New(x, y) : EffectScreen::Old(x, y); },
+      "display at the end");
   EXPECT_TRUE(IsEmpty(s.e().screen.dirtyRect)) << "the effect empties the dirty region";
 }
 
@@ -84,7 +95,8 @@ TEST(Effects, SteppedEffectsShowTheirPatternPartWay) {
       {7, 48000, whole, 250, columnsOf({0, 1, 22, 23, 24, 45, 46, 47}), nullptr},
       {8, 42000, whole, 250, rowsOf({0, 1, 2, 24, 25}), nullptr},
       {9, 42000, whole, 250, rowsOf({6, 7, 8, 29, 30, 31}), nullptr},
-      {6, 48000, part, 250, [&](int x, int y) { return Inside(part, x, y) && (x == 24 || x == 25); }, nullptr},
+      {6, 48000, part, 250, [&](int x, int y) { return Inside(part, x, y) && (x == 24 || x == 25); },
+       nullptr},
       // Mosaic in: its first step is one block of 160, wider than this screen,
       // in the new picture's bottom-left colour.
       {17, 1000, part, 50, nullptr, [](int, int) { return EffectScreen::New(0, kH - 1); }},
@@ -135,7 +147,8 @@ TEST(Effects, MosaicOutStaysUntilTheNextFlush) {
   EXPECT_EQ(dirty.y2, kH - 1);
   // The next flush composes the (black) background and shows it.
   FlushScreen(s.e(), 1);
-  ExpectImage(s.window(), [](int, int) { return 0u; }, "after the flush");
+  ExpectImage(
+      s.window(), [](int, int) { return 0u; }, "after the flush");
 }
 
 // Every effect ends with the new picture in the rectangle (the whole screen
@@ -149,16 +162,16 @@ TEST(Effects, EachTypeEndsWithTheNewPictureInItsTime) {
   };
   const ScreenRect part{5, 3, 40, 30};
   const std::vector<EndCase> cases = {
-      {1, 5000, 0, false},                // the cut: no steps and no pause
-      {2, 1600, 16 * 100 + 30, false},    // 16 steps of d / 16
-      {4, 1000, 16 * 62 + 30, false},     // integer step times
-      {6, 48000, 5 * 100 + 30, false},    // p = 0, 24, ..., 96 on a 64-wide screen
-      {8, 42000, 5 * 100 + 30, false},    // p = 0, 24, ..., 96 up to 48 * 1010 / 480 - 1
+      {1, 5000, 0, false},              // the cut: no steps and no pause
+      {2, 1600, 16 * 100 + 30, false},  // 16 steps of d / 16
+      {4, 1000, 16 * 62 + 30, false},   // integer step times
+      {6, 48000, 5 * 100 + 30, false},  // p = 0, 24, ..., 96 on a 64-wide screen
+      {8, 42000, 5 * 100 + 30, false},  // p = 0, 24, ..., 96 up to 48 * 1010 / 480 - 1
       {10, 1016, 1016 + 30, false},
-      {10, 0, 30, false},                 // no duration: the fade ends at once
-      {11, 80000, 8 * 100 + 30, true},    // 64 / 8 strips
+      {10, 0, 30, false},               // no duration: the fade ends at once
+      {11, 80000, 8 * 100 + 30, true},  // 64 / 8 strips
       {12, 80000, 8 * 100 + 30, true},
-      {13, 80000, 8 * 100 + 30, true},    // 48 / 6 strips
+      {13, 80000, 8 * 100 + 30, true},  // 48 / 6 strips
       {14, 80000, 8 * 100 + 30, true},
       {17, 1000, 6 * 100 + 30, true},
   };
@@ -215,7 +228,8 @@ TEST(Effects, MaskIsTiledWithItsBlueByteInEveryChannel) {
   Surface target;
   CreateSurface(target, 10, 5);
   ASSERT_TRUE(TileEffectMask(mask, target));
-  ExpectSurface(target, [](int x, int y) { return uint32_t(MaskAt(x, y)) * 0x010101; }, "tiled mask");
+  ExpectSurface(
+      target, [](int x, int y) { return uint32_t(MaskAt(x, y)) * 0x010101; }, "tiled mask");
   Surface empty;
   EXPECT_FALSE(TileEffectMask(empty, target));
 }
@@ -230,9 +244,12 @@ TEST(Effects, MaskWipeUncoversPixelsUpToTheThreshold) {
   const int thresholds[] = {1, 101, 220};
   for (size_t n = 0; n < 3; ++n) {
     const int threshold = thresholds[n];
-    ExpectImage(s.shot(n), [&](int x, int y) {
-      return MaskAt(x, y) <= threshold ? EffectScreen::New(x, y) : EffectScreen::Old(x, y);
-    }, "threshold " + std::to_string(threshold));
+    ExpectImage(
+        s.shot(n),
+        [&](int x, int y) {
+          return MaskAt(x, y) <= threshold ? EffectScreen::New(x, y) : EffectScreen::Old(x, y);
+        },
+        "threshold " + std::to_string(threshold));
   }
   ExpectSurface(s.e().screen.display, EffectScreen::New, "the mask's white pixels come with the end step");
 }
@@ -248,15 +265,19 @@ TEST(Effects, MaskCrossFadeBlendsByThresholdLessMask) {
   const int thresholds[] = {150, 301};
   for (size_t n = 0; n < 2; ++n) {
     const int threshold = thresholds[n];
-    ExpectImage(s.shot(n), [&](int x, int y) {
-      if (!Inside(r, x, y)) return EffectScreen::Old(x, y);
-      const int a = std::clamp(threshold - MaskAt(x, y), 0, 255);
-      return FadeBytes(EffectScreen::Old(x, y), EffectScreen::New(x, y), [&](int) { return a; });
-    }, "threshold " + std::to_string(threshold));
+    ExpectImage(
+        s.shot(n),
+        [&](int x, int y) {
+          if (!Inside(r, x, y)) return EffectScreen::Old(x, y);
+          const int a = std::clamp(threshold - MaskAt(x, y), 0, 255);
+          return FadeBytes(EffectScreen::Old(x, y), EffectScreen::New(x, y), [&](int) { return a; });
+        },
+        "threshold " + std::to_string(threshold));
   }
-  ExpectSurface(s.e().screen.display, [&](int x, int y) {
-    return Inside(r, x, y) ? EffectScreen::New(x, y) : EffectScreen::Old(x, y);
-  }, "display at the end");
+  ExpectSurface(
+      s.e().screen.display,
+      [&](int x, int y) { return Inside(r, x, y) ? EffectScreen::New(x, y) : EffectScreen::Old(x, y); },
+      "display at the end");
 }
 
 // A mask that does not load (where missing pictures are not errors) makes the effect a cut.

@@ -24,9 +24,12 @@ TEST(SceneCommands, PrintWithEffectZeroLeavesTheChangePending) {
   s.screenshotsAt({50, 150});
   EXPECT_EQ(s.run().first, "");
   // Until the print, nothing was shown: the first blind is red, the rest still black.
-  ExpectImage(s.shot(0), [](int x, int) { return x % 16 == 0 ? kRed : 0u; }, "first step of the print");
-  ExpectImage(s.shot(1), [](int x, int) { return x % 16 < 2 ? kRed : 0u; }, "second step");
-  ExpectImage(s.window(), [](int, int) { return kRed; }, "after the print");
+  ExpectImage(
+      s.shot(0), [](int x, int) { return x % 16 == 0 ? kRed : 0u; }, "first step of the print");
+  ExpectImage(
+      s.shot(1), [](int x, int) { return x % 16 < 2 ? kRed : 0u; }, "second step");
+  ExpectImage(
+      s.window(), [](int, int) { return kRed; }, "after the print");
   ExpectScriptTime(s, 1600 + 30);
 }
 
@@ -64,8 +67,10 @@ TEST(SceneCommands, InlineMaskEffectUsesItsMask) {
   s.picture("half.bmp", Picture({{0x000000, 0xFFFFFF}}));
   s.screenshotsAt({1000});
   EXPECT_EQ(s.run().first, "");
-  ExpectImage(s.shot(0), [](int x, int) { return x % 2 == 0 ? kWhite : 0u; }, "half way");
-  ExpectImage(s.window(), [](int, int) { return kWhite; }, "end");
+  ExpectImage(
+      s.shot(0), [](int x, int) { return x % 2 == 0 ? kWhite : 0u; }, "half way");
+  ExpectImage(
+      s.window(), [](int, int) { return kWhite; }, "end");
 }
 
 TEST(SceneCommands, FailuresEndWithTheirCaptionAndMessage) {
@@ -113,7 +118,8 @@ TEST(SceneCommands, FailuresEndWithTheirCaptionAndMessage) {
 TEST(SceneCommands, PicturesThatDoNotLoadUnderNoLoadError) {
   SceneScript s("noloaderror", "bg white,1\nbg \"gone.bmp\",1\nld c,\":c;gone.bmp\",1");
   EXPECT_EQ(s.run().first, "");
-  ExpectImage(s.window(), [](int, int) { return 0u; }, "window");
+  ExpectImage(
+      s.window(), [](int, int) { return 0u; }, "window");
   EXPECT_EQ(s.engine().scene.backgroundName, "gone.bmp");
   EXPECT_EQ(std::string(s.engine().scene.standing[1].tag.view()), ":c;gone.bmp");
 }
@@ -151,7 +157,8 @@ TEST(SceneCommands, BackgroundColoursAndNames) {
   for (const Case& c : cases) {
     SceneScript s("", c.start);
     EXPECT_EQ(s.run().first, "") << c.start;
-    ExpectImage(s.window(), [&](int, int) { return c.colour; }, c.start);
+    ExpectImage(
+        s.window(), [&](int, int) { return c.colour; }, c.start);
     EXPECT_EQ(s.engine().scene.backgroundName, c.name);
   }
 }
@@ -162,16 +169,20 @@ TEST(SceneCommands, BackgroundPictureIsCentred) {
     SceneScript s("stralias pic,\"small.bmp\"", start);
     s.picture("small.bmp", PatternPicture(3, 32, 24));
     EXPECT_EQ(s.run().first, "") << start;
-    ExpectImage(s.window(), [](int x, int y) {
-      return x >= 16 && x < 48 && y >= 12 && y < 36 ? PatternColour(3, x - 16, y - 12) : 0u;
-    }, start);
+    ExpectImage(
+        s.window(),
+        [](int x, int y) {
+          return x >= 16 && x < 48 && y >= 12 && y < 36 ? PatternColour(3, x - 16, y - 12) : 0u;
+        },
+        start);
     EXPECT_EQ(s.engine().scene.backgroundName, "small.bmp");
   }
   // A larger one shows its middle.
   SceneScript big("", "bg \"big.bmp\",1");
   big.picture("big.bmp", PatternPicture(4, 80, 60));
   EXPECT_EQ(big.run().first, "");
-  ExpectImage(big.window(), [](int x, int y) { return PatternColour(4, x + 8, y + 6); }, "larger picture");
+  ExpectImage(
+      big.window(), [](int x, int y) { return PatternColour(4, x + 8, y + 6); }, "larger picture");
 }
 
 // With a background window the background is made in its size and shown
@@ -180,13 +191,14 @@ TEST(SceneCommands, BackgroundWindowPlacesTheBackground) {
   const auto inWindow = [](int x, int y) { return x >= 8 && x < 40 && y >= 4 && y < 28; };
   SceneScript colour("bgalia 8,4,32,24", "bg #0000ff,1");
   EXPECT_EQ(colour.run().first, "");
-  ExpectImage(colour.window(), [&](int x, int y) { return inWindow(x, y) ? kBlue : 0u; }, "colour");
+  ExpectImage(
+      colour.window(), [&](int x, int y) { return inWindow(x, y) ? kBlue : 0u; }, "colour");
   SceneScript picture("bgalia 8,4,32,24", "bg \"win.bmp\",1");
   picture.picture("win.bmp", PatternPicture(5, 32, 24));
   EXPECT_EQ(picture.run().first, "");
-  ExpectImage(picture.window(), [&](int x, int y) {
-    return inWindow(x, y) ? PatternColour(5, x - 8, y - 4) : 0u;
-  }, "picture of the window's size");
+  ExpectImage(
+      picture.window(), [&](int x, int y) { return inWindow(x, y) ? PatternColour(5, x - 8, y - 4) : 0u; },
+      "picture of the window's size");
 }
 
 // On 640 x 480: anchors at 160, 320 and 480, the baseline at the bottom.
@@ -205,11 +217,14 @@ TEST(SceneCommands, StandingPicturesStandOnTheBaselineAtTheirAnchors) {
   EXPECT_EQ(scene.standing[2].x, 430);
   EXPECT_EQ(scene.standing[2].y, 430);
   EXPECT_EQ(std::string(scene.standing[1].tag.view()), ":c;b.bmp");
-  ExpectImage(s.window(), [](int x, int y) {
-    if (x >= 220 && x < 420 && y >= 80) return kBlue;
-    if (y >= 430 && ((x >= 110 && x < 210) || (x >= 430 && x < 530))) return kRed;
-    return 0u;
-  }, "three pictures");
+  ExpectImage(
+      s.window(),
+      [](int x, int y) {
+        if (x >= 220 && x < 420 && y >= 80) return kBlue;
+        if (y >= 430 && ((x >= 110 && x < 210) || (x >= 430 && x < 530))) return kRed;
+        return 0u;
+      },
+      "three pictures");
 }
 
 TEST(SceneCommands, UnderlineMovesTheBaseline) {
@@ -237,7 +252,8 @@ TEST(SceneCommands, ReloadingMarksTheOldAndTheNewArea) {
   shown.picture("tall.bmp", Filled(10, 40, kRed));
   shown.picture("wide.bmp", Filled(40, 10, kWhite));
   EXPECT_EQ(shown.run().first, "");
-  ExpectImage(shown.window(), [](int x, int y) { return x >= 12 && x < 52 && y >= 38 ? kWhite : kBlue; }, "shown");
+  ExpectImage(
+      shown.window(), [](int x, int y) { return x >= 12 && x < 52 && y >= 38 ? kWhite : kBlue; }, "shown");
 }
 
 TEST(SceneCommands, ClearRemovesStandingPictures) {
@@ -263,11 +279,14 @@ TEST(SceneCommands, ClearRemovesStandingPictures) {
     }
     ExpectScriptTime(s, c.took);
     const int32_t x[3] = {11, 27, 43};
-    ExpectImage(s.window(), [&](int px, int py) {
-      for (int i = 0; i < 3; ++i)
-        if (c.left[i] && px >= x[i] && px < x[i] + 10 && py >= 38) return kRed;
-      return 0u;
-    }, "window");
+    ExpectImage(
+        s.window(),
+        [&](int px, int py) {
+          for (int i = 0; i < 3; ++i)
+            if (c.left[i] && px >= x[i] && px < x[i] + 10 && py >= 38) return kRed;
+          return 0u;
+        },
+        "window");
   }
 }
 
@@ -278,7 +297,8 @@ TEST(SceneCommands, BackgroundChangeFreesStandingPictures) {
   EXPECT_EQ(s.run().first, "");
   EXPECT_EQ(s.engine().scene.standing[1].tag.size, 0);
   EXPECT_FALSE(HasPicture(s.engine().scene.standing[1].surface));
-  ExpectImage(s.window(), [](int, int) { return kWhite; }, "window");
+  ExpectImage(
+      s.window(), [](int, int) { return kWhite; }, "window");
 }
 
 TEST(SceneCommands, OpacityBlendsStandingPictures) {
@@ -293,7 +313,8 @@ TEST(SceneCommands, OpacityBlendsStandingPictures) {
     EXPECT_EQ(s.run().first, "");
     EXPECT_EQ(s.engine().scene.standing[1].surface.opacity, c.opacity);
     const uint32_t blended = BlendRgb(kRed, kBlue, c.opacity);
-    ExpectImage(s.window(), [&](int x, int y) { return x >= 27 && x < 37 && y >= 38 ? blended : kBlue; }, "window");
+    ExpectImage(
+        s.window(), [&](int x, int y) { return x >= 27 && x < 37 && y >= 38 ? blended : kBlue; }, "window");
   }
   // Another letter reads no opacity: only the effect.
   SceneScript other("", "tal x,2,1600");
@@ -314,7 +335,8 @@ TEST(SceneCommands, ScreenshotDuringAnEffectOfARunningGame) {
   RgbImage image;
   ASSERT_TRUE(ReadPng(shot, image));
   ASSERT_EQ(image.width, 640);
-  ExpectImage(image, [](int x, int) { return x % 16 < 3 ? kRed : kBlue; }, "third step");
+  ExpectImage(
+      image, [](int x, int) { return x % 16 < 3 ? kRed : kBlue; }, "third step");
 }
 
 }  // namespace
