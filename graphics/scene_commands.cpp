@@ -7,6 +7,7 @@
 #include "core/readers.h"
 #include "graphics/effect.h"
 #include "graphics/picture_loader.h"
+#include "graphics/scene_layers.h"
 #include "text/text_window.h"
 
 namespace {
@@ -66,37 +67,45 @@ void LoadBackgroundPicture(Engine& engine, std::string_view tag) {
   background = std::move(centred);
 }
 
+// A background of one colour, recorded under the name.
+void FillBackground(Engine& engine, std::string_view name, uint32_t colour) {
+  int32_t width = 0, height = 0;
+  BackgroundSize(engine, width, height);
+  Surface& background = engine.screen.background;
+  CreateSurface(background, width, height);
+  background.mode = kModeCopy;
+  FillSurface(background, colour);
+  engine.scene.backgroundName.assign(name);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Lower(c);
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
 // bg "tag" | #rrggbb | black | white, effect
 void CmdBg(Engine& engine) {
   HideTextWindow(engine);
   SkipBlanks(engine);
   int32_t& cursor = engine.script.cursor;
   const char first = engine.script.buffer[cursor];
-  Surface& background = engine.screen.background;
   if (first == '"') {
     LoadBackgroundPicture(engine, ReadStringParam(engine).view());
+  } else if (first == '#') {
+    const uint32_t colour = static_cast<uint32_t>(ReadColour(engine, cursor + 1));
+    FillBackground(engine, std::string_view(engine.script.buffer.data() + cursor, 7), colour);
+    cursor += 7;
+    SkipBlanks(engine);
   } else {
-    int32_t width = 0, height = 0;
-    BackgroundSize(engine, width, height);
-    CreateSurface(background, width, height);
-    background.mode = kModeCopy;
-    if (first == '#') {
-      const int32_t colour = ReadColour(engine, cursor + 1);
-      engine.scene.backgroundName.assign(engine.script.buffer.data() + cursor, 7);
-      cursor += 7;
-      SkipBlanks(engine);
-      FillSurface(background, static_cast<uint32_t>(colour));
+    const int32_t start = cursor;
+    const NameToken word = ReadNameToken(engine);
+    if (word.view() == "black" || word.view() == "white") {
+      FillBackground(engine, word.view(), word.view() == "white" ? 0xFFFFFF : 0x000000);
     } else {
-      const int32_t start = cursor;
-      const NameToken word = ReadNameToken(engine);
-      if (word.view() == "black" || word.view() == "white") {
-        engine.scene.backgroundName.assign(word.view());
-        FillSurface(background, word.view() == "white" ? 0xFFFFFF : 0x000000);
-      } else {
-        // Any other word names a string alias, as do $n and the other string forms.
-        cursor = start;
-        LoadBackgroundPicture(engine, ReadStringParam(engine).view());
-      }
+      // Any other word names a string alias, as do $n and the other string forms.
+      cursor = start;
+      LoadBackgroundPicture(engine, ReadStringParam(engine).view());
     }
   }
   for (StandingPicture& picture : engine.scene.standing) {
@@ -113,18 +122,9 @@ void CmdLd(Engine& engine) {
   HideTextWindow(engine);
   const int index = PositionIndex(ReadPositionLetter(engine));
   if (index >= 0) {
-    StandingPicture& picture = engine.scene.standing[static_cast<size_t>(index)];
-    MarkPictureDirty(engine, picture);
+    MarkPictureDirty(engine, engine.scene.standing[static_cast<size_t>(index)]);
     ExpectComma(engine);
-    const StringParam tag = ReadStringParam(engine);
-    picture.tag.assign(tag.view());
-    LoadPictureJpegRetry(engine, picture.surface, tag.view());
-    const int64_t x = int64_t(engine.standingLayout.anchorX[static_cast<size_t>(index)]) -
-                      DisplayWidth(picture.surface) / 2;
-    const int64_t y = int64_t(engine.standingLayout.baseline) - DisplayHeight(picture.surface);
-    picture.x = static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
-    picture.y = static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
-    MarkPictureDirty(engine, picture);
+    LoadStandingPicture(engine, index, ReadStringParam(engine).view());
   }
   ExpectComma(engine);
   ReadAndRunEffect(engine);
@@ -158,6 +158,39 @@ void CmdTal(Engine& engine) {
 }
 
 }  // namespace
+
+void SetBackground(Engine& engine, std::string_view name) {
+  if (name == "black" || name == "white") {
+    FillBackground(engine, name, name == "white" ? 0xFFFFFF : 0x000000);
+    return;
+  }
+  if (name.size() == 7 && name[0] == '#') {
+    uint32_t colour = 0;
+    bool hex = true;
+    for (size_t i = 1; i < 7; ++i) {
+      const int digit = HexDigit(name[i]);
+      hex = hex && digit >= 0;
+      colour = colour * 16 + static_cast<uint32_t>(digit < 0 ? 0 : digit);
+    }
+    if (hex) {
+      FillBackground(engine, name, colour);
+      return;
+    }
+  }
+  LoadBackgroundPicture(engine, name);
+}
+
+void LoadStandingPicture(Engine& engine, int index, std::string_view tag) {
+  StandingPicture& picture = engine.scene.standing[static_cast<size_t>(index)];
+  picture.tag.assign(tag);
+  LoadPictureJpegRetry(engine, picture.surface, tag);
+  const int64_t x =
+      int64_t(engine.standingLayout.anchorX[static_cast<size_t>(index)]) - DisplayWidth(picture.surface) / 2;
+  const int64_t y = int64_t(engine.standingLayout.baseline) - DisplayHeight(picture.surface);
+  picture.x = static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
+  picture.y = static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
+  MarkPictureDirty(engine, picture);
+}
 
 void RegisterSceneCommands(CommandRegistry& registry) {
   BindCommand(registry, "bg", CmdBg);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "core/engine.h"
+#include "core/main_loop.h"
 #include "effect_helpers.h"
+#include "graphics/compose.h"
+#include "graphics/scene_layers.h"
 
 namespace {
 
@@ -183,6 +186,55 @@ TEST(SceneCommands, BackgroundPictureIsCentred) {
   EXPECT_EQ(big.run().first, "");
   ExpectImage(
       big.window(), [](int x, int y) { return PatternColour(4, x + 8, y + 6); }, "larger picture");
+}
+
+// A game reset empties the standing pictures and makes the background black;
+// the same pictures load again afterwards.
+TEST(SceneCommands, GameResetClearsTheScene) {
+  SceneScript s("", "bg \"full.bmp\",1\nld c,\":c;a.bmp\",1");
+  s.picture("full.bmp", PatternPicture(6, 64, 48));
+  s.picture("a.bmp", Filled(10, 10, kRed));
+  EXPECT_EQ(s.run().first, "");
+  Engine& e = s.engine();
+  ASSERT_EQ(std::string(e.screen.background.tag.view()), "full.bmp");
+  GameReset(e);
+  EXPECT_EQ(e.scene.backgroundName, "black");
+  EXPECT_EQ(e.scene.standing[1].tag.size, 0);
+  EXPECT_FALSE(HasPicture(e.scene.standing[1].surface));
+  Compose(e, nullptr);
+  ExpectSurface(
+      e.screen.work, [](int, int) { return 0u; }, "after the reset");
+  SetBackground(e, "full.bmp");
+  Compose(e, nullptr);
+  ExpectSurface(
+      e.screen.work, [](int x, int y) { return PatternColour(6, x, y); }, "loaded again");
+}
+
+// A saved scene's background is rebuilt from its recorded name.
+TEST(SceneCommands, BackgroundIsRebuiltFromItsName) {
+  struct Case {
+    std::string name;
+    PixelRule expected;
+  };
+  const std::vector<Case> cases = {
+      {"#00ff00", [](int, int) { return 0x00FF00u; }},
+      {"#0000FF", [](int, int) { return kBlue; }},
+      {"white", [](int, int) { return kWhite; }},
+      {"black", [](int, int) { return 0u; }},
+      {"small.bmp",
+       [](int x, int y) {
+         return x >= 16 && x < 48 && y >= 12 && y < 36 ? PatternColour(3, x - 16, y - 12) : 0u;
+       }},
+  };
+  for (const Case& c : cases) {
+    SceneScript s("", "bg #ff0000,1");
+    s.picture("small.bmp", PatternPicture(3, 32, 24));
+    EXPECT_EQ(s.run().first, "");
+    SetBackground(s.engine(), c.name);
+    EXPECT_EQ(s.engine().scene.backgroundName, c.name);
+    Compose(s.engine(), nullptr);
+    ExpectSurface(s.engine().screen.work, c.expected, c.name);
+  }
 }
 
 // With a background window the background is made in its size and shown
