@@ -315,16 +315,15 @@ bool MosaicSteps(EffectRun& run, bool out) {
   return true;
 }
 
-// Type 90: the screen stays as it is for the duration while messages are taken.
+// Type 90: the screen stays as it is for the duration while messages are
+// taken, up to one per screen row in each of its ten steps.
 bool Hold(EffectRun& run) {
-  CopyRect(run.display, 0, 0, run.effect, 0, 0, run.width, run.height);
   const int64_t stepMs = run.duration / 10;
   for (int n = 0; n < 10; ++n) {
     const uint32_t start = run.now();
     for (int32_t check = 0; check < run.height && PumpEvents(run.engine);) ++check;
     if (run.engine.window.destroyed) return false;
     ShowWhole(run, run.display);
-    CopyRect(run.display, 0, 0, run.effect, 0, 0, run.width, run.height);
     SleepUntil(run, start, stepMs);
   }
   return true;
@@ -384,7 +383,12 @@ void RunEffect(Engine& engine, int32_t type, int32_t durationMs, std::string_vie
     case 11:
     case 12:
     case 13:
-    case 14: endStep = Scroll(run, type); break;
+    case 14:
+      // The scrolls move the whole window: the end step covers it all.
+      endStep = Scroll(run, type);
+      run.r = ScreenRect{0, 0, width - 1, height - 1};
+      run.empty = false;
+      break;
     case 15: endStep = MaskWipe(run, maskTag); break;
     case 16:
       if (MosaicSteps(run, true)) LeaveScreenDirty(engine);
