@@ -16,4 +16,6 @@ void ResetSceneDefaults(Engine& engine) {
     ClearSurface(picture.surface);
   }
   scene.allSpritesHidden = false;
+  ClearBars(engine.barsAndNumbers);
+  ClearNumbers(engine.barsAndNumbers);
 }
