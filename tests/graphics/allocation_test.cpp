@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "graphics/bars.h"
 #include "graphics/compose.h"
 #include "graphics/draw_surface.h"
 #include "graphics_helpers.h"
@@ -59,6 +60,27 @@ TEST(Allocation, DrawingAndComposingAllocateNothing) {
   // The counter does count: a surface of its own allocates.
   Surface other = Filled(2, 2, 0);
   EXPECT_GT(allocations.load() - before, 0);
+}
+
+TEST(Allocation, BarsAndNumbersDrawWithoutAllocatingOnceRendered) {
+  ScreenEngine screen(64, 48);
+  Engine& e = screen.e();
+  for (int n = 0; n < 5; ++n) {
+    e.barsAndNumbers.bars[n] = Bar{2 * n, 3 * n, 40, 3, 10 * n, 40, 0xFF0000};
+    PrintedNumber& number = e.barsAndNumbers.numbers[10 * n];
+    number.x = 4 * n;
+    number.y = 5 * n;
+    number.width = 4 + n;
+    number.height = 8;
+    number.value = 17 * n;
+    number.colour = 0x00FF00;
+  }
+  const ScreenRect part{5, 5, 40, 30};
+  Compose(e, nullptr);  // renders the numbers' characters once
+  const long before = allocations.load();
+  Compose(e, nullptr);
+  Compose(e, &part);
+  EXPECT_EQ(allocations.load() - before, 0);
 }
 
 }  // namespace
