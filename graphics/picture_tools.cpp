@@ -154,6 +154,33 @@ bool JoinPictures(const Surface& left, const Surface& right, Surface& out) {
   return true;
 }
 
+void CountDifferences(const Surface& picture, DifferenceCounts& counts) {
+  counts.fill(0);
+  const DibBitmap& b = picture.bitmap;
+  if (!HasPicture(b) || b.bitCount != 24) return;
+  for (int plane = 0; plane < 3; ++plane) {
+    int previous = 0;
+    for (int32_t row = 0; row < b.height; ++row) {
+      const uint8_t* p = b.pixels.data() + static_cast<size_t>(row) * b.stride + plane;
+      for (int32_t x = 0; x < b.width; ++x, p += 3) {
+        ++counts[*p - previous + 255];
+        previous = *p;
+      }
+    }
+  }
+}
+
+std::string DifferenceReport(std::string_view tag, const DifferenceCounts& counts) {
+  std::string report = "\"" + std::string(tag) + "\" " + Utf8ToCp932("解析結果") + "\n";
+  char line[48];
+  for (int i = 0; i < 511; ++i) {
+    if (counts[i] == 0) continue;
+    std::snprintf(line, sizeof line, "%d = %lld\n", i - 255, static_cast<long long>(counts[i]));
+    report += line;
+  }
+  return report;
+}
+
 void RegisterPictureToolCommands(CommandRegistry& registry) {
   BindCommand(registry, "bw2a", CmdBw2a);
   BindCommand(registry, "bw2a2", CmdBw2a2);

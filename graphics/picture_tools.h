@@ -1,5 +1,10 @@
 #pragma once
 // The pictures the author tools build, apart from their files.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "graphics/surface.h"
 
 // Any loaded picture as a 24-bit surface. False when there is no picture.
@@ -11,3 +16,12 @@ bool ToTrueColour(const DibBitmap& bitmap, Surface& out);
 bool BuildAlphaPicture(const Surface& black, const Surface* white, Surface& out);
 // left, then right beside it, as high as right (top rows aligned).
 bool JoinPictures(const Surface& left, const Surface& right, Surface& out);
+
+// How often each difference -255 ... 255 (index + 255) occurs between a value
+// and the one before it in the same colour plane, walking a 24-bit picture in
+// memory order (bottom row first); each plane starts from 0.
+using DifferenceCounts = std::array<int64_t, 511>;
+void CountDifferences(const Surface& picture, DifferenceCounts& counts);
+// The report of grptest: the tag (CP932) in quotes, then "difference = count"
+// for every difference that occurs, in rising order.
+std::string DifferenceReport(std::string_view tag, const DifferenceCounts& counts);
