@@ -16,6 +16,7 @@
 #include "graphics/plugin_libraries.h"
 #include "graphics/scene.h"
 #include "graphics/standing_layout.h"
+#include "graphics/text_picture.h"
 #include "graphics/screen.h"
 #include "menus/lookback_settings.h"
 #include "menus/menu_bar.h"
@@ -33,6 +34,7 @@
 #include "sound/volumes.h"
 #include "text/button_settings.h"
 #include "text/choice_settings.h"
+#include "text/click_cursors.h"
 #include "text/text_display.h"
 #include "text/text_settings.h"
 #include "text/text_window.h"
@@ -60,6 +62,7 @@ struct Engine {
   Scene scene;
   BarsAndNumbers barsAndNumbers;
   TextWindow textWindow;
+  ClickCursors clickCursors;
   TextDisplay textDisplay;
   FontSettings fonts;
   MenuSettings menu;
@@ -84,4 +87,5 @@ struct Engine {
   SoundSettings soundSettings;
   Volumes volumes;
   ResourceArchives archives;
+  TextPictureGlyphs textPictureGlyphs;
 };
