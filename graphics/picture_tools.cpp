@@ -16,6 +16,8 @@
 #include "core/script_error.h"
 #include "graphics/bmp.h"
 #include "graphics/picture_commands.h"
+#include "graphics/picture_loader.h"
+#include "graphics/system_picture.h"
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
 
@@ -32,13 +34,22 @@ void LoadToolBmp(Engine& engine, const std::string& name, DibBitmap& bitmap) {
 }
 
 // Writes a BMP file named by the script inside the game folder, making the
-// folders it names. A name that leads out of the folder writes nothing.
-bool WriteToolBmp(Engine& engine, const std::string& name, const DibBitmap& bitmap) {
+// folders it names when asked to. A name that leads out of the folder writes nothing.
+bool WriteToolBmp(Engine& engine, const std::string& name, const DibBitmap& bitmap, bool makeFolders = false) {
   if (!StaysInGameFolder(name)) return false;
   const fs::path path = GameFileForWriting(engine.life.gameFolder, name);
   std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (makeFolders && path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
   return SaveBmpFile(bitmap, path.string());
+}
+
+// Writes a text file of the game folder, replacing it.
+bool WriteToolText(Engine& engine, const std::string& name, const std::string& text) {
+  const std::string path = GameFileForWriting(engine.life.gameFolder, name);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return (std::fclose(file) == 0) && ok;
 }
 
 bool LoadedAsTrueColour(Engine& engine, const std::string& name, Surface& out) {
@@ -55,7 +66,8 @@ void MakeAlphaPicture(Engine& engine, bool withWhiteFile) {
   if (withWhiteFile && !LoadedAsTrueColour(engine, name + "_w.bmp", white)) return;
   Surface picture;
   if (!BuildAlphaPicture(black, withWhiteFile ? &white : nullptr, picture)) return;
-  WriteToolBmp(engine, "out/" + name + ".bmp", picture.bitmap);
+  // The picture goes to the folder "out", in the folders the name gives.
+  WriteToolBmp(engine, "out/" + name + ".bmp", picture.bitmap, true);
 }
 
 void CmdBw2a(Engine& engine) { MakeAlphaPicture(engine, true); }
@@ -75,6 +87,63 @@ void CmdChainBmp(Engine& engine) {
   if (!LoadedAsTrueColour(engine, "out.bmp", left) || !ToTrueColour(added, right)) return;
   if (!JoinPictures(left, right, joined)) return;
   WriteToolBmp(engine, "out.bmp", joined.bitmap);
+}
+
+// bmpcut tag, columns, rows: the picture cut into columns x rows pieces, each
+// written as "_" tag column row ".bmp".
+void CmdBmpCut(Engine& engine) {
+  StringParam tag = ReadStringParam(engine);
+  ExpectComma(engine);
+  const int32_t columns = ReadNumberParam(engine);
+  ExpectComma(engine);
+  const int32_t rows = ReadNumberParam(engine);
+  Surface picture;
+  LoadPictureJpegRetry(engine, picture, tag.view());
+  if (!HasPicture(picture) || columns < 1 || rows < 1) return;
+  const int32_t width = DisplayWidth(picture) / columns, height = DisplayHeight(picture) / rows;
+  if (width < 1 || height < 1) return;
+  Surface piece;
+  if (!CreateSurface(piece, width, height)) return;
+  char suffix[32];
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < columns; ++c) {
+      FillSurface(piece, 0);
+      CopyRect(picture, c * width, r * height, piece, 0, 0, width, height);
+      std::snprintf(suffix, sizeof suffix, "%d%d.bmp", c, r);
+      WriteToolBmp(engine, "_" + std::string(tag.view()) + suffix, piece.bitmap);
+    }
+}
+
+// grptest tag: the picture's top-left 640 x 480 pixels shown on the window,
+// and the statistic of their differences written to "out.txt".
+void CmdGrpTest(Engine& engine) {
+  StringParam tag = ReadStringParam(engine);
+  Surface picture;
+  LoadPictureJpegRetry(engine, picture, tag.view());
+  if (!HasPicture(picture)) return;
+  Surface region;
+  if (!CreateSurface(region, std::min(picture.bitmap.width, 640), std::min(picture.bitmap.height, 480))) return;
+  CopyRect(picture, 0, 0, region, 0, 0, region.bitmap.width, region.bitmap.height);
+  Surface& frame = engine.screen.effect;
+  if (HasPicture(frame) && engine.window.created && !engine.window.destroyed) {
+    CopyRect(region, 0, 0, frame, 0, 0, region.bitmap.width, region.bitmap.height);
+    engine.platform.present(ViewOf(frame), PixelRect{0, 0, std::min(region.bitmap.width, frame.bitmap.width),
+                                                     std::min(region.bitmap.height, frame.bitmap.height)});
+  }
+  DifferenceCounts counts;
+  CountDifferences(region, counts);
+  WriteToolText(engine, "out.txt", DifferenceReport(tag.view(), counts));
+}
+
+// convgif file: the picture decoded into the background surface at (0, 0).
+void CmdConvGif(Engine& engine) {
+  StringParam name = ReadStringParam(engine);
+  const std::string path = StaysInGameFolder(name.view()) ? ResolveGameFile(engine.life.gameFolder, name.view()) : "";
+  DibBitmap bitmap;
+  if (path.empty() || !LoadSystemPicture(path, bitmap)) return;
+  Surface picture;
+  picture.bitmap = std::move(bitmap);
+  CopyRect(picture, 0, 0, engine.screen.background, 0, 0, picture.bitmap.width, picture.bitmap.height);
 }
 
 }  // namespace
@@ -185,4 +254,7 @@ void RegisterPictureToolCommands(CommandRegistry& registry) {
   BindCommand(registry, "bw2a", CmdBw2a);
   BindCommand(registry, "bw2a2", CmdBw2a2);
   BindCommand(registry, "chainbmp", CmdChainBmp);
+  BindCommand(registry, "bmpcut", CmdBmpCut);
+  BindCommand(registry, "grptest", CmdGrpTest);
+  BindCommand(registry, "convgif", CmdConvGif);
 }

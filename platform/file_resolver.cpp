@@ -94,7 +94,8 @@ std::string GameFileForWriting(const std::string& gameFolder, std::string_view n
 
 bool StaysInGameFolder(std::string_view name) {
   if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-  if (name.size() >= 2 && name[1] == ':') return false;
+  const char first = static_cast<char>(name[0] | 0x20);
+  if (name.size() >= 2 && name[1] == ':' && first >= 'a' && first <= 'z') return false;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = name.find_first_of("/\\", start);

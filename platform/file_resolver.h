@@ -14,5 +14,6 @@ std::string ResolveGameFile(const std::string& gameFolder, std::string_view name
 // else the name converted to UTF-8 in its (resolved) folder.
 std::string GameFileForWriting(const std::string& gameFolder, std::string_view name);
 // True for names that stay inside the game folder: relative, without a drive
-// and without a ".." component ('/' and '\' both separate components).
+// letter ("c:") and without a ".." component ('/' and '\' both separate
+// components).
 bool StaysInGameFolder(std::string_view name);

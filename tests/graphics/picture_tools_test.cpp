@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "jpeg_helpers.h"
 #include "screen_script.h"
 
 namespace {
@@ -226,6 +227,148 @@ TEST_F(Tool, MissingOrOutsidePicturesEndWithTheLoadError) {
   game.write("out.bmp", "BM damaged");
   expectLoadError("chainbmp \"a.bmp\"", "out.bmp");
   EXPECT_EQ(game.read("out.bmp"), "BM damaged");
+}
+
+// A picture of 5 x 4 whose every pixel differs.
+Rows Numbered(int w, int h) {
+  Rows rows(h, std::vector<uint32_t>(w));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) rows[y][x] = 0x100000u * (x + 1) + 0x000100u * (y + 1) + 7;
+  return rows;
+}
+
+Rows Part(const Rows& rows, int x, int y, int w, int h) {
+  Rows out(h, std::vector<uint32_t>(w));
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) out[j][i] = rows[y + j][x + i];
+  return out;
+}
+
+TEST_F(Tool, BmpCutWritesThePiecesNamedByTagColumnAndRow) {
+  const Rows p = Numbered(5, 4);
+  game.write("p.bmp", Bmp24(p));
+  expectRuns("bmpcut \"p.bmp\", 2, 2");
+  // Pieces of 5 / 2 = 2 by 4 / 2 = 2; the fifth column is left over.
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      const std::string name = "_p.bmp" + std::to_string(c) + std::to_string(r) + ".bmp";
+      ASSERT_TRUE(game.exists(name)) << name;
+      EXPECT_EQ(game.read(name), Bmp24(Part(p, 2 * c, 2 * r, 2, 2))) << name;
+    }
+  EXPECT_FALSE(game.exists("_p.bmp20.bmp"));
+  // An alpha picture is cut by its display width: its colour half.
+  const Rows q = Numbered(4, 2);
+  game.write("q.bmp", Bmp24(q));
+  expectRuns("bmpcut \":a;q.bmp\",1,1");
+  EXPECT_EQ(game.read("_:a;q.bmp00.bmp"), Bmp24(Part(q, 0, 0, 2, 2)));
+}
+
+TEST_F(Tool, BmpCutWithoutPiecesWritesNothing) {
+  game.write("p.bmp", Bmp24(Numbered(5, 4)));
+  for (const char* script : {"bmpcut \"p.bmp\",0,2", "bmpcut \"p.bmp\",2,-1", "bmpcut \"p.bmp\",6,1",
+                             "bmpcut \"p.bmp\",1,5"})
+    expectRuns(script);
+  EXPECT_FALSE(game.exists("_p.bmp00.bmp"));
+}
+
+TEST_F(Tool, BmpCutAndGrpTestErrors) {
+  struct Case {
+    const char* script;
+    bool jpegMode;
+    const char* caption;
+    std::string message;
+  } cases[] = {
+      {"bmpcut \"p.bmp\" 2,2", false, "構文エラー", "コンマが必要なところにコンマが有りません。"},
+      {"bmpcut \"p.bmp\",2 2", false, "構文エラー", "コンマが必要なところにコンマが有りません。"},
+      {"bmpcut \"none.bmp\",2,2", false, "ロードエラー", "ファイルnone.bmpを開けません。"},
+      {"grptest \"none.bmp\"", false, "ロードエラー", "ファイルnone.bmpを開けません。"},
+      {"bmpcut \"none.bmp\",2,2", true, "ロードエラー(JPEGMODE)", "none.jpg"},
+      {"grptest \"none.bmp\"", true, "ロードエラー(JPEGMODE)", "none.jpg"},
+  };
+  game.write("p.bmp", Bmp24(Numbered(5, 4)));
+  for (const Case& c : cases) {
+    ScreenScript s(std::string(c.script) + "\nend\n", 64, 48, game.path());
+    s.e().pictureLoadSettings.jpegMode = c.jpegMode;
+    const ScriptError error = s.runToError();
+    EXPECT_EQ(Utf8(error.caption), c.caption) << c.script;
+    EXPECT_EQ(Utf8(ErrorText(error)), c.message) << c.script;
+  }
+  EXPECT_FALSE(game.exists("_p.bmp00.bmp"));
+  EXPECT_FALSE(game.exists("out.txt"));
+}
+
+TEST_F(Tool, GrpTestCountsTheDifferencesOfEachPlaneInMemoryOrder) {
+  // Memory order is the bottom row first: blue 03 07 00 20 00 FF, green
+  // 02 06 00 14 00 FF, red 01 05 00 0A 00 FF, each plane from 0.
+  const Rows picture = {{0x0A1420, 0x000000, 0xFFFFFF}, {0x010203, 0x050607, 0x000000}};
+  game.write("g.bmp", Bmp24(picture));
+  ScreenScript s("grptest \"g.bmp\"\nend\n", 64, 48, game.path());
+  s.platform.recording = true;
+  ASSERT_EQ(s.runToError().caption, "<no error>");
+  EXPECT_EQ(Utf8(game.read("out.txt")),
+            "\"g.bmp\" 解析結果\n-32 = 1\n-20 = 1\n-10 = 1\n-7 = 1\n-6 = 1\n-5 = 1\n1 = 1\n2 = 1\n3 = 1\n4 = 3\n"
+            "10 = 1\n20 = 1\n32 = 1\n255 = 3\n");
+  // The picture was shown at the window's top-left corner.
+  ASSERT_EQ(s.platform.frames.size(), 1u);
+  const Surface& window = s.platform.frames[0].window;
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(window, x, y), picture[y][x]);
+  EXPECT_EQ(PixelAt(s.e().screen.display, 0, 0), 0u);  // the display is not changed
+}
+
+TEST_F(Tool, GrpTestUsesTheTopLeft640By480PixelsThatExist) {
+  // 700 x 500 of one colour: each plane steps from 0 to the value once, then stays.
+  game.write("big.bmp", Bmp24(Rows(500, std::vector<uint32_t>(700, 0x102030))));
+  expectRuns("grptest \"big.bmp\"");
+  EXPECT_EQ(Utf8(game.read("out.txt")), "\"big.bmp\" 解析結果\n0 = 921597\n16 = 1\n32 = 1\n48 = 1\n");
+  // A smaller picture counts its own pixels only.
+  game.write("small.bmp", Bmp24(Rows(3, std::vector<uint32_t>(4, 0x000000))));
+  expectRuns("grptest \"small.bmp\"");
+  EXPECT_EQ(Utf8(game.read("out.txt")), "\"small.bmp\" 解析結果\n0 = 36\n");
+}
+
+// A GIF of two pixels, red and blue, with a two-colour table.
+std::string TwoPixelGif() {
+  const uint8_t bytes[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
+                           0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A, 0, 0x3B};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+TEST_F(Tool, ConvGifCopiesThePictureIntoTheBackground) {
+  const std::vector<uint8_t> jpeg = EncodeJpeg(8, 2, false, 0xFF0000, 0x0000FF);
+  game.write("a.jpg", std::string(jpeg.begin(), jpeg.end()));
+  game.write("b.gif", TwoPixelGif());
+  game.write("c.bmp", Bmp24({{0x123456, 0x654321}}));
+  struct Case {
+    const char* script;
+    uint32_t left, right;  // at (0, 0) and (1, 0); pixels after the picture stay
+    int rightX;
+  } cases[] = {{"convgif \"a.jpg\"", 0xFF0000, 0x0000FF, 7}, {"convgif \"B.GIF\"", 0xFF0000, 0x0000FF, 1},
+               {"convgif \"c.bmp\"", 0x123456, 0x654321, 1}};
+  for (const Case& c : cases) {
+    ScreenScript s(std::string(c.script) + "\nend\n", 16, 12, game.path());
+    Engine& e = s.e();
+    FillSurface(e.screen.background, 0x777777);
+    ASSERT_EQ(s.runToError().caption, "<no error>") << c.script;
+    const auto near = [](uint32_t a, uint32_t b) {
+      for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return false;
+      return true;
+    };
+    EXPECT_TRUE(near(PixelAt(e.screen.background, 0, 0), c.left)) << c.script;
+    EXPECT_TRUE(near(PixelAt(e.screen.background, c.rightX, 0), c.right)) << c.script;
+    EXPECT_EQ(PixelAt(e.screen.background, c.rightX + 1, 0), 0x777777u) << c.script;
+    EXPECT_EQ(PixelAt(e.screen.background, 0, 2), 0x777777u) << c.script;
+    EXPECT_TRUE(IsEmpty(e.screen.dirtyRect)) << c.script;
+  }
+  // A file that is missing, outside the folder or no picture changes nothing.
+  game.write("text.gif", "not a picture");
+  for (const char* script : {"convgif \"none.gif\"", "convgif \"../b.gif\"", "convgif \"text.gif\""}) {
+    ScreenScript s(std::string(script) + "\nend\n", 16, 12, game.path());
+    FillSurface(s.e().screen.background, 0x777777);
+    ASSERT_EQ(s.runToError().caption, "<no error>") << script;
+    EXPECT_EQ(PixelAt(s.e().screen.background, 0, 0), 0x777777u) << script;
+  }
 }
 
 }  // namespace
