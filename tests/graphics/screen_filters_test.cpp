@@ -140,6 +140,17 @@ TEST(Bars, NumbersOutsideTheTablesDefineNothing) {
   EXPECT_TRUE(IsEmpty(e.screen.dirtyRect));
 }
 
+TEST(Bars, ColoursAreWrittenAsHashAndSixDigits) {
+  for (const char* script : {"bar 0,1,2,3,4,5,6,red", "bar 0,1,2,3,4,5,6,#12345", "prnum 0,1,2,3,4,5,ffffff"}) {
+    ScreenScript s(std::string(script) + "\nend\n", 16, 12);
+    const ScriptError error = s.runToError();
+    EXPECT_EQ(Utf8(error.caption), "構文エラー") << script;
+    EXPECT_EQ(Utf8(ErrorText(error)), "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。") << script;
+    EXPECT_FALSE(s.e().barsAndNumbers.bars[0].defined()) << script;
+    EXPECT_FALSE(s.e().barsAndNumbers.numbers[0].defined()) << script;
+  }
+}
+
 TEST(Bars, BarsAreDrawnOverTheFiltersAndCutToTheRectangle) {
   ScreenScript s("monocro #ffffff\nnega 2\nbar 0,1,2,2,10,4,1,#ff0000\nend\n", 16, 12);
   Engine& e = s.e();
