@@ -75,7 +75,8 @@ void CmdPrnum(Engine& engine) {
   const uint32_t colour = ReadColourParam(engine);
   if (n < 0 || n >= kNumberCount) return;
   PrintedNumber& slot = engine.barsAndNumbers.numbers[n];
-  if (slot.defined()) MarkDirty(engine, slot.x, slot.y, Plus(slot.x, 3 * int64_t(slot.width)), Plus(slot.y, slot.height));
+  if (slot.defined())
+    MarkDirty(engine, slot.x, slot.y, Plus(slot.x, 3 * int64_t(slot.width)), Plus(slot.y, slot.height));
   slot.value = value;
   slot.x = x;
   slot.y = y;
@@ -104,18 +105,20 @@ bool SelectNumberFont(NumberGlyphs& glyphs, int32_t w, int32_t h) {
   return glyphs.fontSelected;
 }
 
-}  // namespace
+} // namespace
 
 NumberGlyphs::~NumberGlyphs() {
   if (initialised) FreeGlyphRenderer(renderer);
 }
 
 void ClearBars(BarsAndNumbers& layer) {
-  for (Bar& bar : layer.bars) bar.x = -1;
+  for (Bar& bar : layer.bars)
+    bar.x = -1;
 }
 
 void ClearNumbers(BarsAndNumbers& layer) {
-  for (PrintedNumber& number : layer.numbers) number.x = -1;
+  for (PrintedNumber& number : layer.numbers)
+    number.x = -1;
 }
 
 const std::vector<uint8_t>& NumberCoverage(Engine& engine, PrintedNumber& number) {
@@ -129,7 +132,8 @@ const std::vector<uint8_t>& NumberCoverage(Engine& engine, PrintedNumber& number
   number.renderedHeight = h;
   number.coverage.clear();
   // A character cell larger than the screen is not drawn.
-  if (w < 1 || h < 1 || w > engine.window.screenWidth || h > engine.window.screenHeight) return number.coverage;
+  if (w < 1 || h < 1 || w > engine.window.screenWidth || h > engine.window.screenHeight)
+    return number.coverage;
   NumberGlyphs& glyphs = engine.barsAndNumbers.glyphs;
   if (!SelectNumberFont(glyphs, w, h)) return number.coverage;
   const size_t cellsWidth = size_t(3) * w;
@@ -146,7 +150,8 @@ const std::vector<uint8_t>& NumberCoverage(Engine& engine, PrintedNumber& number
     for (int32_t j = 0; j < h; ++j) {
       const uint8_t* from = glyphs.character.data() + size_t(j) * 2 * w;
       uint8_t* to = number.coverage.data() + size_t(j) * cellsWidth + left;
-      for (size_t i = 0; i < columns; ++i) to[i] = std::max(to[i], from[i]);
+      for (size_t i = 0; i < columns; ++i)
+        to[i] = std::max(to[i], from[i]);
     }
   }
   return number.coverage;
@@ -171,7 +176,8 @@ void DrawNumbers(Engine& engine, const ScreenRect& r) {
   const ScreenRect inside{r.x1, r.y1, std::min(r.x2, work.width - 1), std::min(r.y2, work.height - 1)};
   for (PrintedNumber& number : engine.barsAndNumbers.numbers) {
     if (!number.defined()) continue;
-    const int64_t right = int64_t(number.x) + 4 * int64_t(number.width), bottom = int64_t(number.y) + number.height;
+    const int64_t right = int64_t(number.x) + 4 * int64_t(number.width),
+                  bottom = int64_t(number.y) + number.height;
     if (right < r.x1 || bottom < r.y1 || number.x > r.x2 || number.y > r.y2) continue;
     const std::vector<uint8_t>& coverage = NumberCoverage(engine, number);
     if (coverage.empty()) continue;

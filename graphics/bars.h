@@ -15,24 +15,24 @@ inline constexpr int kNumberCount = 100;
 
 // A bar filled width x value / maximum pixels wide from its left edge.
 struct Bar {
-  int32_t x = -1;  // -1: undefined
+  int32_t x = -1; // -1: undefined
   int32_t y = 0;
   int32_t width = 0;
   int32_t height = 0;
   int32_t value = 0;
   int32_t maximum = 0;
-  uint32_t colour = 0;  // 0xRRGGBB
+  uint32_t colour = 0; // 0xRRGGBB
   bool defined() const { return x != -1; }
 };
 
 // A value printed right-aligned in three character cells of width x height.
 struct PrintedNumber {
-  int32_t x = -1;  // -1: undefined
+  int32_t x = -1; // -1: undefined
   int32_t y = 0;
-  int32_t width = 0;   // of one character cell
+  int32_t width = 0; // of one character cell
   int32_t height = 0;
   int32_t value = 0;
-  uint32_t colour = 0;  // 0xRRGGBB
+  uint32_t colour = 0; // 0xRRGGBB
   bool defined() const { return x != -1; }
   // The coverage of the three cells (3 width x height, top-down rows), kept
   // for the value and size it was rendered for.
@@ -52,10 +52,10 @@ struct NumberGlyphs {
   GlyphRenderer renderer;
   bool initialised = false;
   bool fontSelected = false;
-  int32_t cellWidth = 0;  // the size the font is selected for
+  int32_t cellWidth = 0; // the size the font is selected for
   int32_t cellHeight = 0;
   std::string face;               // CP932
-  std::vector<uint8_t> character;  // one rendered character: 2 cellWidth x cellHeight
+  std::vector<uint8_t> character; // one rendered character: 2 cellWidth x cellHeight
 };
 
 struct BarsAndNumbers {

@@ -35,7 +35,8 @@ void LoadToolBmp(Engine& engine, const std::string& name, DibBitmap& bitmap) {
 
 // Writes a BMP file named by the script inside the game folder, making the
 // folders it names when asked to. A name that leads out of the folder writes nothing.
-bool WriteToolBmp(Engine& engine, const std::string& name, const DibBitmap& bitmap, bool makeFolders = false) {
+bool WriteToolBmp(Engine& engine, const std::string& name, const DibBitmap& bitmap,
+                  bool makeFolders = false) {
   if (!StaysInGameFolder(name)) return false;
   const fs::path path = GameFileForWriting(engine.life.gameFolder, name);
   std::error_code ec;
@@ -122,7 +123,8 @@ void CmdGrpTest(Engine& engine) {
   LoadPictureJpegRetry(engine, picture, tag.view());
   if (!HasPicture(picture)) return;
   Surface region;
-  if (!CreateSurface(region, std::min(picture.bitmap.width, 640), std::min(picture.bitmap.height, 480))) return;
+  if (!CreateSurface(region, std::min(picture.bitmap.width, 640), std::min(picture.bitmap.height, 480)))
+    return;
   CopyRect(picture, 0, 0, region, 0, 0, region.bitmap.width, region.bitmap.height);
   Surface& frame = engine.screen.effect;
   if (HasPicture(frame) && engine.window.created && !engine.window.destroyed) {
@@ -138,7 +140,8 @@ void CmdGrpTest(Engine& engine) {
 // convgif file: the picture decoded into the background surface at (0, 0).
 void CmdConvGif(Engine& engine) {
   StringParam name = ReadStringParam(engine);
-  const std::string path = StaysInGameFolder(name.view()) ? ResolveGameFile(engine.life.gameFolder, name.view()) : "";
+  const std::string path =
+      StaysInGameFolder(name.view()) ? ResolveGameFile(engine.life.gameFolder, name.view()) : "";
   DibBitmap bitmap;
   if (path.empty() || !LoadSystemPicture(path, bitmap)) return;
   Surface picture;
@@ -146,7 +149,7 @@ void CmdConvGif(Engine& engine) {
   CopyRect(picture, 0, 0, engine.screen.background, 0, 0, picture.bitmap.width, picture.bitmap.height);
 }
 
-}  // namespace
+} // namespace
 
 bool ToTrueColour(const DibBitmap& bitmap, Surface& out) {
   if (!HasPicture(bitmap) || !CreateSurface(out, bitmap.width, bitmap.height)) return false;
@@ -159,7 +162,8 @@ bool ToTrueColour(const DibBitmap& bitmap, Surface& out) {
   Surface source;
   source.bitmap = bitmap;
   for (int32_t y = 0; y < bitmap.height; ++y)
-    for (int32_t x = 0; x < bitmap.width; ++x) SetPixel(out, x, y, PixelAt(source, x, y));
+    for (int32_t x = 0; x < bitmap.width; ++x)
+      SetPixel(out, x, y, PixelAt(source, x, y));
   return true;
 }
 
@@ -200,9 +204,11 @@ bool BuildAlphaPicture(const Surface& black, const Surface* white, Surface& out)
   // Fully transparent column pairs from both sides and rows from the top are
   // cut away; at least one column and one row stay.
   int32_t pairs = 0;
-  while (pairs < (width - 1) / 2 && columnClear(pairs) && columnClear(width - 1 - pairs)) ++pairs;
+  while (pairs < (width - 1) / 2 && columnClear(pairs) && columnClear(width - 1 - pairs))
+    ++pairs;
   int32_t top = 0;
-  while (top < height - 1 && rowClear(top)) ++top;
+  while (top < height - 1 && rowClear(top))
+    ++top;
   const int32_t w = width - 2 * pairs, h = height - top;
   if (!CreateSurface(out, 2 * w, h)) return false;
   for (int32_t y = 0; y < h; ++y) {
@@ -210,14 +216,16 @@ bool BuildAlphaPicture(const Surface& black, const Surface* white, Surface& out)
     uint8_t* to = RowOf(out.bitmap, y);
     std::copy(from, from + 3 * w, to);
     const uint8_t* m = mask.data() + static_cast<size_t>(top + y) * width + pairs;
-    for (int32_t x = 0; x < w; ++x) std::fill_n(to + 3 * (w + x), 3, m[x]);
+    for (int32_t x = 0; x < w; ++x)
+      std::fill_n(to + 3 * (w + x), 3, m[x]);
   }
   return true;
 }
 
 bool JoinPictures(const Surface& left, const Surface& right, Surface& out) {
   const int64_t width = int64_t(left.bitmap.width) + right.bitmap.width;
-  if (width > INT32_MAX || !CreateSurface(out, static_cast<int32_t>(width), right.bitmap.height)) return false;
+  if (width > INT32_MAX || !CreateSurface(out, static_cast<int32_t>(width), right.bitmap.height))
+    return false;
   CopyRect(left, 0, 0, out, 0, 0, left.bitmap.width, left.bitmap.height);
   CopyRect(right, 0, 0, out, left.bitmap.width, 0, right.bitmap.width, right.bitmap.height);
   return true;

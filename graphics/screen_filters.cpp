@@ -37,7 +37,7 @@ void CmdNega(Engine& engine) {
   MarkWholeScreen(engine);
 }
 
-}  // namespace
+} // namespace
 
 void RegisterFilterCommands(CommandRegistry& registry) {
   BindCommand(registry, "monocro", CmdMonocro);

@@ -103,7 +103,8 @@ void Brighten(DibBitmap& b, int add) {
   uint8_t* p = b.pixels.data();
   const size_t n = b.pixels.size();
   const int limit = 255 - add;
-  for (size_t i = 0; i < n; ++i) p[i] = p[i] > limit ? 255 : static_cast<uint8_t>(p[i] + add);
+  for (size_t i = 0; i < n; ++i)
+    p[i] = p[i] > limit ? 255 : static_cast<uint8_t>(p[i] + add);
 }
 
 // The centre of the display surface grows over 28 frames, brighter each time,
@@ -122,8 +123,8 @@ void ZoomToWhite(Engine& engine) {
   frame.opacity = 64;
   for (int i = 4; i <= 31; ++i) {
     const uint32_t start = engine.platform.now();
-    StretchRect(s.display, w / 2 - (3 * w / 2) / i, h / 2 - (3 * h / 2) / i, (3 * w) / i, (3 * h) / i, frame, 0, 0,
-                w, h);
+    StretchRect(s.display, w / 2 - (3 * w / 2) / i, h / 2 - (3 * h / 2) / i, (3 * w) / i, (3 * h) / i, frame,
+                0, 0, w, h);
     Brighten(frame.bitmap, 8 * i);
     DrawSurface(engine, frame, s.work, nullptr, 0, 0);
     engine.platform.present(ViewOf(s.work), PixelRect{0, 0, w, h});
@@ -137,7 +138,7 @@ void ZoomToWhite(Engine& engine) {
   if (!engine.window.destroyed) engine.platform.present(ViewOf(s.work), PixelRect{0, 0, w, h});
 }
 
-}  // namespace
+} // namespace
 
 void RegisterShakeCommands(CommandRegistry& registry) {
   BindCommand(registry, "quake", CmdQuake);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-void StretchRect(const Surface& source, int32_t sx, int32_t sy, int32_t sw, int32_t sh, Surface& target, int32_t dx,
-                 int32_t dy, int32_t dw, int32_t dh) {
+void StretchRect(const Surface& source, int32_t sx, int32_t sy, int32_t sw, int32_t sh, Surface& target,
+                 int32_t dx, int32_t dy, int32_t dw, int32_t dh) {
   const DibBitmap& s = source.bitmap;
   DibBitmap& d = target.bitmap;
   if (!HasPicture(s) || !HasPicture(d) || d.bitCount != 24 || (s.bitCount != 24 && s.bitCount != 8)) return;

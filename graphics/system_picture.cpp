@@ -12,8 +12,8 @@ bool LoadSystemPicture(const std::string& path, DibBitmap& bitmap) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes) || bytes.empty() || bytes.size() > INT32_MAX) return false;
   int width = 0, height = 0, channels = 0;
-  stbi_uc* rgb = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                       &width, &height, &channels, 3);
+  stbi_uc* rgb = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                       static_cast<int>(bytes.size()), &width, &height, &channels, 3);
   if (!rgb) return false;
   const bool ok = CreateDibBitmap(bitmap, width, height, 24);
   if (ok) {

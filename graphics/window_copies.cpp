@@ -58,7 +58,7 @@ void CmdBlt(Engine& engine) {
     engine.platform.present(ViewOf(frame), PixelRect{int(x0), int(y0), int(x1 - x0), int(y1 - y0)});
 }
 
-}  // namespace
+} // namespace
 
 void RegisterWindowCopyCommands(CommandRegistry& registry) {
   BindCommand(registry, "repaint", CmdRepaint);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<uint32_t>>;  // 0xRRGGBB, top row first
+using Rows = std::vector<std::vector<uint32_t>>; // 0xRRGGBB, top row first
 
 void Le16(std::string& out, uint32_t v) {
   out += char(v & 0xFF);
@@ -32,7 +32,8 @@ std::string Bmp24(const Rows& rows) {
   Le32(out, h);
   Le16(out, 1);
   Le16(out, 24);
-  for (int i = 0; i < 6; ++i) Le32(out, 0);
+  for (int i = 0; i < 6; ++i)
+    Le32(out, 0);
   for (uint32_t y = h; y-- > 0;) {
     std::string row;
     for (uint32_t rgb : rows[y]) {
@@ -65,7 +66,8 @@ std::string Bmp8(const std::vector<std::vector<uint8_t>>& rows, const std::vecto
   Le32(out, 0);
   Le32(out, uint32_t(palette.size()));
   Le32(out, 0);
-  for (uint32_t rgb : palette) Le32(out, rgb);
+  for (uint32_t rgb : palette)
+    Le32(out, rgb);
   for (uint32_t y = h; y-- > 0;) {
     std::string row(rows[y].begin(), rows[y].end());
     row.resize(stride, 0);
@@ -112,7 +114,7 @@ const Rows kOverBlack = {
 };
 const Rows kOverWhite = {
     {kWhite, kWhite, kWhite, kWhite, kWhite, kWhite},
-    {kWhite, 0x102030, 0x6E8296, 0xFFFFFF, 0x707070, kWhite},  // the last one darker over white
+    {kWhite, 0x102030, 0x6E8296, 0xFFFFFF, 0x707070, kWhite}, // the last one darker over white
     {kWhite, 0x0A141E, 0xC0D0E0, 0x000000, 0x112233, kWhite},
     {kWhite, 0x102030, 0x102030, 0x102030, 0xF0F0F0, kWhite},
 };
@@ -154,11 +156,16 @@ TEST_F(Tool, Bw2aTrimsOnlyPairsOfClearColumnsAndKeepsAPixel) {
     int pairs, top;
   } cases[] = {
       // Column 0 is clear, column 2 is not: no pair is cut.
-      {"one side", {{kBlack, 0x102030, 0x405060}, {kBlack, 0x102030, 0x405060}},
-       {{kWhite, 0x102030, 0x405060}, {kWhite, 0x102030, 0x405060}}, 0, 0},
+      {"one side",
+       {{kBlack, 0x102030, 0x405060}, {kBlack, 0x102030, 0x405060}},
+       {{kWhite, 0x102030, 0x405060}, {kWhite, 0x102030, 0x405060}},
+       0,
+       0},
       // All clear: one column pair fewer than half the width, and one row, stay.
-      {"all clear", Rows(3, std::vector<uint32_t>(4, kBlack)), Rows(3, std::vector<uint32_t>(4, kWhite)), 1, 2},
-      {"odd width", Rows(2, std::vector<uint32_t>(5, kBlack)), Rows(2, std::vector<uint32_t>(5, kWhite)), 2, 1},
+      {"all clear", Rows(3, std::vector<uint32_t>(4, kBlack)), Rows(3, std::vector<uint32_t>(4, kWhite)), 1,
+       2},
+      {"odd width", Rows(2, std::vector<uint32_t>(5, kBlack)), Rows(2, std::vector<uint32_t>(5, kWhite)), 2,
+       1},
   };
   for (const Case& c : cases) {
     game.write("t_b.bmp", Bmp24(c.black));
@@ -171,12 +178,14 @@ TEST_F(Tool, Bw2aTrimsOnlyPairsOfClearColumnsAndKeepsAPixel) {
 TEST_F(Tool, Bw2aOfPicturesOfDifferentSizesUsesTheCommonArea) {
   game.write("d_b.bmp", Bmp24(kOverBlack));
   Rows white = kOverWhite;
-  for (std::vector<uint32_t>& row : white) row.resize(5);
+  for (std::vector<uint32_t>& row : white)
+    row.resize(5);
   white.resize(3);
   game.write("d_w.bmp", Bmp24(white));
   expectRuns("bw2a \"d\"");
   Rows black = kOverBlack;
-  for (std::vector<uint32_t>& row : black) row.resize(5);
+  for (std::vector<uint32_t>& row : black)
+    row.resize(5);
   black.resize(3);
   // Column 4 of the common area is not clear: no pair is cut.
   EXPECT_EQ(game.read("out/d.bmp"), ExpectedAlpha(black, white, 0, 1));
@@ -233,14 +242,16 @@ TEST_F(Tool, MissingOrOutsidePicturesEndWithTheLoadError) {
 Rows Numbered(int w, int h) {
   Rows rows(h, std::vector<uint32_t>(w));
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) rows[y][x] = 0x100000u * (x + 1) + 0x000100u * (y + 1) + 7;
+    for (int x = 0; x < w; ++x)
+      rows[y][x] = 0x100000u * (x + 1) + 0x000100u * (y + 1) + 7;
   return rows;
 }
 
 Rows Part(const Rows& rows, int x, int y, int w, int h) {
   Rows out(h, std::vector<uint32_t>(w));
   for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i) out[j][i] = rows[y + j][x + i];
+    for (int i = 0; i < w; ++i)
+      out[j][i] = rows[y + j][x + i];
   return out;
 }
 
@@ -265,8 +276,8 @@ TEST_F(Tool, BmpCutWritesThePiecesNamedByTagColumnAndRow) {
 
 TEST_F(Tool, BmpCutWithoutPiecesWritesNothing) {
   game.write("p.bmp", Bmp24(Numbered(5, 4)));
-  for (const char* script : {"bmpcut \"p.bmp\",0,2", "bmpcut \"p.bmp\",2,-1", "bmpcut \"p.bmp\",6,1",
-                             "bmpcut \"p.bmp\",1,5"})
+  for (const char* script :
+       {"bmpcut \"p.bmp\",0,2", "bmpcut \"p.bmp\",2,-1", "bmpcut \"p.bmp\",6,1", "bmpcut \"p.bmp\",1,5"})
     expectRuns(script);
   EXPECT_FALSE(game.exists("_p.bmp00.bmp"));
 }
@@ -305,15 +316,17 @@ TEST_F(Tool, GrpTestCountsTheDifferencesOfEachPlaneInMemoryOrder) {
   ScreenScript s("grptest \"g.bmp\"\nend\n", 64, 48, game.path());
   s.platform.recording = true;
   ASSERT_EQ(s.runToError().caption, "<no error>");
-  EXPECT_EQ(Utf8(game.read("out.txt")),
-            "\"g.bmp\" 解析結果\n-32 = 1\n-20 = 1\n-10 = 1\n-7 = 1\n-6 = 1\n-5 = 1\n1 = 1\n2 = 1\n3 = 1\n4 = 3\n"
-            "10 = 1\n20 = 1\n32 = 1\n255 = 3\n");
+  EXPECT_EQ(
+      Utf8(game.read("out.txt")),
+      "\"g.bmp\" 解析結果\n-32 = 1\n-20 = 1\n-10 = 1\n-7 = 1\n-6 = 1\n-5 = 1\n1 = 1\n2 = 1\n3 = 1\n4 = 3\n"
+      "10 = 1\n20 = 1\n32 = 1\n255 = 3\n");
   // The picture was shown at the window's top-left corner.
   ASSERT_EQ(s.platform.frames.size(), 1u);
   const Surface& window = s.platform.frames[0].window;
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(window, x, y), picture[y][x]);
-  EXPECT_EQ(PixelAt(s.e().screen.display, 0, 0), 0u);  // the display is not changed
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(PixelAt(window, x, y), picture[y][x]);
+  EXPECT_EQ(PixelAt(s.e().screen.display, 0, 0), 0u); // the display is not changed
 }
 
 TEST_F(Tool, GrpTestUsesTheTopLeft640By480PixelsThatExist) {
@@ -329,8 +342,8 @@ TEST_F(Tool, GrpTestUsesTheTopLeft640By480PixelsThatExist) {
 
 // A GIF of two pixels, red and blue, with a two-colour table.
 std::string TwoPixelGif() {
-  const uint8_t bytes[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF,
-                           0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x44, 0x0A, 0, 0x3B};
+  const uint8_t bytes[] = {'G',  'I',  'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0xFF, 0,    0, 0,   0,
+                           0xFF, 0x2C, 0,   0,   0,   0,   2, 0, 1, 0, 0,    2, 2, 0x44, 0x0A, 0, 0x3B};
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
@@ -341,9 +354,10 @@ TEST_F(Tool, ConvGifCopiesThePictureIntoTheBackground) {
   game.write("c.bmp", Bmp24({{0x123456, 0x654321}}));
   struct Case {
     const char* script;
-    uint32_t left, right;  // at (0, 0) and (1, 0); pixels after the picture stay
+    uint32_t left, right; // at (0, 0) and (1, 0); pixels after the picture stay
     int rightX;
-  } cases[] = {{"convgif \"a.jpg\"", 0xFF0000, 0x0000FF, 7}, {"convgif \"B.GIF\"", 0xFF0000, 0x0000FF, 1},
+  } cases[] = {{"convgif \"a.jpg\"", 0xFF0000, 0x0000FF, 7},
+               {"convgif \"B.GIF\"", 0xFF0000, 0x0000FF, 1},
                {"convgif \"c.bmp\"", 0x123456, 0x654321, 1}};
   for (const Case& c : cases) {
     ScreenScript s(std::string(c.script) + "\nend\n", 16, 12, game.path());
@@ -371,4 +385,4 @@ TEST_F(Tool, ConvGifCopiesThePictureIntoTheBackground) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -59,8 +59,9 @@ TEST(ScreenFilters, MonocroTakesAColourOrOffAndNothingElse) {
     const char* script;
     const char* message;
   } cases[] = {
-      {"monocro red", form}, {"monocro", form},       {"monocro of", form},   {"monocro offf", form},
-      {"monocro 255", form}, {"monocro \"#ffffff\"", form}, {"monocro on", form}, {"monocro #ffff", colour},
+      {"monocro red", form},  {"monocro", form},         {"monocro of", form},
+      {"monocro offf", form}, {"monocro 255", form},     {"monocro \"#ffffff\"", form},
+      {"monocro on", form},   {"monocro #ffff", colour},
   };
   for (const Case& c : cases) {
     ScreenScript s(std::string(c.script) + "\nend\n", 4, 2);
@@ -74,14 +75,19 @@ TEST(ScreenFilters, MonocroTakesAColourOrOffAndNothingElse) {
 struct BarCase {
   const char* name;
   int value, width, maximum;
-  int drawn;  // expected width in pixels
+  int drawn; // expected width in pixels
 };
 
 TEST(Bars, TheFilledWidthIsWidthTimesValueOverMaximum) {
   const BarCase cases[] = {
-      {"half", 50, 200, 100, 100},      {"empty", 0, 200, 100, 0},       {"full", 100, 200, 100, 200},
-      {"rounded down", 1, 200, 3, 66},  {"over the maximum", 150, 40, 100, 60},
-      {"negative value", -5, 200, 100, 0}, {"maximum 0", 50, 200, 0, 0}, {"width 0", 50, 0, 100, 0},
+      {"half", 50, 200, 100, 100},
+      {"empty", 0, 200, 100, 0},
+      {"full", 100, 200, 100, 200},
+      {"rounded down", 1, 200, 3, 66},
+      {"over the maximum", 150, 40, 100, 60},
+      {"negative value", -5, 200, 100, 0},
+      {"maximum 0", 50, 200, 0, 0},
+      {"width 0", 50, 0, 100, 0},
       {"negative maximum and value", -50, 200, -100, 100},
       // The product is taken in 64 bits.
       {"large product", 2000000000, 300, 2000000000, 300},
@@ -117,7 +123,8 @@ TEST(Bars, RedefiningMarksTheOldAndNewAreaAndBarclearOnlyUndefines) {
   EXPECT_EQ(bar.maximum, 1);
   EXPECT_EQ(bar.colour, 0x0000FFu);
 
-  ScreenScript cleared("bar 3,1,10,5,20,4,1,#00ff00\nprnum 4,12,10,20,6,8,#ffffff\nbarclear\nprnumclear\nend\n");
+  ScreenScript cleared(
+      "bar 3,1,10,5,20,4,1,#00ff00\nprnum 4,12,10,20,6,8,#ffffff\nbarclear\nprnumclear\nend\n");
   Engine& c = cleared.e();
   cleared.runTo("barclear");
   EXPECT_TRUE(c.barsAndNumbers.bars[3].defined());
@@ -135,17 +142,22 @@ TEST(Bars, NumbersOutsideTheTablesDefineNothing) {
                  16, 12);
   Engine& e = s.e();
   s.run();
-  for (const Bar& bar : e.barsAndNumbers.bars) EXPECT_FALSE(bar.defined());
-  for (const PrintedNumber& number : e.barsAndNumbers.numbers) EXPECT_FALSE(number.defined());
+  for (const Bar& bar : e.barsAndNumbers.bars)
+    EXPECT_FALSE(bar.defined());
+  for (const PrintedNumber& number : e.barsAndNumbers.numbers)
+    EXPECT_FALSE(number.defined());
   EXPECT_TRUE(IsEmpty(e.screen.dirtyRect));
 }
 
 TEST(Bars, ColoursAreWrittenAsHashAndSixDigits) {
-  for (const char* script : {"bar 0,1,2,3,4,5,6,red", "bar 0,1,2,3,4,5,6,#12345", "prnum 0,1,2,3,4,5,ffffff"}) {
+  for (const char* script :
+       {"bar 0,1,2,3,4,5,6,red", "bar 0,1,2,3,4,5,6,#12345", "prnum 0,1,2,3,4,5,ffffff"}) {
     ScreenScript s(std::string(script) + "\nend\n", 16, 12);
     const ScriptError error = s.runToError();
     EXPECT_EQ(Utf8(error.caption), "構文エラー") << script;
-    EXPECT_EQ(Utf8(ErrorText(error)), "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。") << script;
+    EXPECT_EQ(Utf8(ErrorText(error)),
+              "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。")
+        << script;
     EXPECT_FALSE(s.e().barsAndNumbers.bars[0].defined()) << script;
     EXPECT_FALSE(s.e().barsAndNumbers.numbers[0].defined()) << script;
   }
@@ -160,10 +172,10 @@ TEST(Bars, BarsAreDrawnOverTheFiltersAndCutToTheRectangle) {
   FillSurface(e.screen.work, stale);
   const ScreenRect part{0, 0, 5, 3};
   Compose(e, &part);
-  EXPECT_EQ(Work(e, 2, 2), 0xFF0000u);  // the bar keeps its colour
+  EXPECT_EQ(Work(e, 2, 2), 0xFF0000u); // the bar keeps its colour
   EXPECT_EQ(Work(e, 5, 3), 0xFF0000u);
-  EXPECT_EQ(Work(e, 1, 2), 0xFFFFFFu);  // inverted black beside it
-  EXPECT_EQ(Work(e, 6, 3), stale);      // outside the rectangle nothing is drawn
+  EXPECT_EQ(Work(e, 1, 2), 0xFFFFFFu); // inverted black beside it
+  EXPECT_EQ(Work(e, 6, 3), stale);     // outside the rectangle nothing is drawn
   EXPECT_EQ(Work(e, 2, 4), stale);
   // mode_saya with the window erased leaves the bars out.
   e.scene.modeSaya = e.scene.windowErase = true;
@@ -192,9 +204,10 @@ int Columns(const std::vector<uint8_t>& c, int w, int x0, int x1) {
 
 TEST(Numbers, ThreeRightAlignedCellsOfTheCharacterWidth) {
   const int w = 10, h = 20, cells = 3 * w;
-  ScreenScript s("prnum 0,5,0,0,10,20,#ffffff\nprnum 1,1234,0,0,10,20,#ffffff\nprnum 2,123,0,0,10,20,#ffffff\n"
-                 "prnum 3,-5,0,0,10,20,#ffffff\nprnum 4,42,0,0,10,20,#ffffff\nend\n",
-                 120, 60);
+  ScreenScript s(
+      "prnum 0,5,0,0,10,20,#ffffff\nprnum 1,1234,0,0,10,20,#ffffff\nprnum 2,123,0,0,10,20,#ffffff\n"
+      "prnum 3,-5,0,0,10,20,#ffffff\nprnum 4,42,0,0,10,20,#ffffff\nend\n",
+      120, 60);
   Engine& e = s.e();
   s.run();
   std::array<PrintedNumber, kNumberCount>& numbers = e.barsAndNumbers.numbers;
@@ -204,7 +217,8 @@ TEST(Numbers, ThreeRightAlignedCellsOfTheCharacterWidth) {
   EXPECT_EQ(Columns(five, cells, 0, 2 * w), 0);
   const std::vector<uint8_t> alone = CharacterCoverage('5', w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) ASSERT_EQ(five[size_t(y) * cells + 2 * w + x], alone[size_t(y) * 2 * w + x]);
+    for (int x = 0; x < w; ++x)
+      ASSERT_EQ(five[size_t(y) * cells + 2 * w + x], alone[size_t(y) * 2 * w + x]);
   EXPECT_GT(Columns(five, cells, 2 * w, 3 * w), 255 * 5);
   // A four-digit value shows what fits in the three cells.
   EXPECT_EQ(NumberCoverage(e, numbers[1]), NumberCoverage(e, numbers[2]));
@@ -245,8 +259,11 @@ TEST(Numbers, BlendTheColourByCoverageOverTheScene) {
 
 TEST(Numbers, SizesThatCannotBeShownDrawNothing) {
   const char* scripts[] = {
-      "prnum 0,5,2,2,0,10,#ffffff",     "prnum 0,5,2,2,10,0,#ffffff",     "prnum 0,5,2,2,-4,10,#ffffff",
-      "prnum 0,5,2,2,65,10,#ffffff",    "prnum 0,5,2,2,10,49,#ffffff",
+      "prnum 0,5,2,2,0,10,#ffffff",
+      "prnum 0,5,2,2,10,0,#ffffff",
+      "prnum 0,5,2,2,-4,10,#ffffff",
+      "prnum 0,5,2,2,65,10,#ffffff",
+      "prnum 0,5,2,2,10,49,#ffffff",
       "prnum 0,5,2147483647,2147483647,2147483647,2147483647,#ffffff",
       "prnum 0,5,-2147483647,-2147483647,2147483647,2147483647,#ffffff",
   };
@@ -257,7 +274,8 @@ TEST(Numbers, SizesThatCannotBeShownDrawNothing) {
     s.run();
     Compose(e, nullptr);
     for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) ASSERT_EQ(Work(e, x, y), 0x102030u) << script;
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(Work(e, x, y), 0x102030u) << script;
   }
 }
 
@@ -269,9 +287,11 @@ TEST(Numbers, ANumberPartlyOffTheScreenIsCut) {
   const std::vector<uint8_t> c = NumberCoverage(e, e.barsAndNumbers.numbers[0]);
   ASSERT_EQ(c.size(), size_t(24) * 12);
   for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < 14; ++x) ASSERT_EQ(Work(e, x, y) & 0xFF, c[size_t(y + 6) * 24 + x + 10]) << x << "," << y;
+    for (int x = 0; x < 14; ++x)
+      ASSERT_EQ(Work(e, x, y) & 0xFF, c[size_t(y + 6) * 24 + x + 10]) << x << "," << y;
   for (int y = 40; y < 48; ++y)
-    for (int x = 50; x < 64; ++x) ASSERT_EQ(Work(e, x, y) & 0xFF, c[size_t(y - 40) * 24 + x - 50]) << x << "," << y;
+    for (int x = 50; x < 64; ++x)
+      ASSERT_EQ(Work(e, x, y) & 0xFF, c[size_t(y - 40) * 24 + x - 50]) << x << "," << y;
 }
 
 TEST(ScreenFilters, GameResetUndefinesBarsAndNumbers) {
@@ -284,4 +304,4 @@ TEST(ScreenFilters, GameResetUndefinesBarsAndNumbers) {
   EXPECT_FALSE(e.barsAndNumbers.numbers[99].defined());
 }
 
-}  // namespace
+} // namespace

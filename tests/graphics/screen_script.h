@@ -31,7 +31,8 @@ struct FramePlatform : HeadlessPlatform {
     Frame frame{now(), rect, {}};
     const FrameView shown = windowPicture();
     CreateSurface(frame.window, shown.width, shown.height);
-    std::copy(shown.pixels, shown.pixels + size_t(shown.stride) * shown.height, frame.window.bitmap.pixels.begin());
+    std::copy(shown.pixels, shown.pixels + size_t(shown.stride) * shown.height,
+              frame.window.bitmap.pixels.begin());
     frames.push_back(std::move(frame));
   }
   Surface window() const {

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <optional>
+#include <set>
 
 #include "graphics/compose.h"
 #include "graphics/stretch.h"
@@ -20,7 +20,8 @@ uint32_t Marker(int x, int y) { return 0x800000u | uint32_t(x + 1) << 8 | uint32
 
 void PaintMarkers(Surface& s) {
   for (int y = 0; y < s.bitmap.height; ++y)
-    for (int x = 0; x < s.bitmap.width; ++x) SetPixel(s, x, y, Marker(x, y));
+    for (int x = 0; x < s.bitmap.width; ++x)
+      SetPixel(s, x, y, Marker(x, y));
 }
 
 // The offset (dx, dy) at which the frame shows the marker picture, the rest
@@ -102,11 +103,11 @@ TEST_F(Shake, QuakeXAndQuakeYSwingWithFallingAmplitude) {
   struct Case {
     const char* script;
     bool horizontal;
-    uint32_t step;  // ms per frame
+    uint32_t step; // ms per frame
     std::vector<int> offsets;
   } cases[] = {
-      {"quakex 2,320", true, 10, {0,  8,  16,  24,  32,  24,  16,  8,  0,  -8, -16, -24, -32, -24, -16, -8,
-                                  0,  4,  8,   12,  16,  12,  8,   4,  0,  -4, -8,  -12, -16, -12, -8,  -4}},
+      {"quakex 2,320", true, 10, {0, 8, 16, 24, 32, 24, 16, 8, 0, -8, -16, -24, -32, -24, -16, -8,
+                                  0, 4, 8,  12, 16, 12, 8,  4, 0, -4, -8,  -12, -16, -12, -8,  -4}},
       {"quakey 1,160", false, 10, {0, 3, 6, 9, 12, 9, 6, 3, 0, -3, -6, -9, -12, -9, -6, -3}},
       {"quakex 1,100", true, 6, {0, 4, 8, 12, 16, 12, 8, 4, 0, -4, -8, -12, -16, -12, -8, -4}},
       // A duration of 0 (or less) shows every frame without waiting.
@@ -118,11 +119,12 @@ TEST_F(Shake, QuakeXAndQuakeYSwingWithFallingAmplitude) {
     s.run();
     std::vector<int> offsets = Offsets(s, c.horizontal);
     ASSERT_EQ(offsets.size(), c.offsets.size() + 1) << c.script;
-    EXPECT_EQ(offsets.back(), 0) << c.script;  // the display picture at the end
+    EXPECT_EQ(offsets.back(), 0) << c.script; // the display picture at the end
     offsets.pop_back();
     EXPECT_EQ(offsets, c.offsets) << c.script;
     const std::vector<FramePlatform::Frame>& frames = s.platform.frames;
-    for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i].time - frames[i - 1].time, c.step) << c.script;
+    for (size_t i = 1; i < frames.size(); ++i)
+      EXPECT_EQ(frames[i].time - frames[i - 1].time, c.step) << c.script;
   }
 }
 
@@ -151,7 +153,8 @@ TEST_F(Shake, AnAmplitudeBeyondTheScreenSwingsAsFarAsTheScreenInTheGivenTime) {
   EXPECT_EQ(s.platform.frames.back().time - s.platform.frames.front().time, 1280u);
   EXPECT_LT(s.now() - before, 1300u);
   // The first round's turn lies beyond the screen: all black.
-  for (int x = 0; x < 32; ++x) EXPECT_EQ(PixelAt(s.platform.frames[4].window, x, 3), 0u);
+  for (int x = 0; x < 32; ++x)
+    EXPECT_EQ(PixelAt(s.platform.frames[4].window, x, 3), 0u);
 }
 
 TEST_F(Shake, AClosedWindowEndsTheShake) {
@@ -174,9 +177,11 @@ TEST(ZoomToWhite, TwentyEightFramesTowardsWhiteThenAllWhite) {
     s.run();
     const std::vector<FramePlatform::Frame>& frames = s.platform.frames;
     ASSERT_EQ(frames.size(), 29u) << command;
-    for (size_t i = 1; i < 28; ++i) EXPECT_EQ(frames[i].time - frames[i - 1].time, 10u) << command;
+    for (size_t i = 1; i < 28; ++i)
+      EXPECT_EQ(frames[i].time - frames[i - 1].time, 10u) << command;
     // The first frame: the display brightened by 32, over the old work surface at 64 / 255.
-    const uint32_t first = uint32_t(Mul(0x80, 64) + Mul(0x30, 191)) | uint32_t(Mul(0x70, 64) + Mul(0x20, 191)) << 8 |
+    const uint32_t first = uint32_t(Mul(0x80, 64) + Mul(0x30, 191)) |
+                           uint32_t(Mul(0x70, 64) + Mul(0x20, 191)) << 8 |
                            uint32_t(Mul(0x60, 64) + Mul(0x10, 191)) << 16;
     EXPECT_EQ(PixelAt(frames[0].window, 7, 5), first) << command;
     // The frames grow brighter, towards white.
@@ -185,7 +190,8 @@ TEST(ZoomToWhite, TwentyEightFramesTowardsWhiteThenAllWhite) {
     EXPECT_GT(PixelAt(frames[27].window, 20, 15) & 0xFF, 0xF0u);
     for (const Surface* surface : {&e.screen.display, &e.screen.work, &e.screen.background})
       for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) ASSERT_EQ(PixelAt(*surface, x, y), 0xFFFFFFu) << command;
+        for (int x = 0; x < 40; ++x)
+          ASSERT_EQ(PixelAt(*surface, x, y), 0xFFFFFFu) << command;
     const Surface window = s.platform.window();
     EXPECT_EQ(PixelAt(window, 0, 0), 0xFFFFFFu);
     EXPECT_EQ(PixelAt(window, 39, 29), 0xFFFFFFu);
@@ -209,7 +215,8 @@ TEST(ZoomToWhite, TheFramesStretchTheCentreOfTheDisplay) {
     for (int x = 0; x < 40; x += 3) {
       const uint32_t source = Marker(5 + x * 30 / 40, 4 + y * 24 / 32);
       uint32_t want = 0;
-      for (int shift = 0; shift < 24; shift += 8) want |= uint32_t(Mul(std::min(255u, ((source >> shift) & 0xFF) + 32), 64)) << shift;
+      for (int shift = 0; shift < 24; shift += 8)
+        want |= uint32_t(Mul(std::min(255u, ((source >> shift) & 0xFF) + 32), 64)) << shift;
       ASSERT_EQ(PixelAt(frame, x, y), want) << x << "," << y;
     }
 }
@@ -237,7 +244,8 @@ TEST(WindowCopies, OfscpyTakesWhatTheWindowShows) {
   s.platform.present(ViewOf(shown), PixelRect{0, 0, 16, 12});
   s.run();
   for (int y = 0; y < 12; ++y)
-    for (int x = 0; x < 16; ++x) ASSERT_EQ(PixelAt(e.screen.display, x, y), Marker(x, y));
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(PixelAt(e.screen.display, x, y), Marker(x, y));
 }
 
 TEST(WindowCopies, BltReadsItsParametersAndLeavesTheDisplay) {
@@ -272,8 +280,8 @@ TEST(Stretch, NearestPixelsEnlargedShrunkAndCut) {
   // Cut at the target's edges and where the source rectangle leaves the source.
   FillSurface(target, 0xEEEEEE);
   StretchRect(source, 1, 0, 4, 2, target, -1, 5, 4, 2);
-  EXPECT_EQ(PixelAt(target, 0, 5), 3u);           // source column 2
-  EXPECT_EQ(PixelAt(target, 1, 5), 0xEEEEEEu);    // source column 3 does not exist
+  EXPECT_EQ(PixelAt(target, 0, 5), 3u);        // source column 2
+  EXPECT_EQ(PixelAt(target, 1, 5), 0xEEEEEEu); // source column 3 does not exist
   // 8-bit sources through their palette; sizes of 0 draw nothing.
   Surface indexed = Indexed({{1, 2}}, {0, 0xFF0000, 0x00FF00});
   FillSurface(target, 0xEEEEEE);
@@ -291,7 +299,8 @@ TEST(ShakeInAGame, ScreenshotsShowTheShiftedPicture) {
   GameFolder game;
   game.script("*define\ngame\n*start\nbar 0,1,0,0,8,480,1,#ff0000\nrepaint\nquakex 1,16000\nend\n");
   std::string input;
-  for (int t : {2600, 3600, 4600}) input += std::to_string(t) + " screenshot " + game.path() + "shot" + std::to_string(t) + ".png\n";
+  for (int t : {2600, 3600, 4600})
+    input += std::to_string(t) + " screenshot " + game.path() + "shot" + std::to_string(t) + ".png\n";
   InProcessRun run = RunInProcess(game, input);
   ASSERT_EQ(run.reason, EndReason::End);
   // Each frame lasts 1000 ms: the three shots show three frames in a row of
@@ -321,4 +330,4 @@ TEST(ShakeInAGame, ScreenshotsShowTheShiftedPicture) {
   EXPECT_EQ(window.pixels[size_t(window.height - 1 - 240) * window.stride + 2], 0xFF);
 }
 
-}  // namespace
+} // namespace
