@@ -12,6 +12,7 @@ void RegisterMenuDefineCommands(CommandRegistry& registry);
 void RegisterSoundDefineCommands(CommandRegistry& registry);
 void RegisterVariableCommands(CommandRegistry& registry);
 void RegisterArchiveCommands(CommandRegistry& registry);
+void RegisterSpriteCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
@@ -25,4 +26,5 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterSoundDefineCommands(registry);
   RegisterVariableCommands(registry);
   RegisterArchiveCommands(registry);
+  RegisterSpriteCommands(registry);
 }

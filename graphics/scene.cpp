@@ -16,4 +16,5 @@ void ResetSceneDefaults(Engine& engine) {
     ClearSurface(picture.surface);
   }
   scene.allSpritesHidden = false;
+  scene.animation = AnimationSchedule{};
 }

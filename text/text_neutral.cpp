@@ -21,6 +21,8 @@ void NewLine(Engine&) {}
 
 void ClearTextPage(Engine&) {}
 
+void HideTextWindow(Engine&) {}
+
 void CommitLookbackPage(Engine&) {}
 
 void CheckTraps(Engine&) {}

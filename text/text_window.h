@@ -34,3 +34,6 @@ void LoadClickCursors(Engine& engine);
 void NewLine(Engine& engine);
 // Empties the text page: the window background is redrawn and the text layer cleared.
 void ClearTextPage(Engine& engine);
+// Takes the text window off the screen with the window effect when it is shown
+// and picture commands erase it (the pending removal before a picture change).
+void HideTextWindow(Engine& engine);
