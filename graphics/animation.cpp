@@ -22,7 +22,7 @@ int64_t CellDuration(const Surface& s) {
 struct TickPass {
   Engine& engine;
   uint32_t now;
-  bool collected = false;  // the backend's events have been moved into the queue
+  bool checkedInput = false;
   bool stepped = false;
   bool anyAnimated = false;
   uint32_t soonest = UINT32_MAX;  // ms from now to the first step still to come
@@ -34,11 +34,13 @@ struct TickPass {
     if (delay < 0) return true;
     uint32_t elapsed = now - s.stepTime;
     if (elapsed > delay) {
-      if (!collected) {
+      // Input comes first. The queue is filled from the backend once; within
+      // one tick nothing else adds to it, so one look serves every picture.
+      if (!checkedInput) {
+        checkedInput = true;
         CollectEvents(engine);
-        collected = true;
+        if (MessagePending(engine)) return false;
       }
-      if (MessagePending(engine)) return false;
       if (!StepCell(s)) return true;
       MarkPictureArea(engine, s, x, y);
       s.stepTime = now;
@@ -100,34 +102,22 @@ void MakeStepDue(Surface& s, uint32_t now) {
 void AnimationTick(Engine& engine) {
   AnimationSchedule& a = engine.scene.animation;
   const uint32_t now = engine.platform.now();
-  if (!a.stale && !a.pendingShow && !(a.anyAnimated && Reached(now, a.nextDue))) return;
+  if (!a.stale && !(a.anyAnimated && Reached(now, a.nextDue))) return;
 
   TickPass pass{engine, now};
   Scene& scene = engine.scene;
-  bool gaveWay = false;
   for (SpriteSlot& sprite : scene.sprites) {
     if (sprite.tag.size == 0 || !sprite.visible) continue;
-    if (!pass.visit(sprite.surface, sprite.x, sprite.y)) {
-      gaveWay = true;
-      break;
-    }
+    // Giving way happens before the first step, so nothing stepped is left unshown.
+    if (!pass.visit(sprite.surface, sprite.x, sprite.y)) return;
   }
-  for (size_t i = 0; i < scene.standing.size() && !gaveWay; ++i) {
-    StandingPicture& picture = scene.standing[i];
-    if (picture.tag.size > 0 && !pass.visit(picture.surface, picture.x, picture.y)) gaveWay = true;
-  }
-  if (gaveWay) {
-    // The pictures not looked at are still due; the next tick finds them.
-    a.stale = true;
-    a.pendingShow = a.pendingShow || pass.stepped;
-    return;
-  }
+  for (StandingPicture& picture : scene.standing)
+    if (picture.tag.size > 0 && !pass.visit(picture.surface, picture.x, picture.y)) return;
+  // The steps above marked areas dirty, which the schedule made here already counts.
   a.stale = false;
   a.anyAnimated = pass.anyAnimated;
   a.nextDue = now + pass.soonest;
-  const bool show = pass.stepped || a.pendingShow;
-  a.pendingShow = false;
-  if (!show || IsEmpty(engine.screen.dirtyRect)) return;
+  if (!pass.stepped || IsEmpty(engine.screen.dirtyRect)) return;
   const ScreenRect rect = engine.screen.dirtyRect;
   Compose(engine, &rect);
   RunEffect(engine, 1, 0, {}, &rect);
@@ -135,7 +125,7 @@ void AnimationTick(Engine& engine) {
 
 uint32_t AnimationIdleMs(Engine& engine) {
   const AnimationSchedule& a = engine.scene.animation;
-  if (a.stale || a.pendingShow) return 0;
+  if (a.stale) return 0;
   if (!a.anyAnimated) return UINT32_MAX;
   const uint32_t now = engine.platform.now();
   return Reached(now, a.nextDue) ? 0 : a.nextDue - now;

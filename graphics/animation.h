@@ -13,8 +13,6 @@ struct AnimationSchedule {
   // The pictures may have changed since the schedule was made: the next tick
   // looks at all of them. Every MarkDirty sets it, as every change of a layer marks its area.
   bool stale = true;
-  // Steps were made by a tick that gave way to input before it could show them.
-  bool pendingShow = false;
   bool anyAnimated = false;  // some picture will step; nextDue is when the first does
   uint32_t nextDue = 0;
 };
@@ -22,8 +20,8 @@ struct AnimationSchedule {
 // Steps animated sprites (defined and visible, 0 to 255) and standing pictures
 // (left, centre, right, with a tag) whose step time has passed, marks their
 // areas dirty, then composes the dirty region and shows it with a cut. Gives
-// way as soon as input other than the timer is pending: pictures not yet
-// stepped are stepped by the next tick. Allocates nothing.
+// way, before any step, when input other than the timer is pending: the
+// pictures are stepped by the next tick. Allocates nothing.
 void AnimationTick(Engine& engine);
 // Milliseconds from now until the next tick has something to do (0: at once;
 // UINT32_MAX: nothing animates). Waits sleep no longer than this.

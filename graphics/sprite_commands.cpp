@@ -189,8 +189,11 @@ SpriteSlot* FindSprite(Engine& engine, int32_t n) {
 }
 
 void MarkPictureArea(Engine& engine, const Surface& surface, int32_t x, int32_t y) {
-  const auto cut = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-  MarkDirty(engine, x, y, cut(int64_t(x) + DisplayWidth(surface) + 1), cut(int64_t(y) + DisplayHeight(surface) + 1));
+  const auto cut = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  MarkDirty(engine, x, y, cut(int64_t(x) + DisplayWidth(surface) + 1),
+            cut(int64_t(y) + DisplayHeight(surface) + 1));
 }
 
 bool SpriteCanStep(const SpriteSlot& sprite) {
