@@ -17,11 +17,11 @@ void DrawTextWindow(Engine&, const ScreenRect*) {}
 
 void DisplayTextLine(Engine&, std::string_view) {}
 
+void HideTextWindow(Engine&) {}
+
 void NewLine(Engine&) {}
 
 void ClearTextPage(Engine&) {}
-
-void HideTextWindow(Engine&) {}
 
 void CommitLookbackPage(Engine&) {}
 

@@ -13,8 +13,7 @@ struct InputModes {
 void CollectEvents(Engine& engine);
 // Takes the pending window messages one at a time and hands them to the window procedure.
 void PumpEvents(Engine& engine);
-// Waits ms milliseconds on the engine clock while pumping messages; each pass
-// also runs the animation tick.
+// Waits ms milliseconds on the engine clock while pumping messages.
 void TimedWait(Engine& engine, uint32_t ms);
 // Whether a message other than the timer's is waiting in the queue (it stays there).
 bool MessagePending(Engine& engine);
