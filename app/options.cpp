@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 const char kUsage[] =
@@ -15,37 +16,66 @@ const char kUsage[] =
     "  --audio-out FILE  capture the sound mix as a WAV file\n"
     "  --idle-limit MS   end a run that waits for input with no scripted input\n"
     "                    left after MS virtual milliseconds (default 60000)\n"
-    "  --scale N         draw the window N times the game size\n"
+    "  --scale N         draw the window N times the game size (default: the\n"
+    "                    largest whole factor that fits the screen)\n"
     "  --help            show this text\n"
-    "  --version         show the version\n";
+    "  --version         show the version\n"
+    "--input, --realtime and --idle-limit need --headless. Exit status: 0 after\n"
+    "the game ended or its window was closed, 1 after a script error, 2 for a\n"
+    "usage error, 3 when the idle limit ended a headless run.\n";
 
 namespace {
 bool ParseCount(const char* text, long minimum, long& out) {
   char* end = nullptr;
+  errno = 0;
   out = std::strtol(text, &end, 10);
-  return *text && *end == 0 && out >= minimum;
+  return *text >= '0' && *text <= '9' && *end == 0 && errno == 0 && out >= minimum;
 }
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+  bool headlessOnly = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    // "--name=VALUE" is the same as "--name VALUE".
+    std::string inlineValue;
+    bool hasInline = false;
+    if (arg.compare(0, 2, "--") == 0 && arg.find('=') != std::string::npos) {
+      inlineValue = arg.substr(arg.find('=') + 1);
+      arg.resize(arg.find('='));
+      hasInline = true;
+    }
     auto value = [&](std::string& out) {
-      if (i + 1 >= argc) {
+      if (hasInline) {
+        out = inlineValue;
+      } else if (i + 1 < argc) {
+        out = argv[++i];
+      } else {
         error = arg + " needs a value";
         return false;
       }
-      out = argv[++i];
+      if (out.empty()) {
+        error = arg + " needs a value";
+        return false;
+      }
       return true;
+    };
+    auto takesNoValue = [&] {
+      if (hasInline) error = arg + " takes no value";
+      return !hasInline;
     };
     std::string text;
     long number = 0;
     if (arg == "--headless") {
+      if (!takesNoValue()) return false;
       options.headless = true;
     } else if (arg == "--realtime") {
+      if (!takesNoValue()) return false;
       options.realtime = true;
+      headlessOnly = true;
     } else if (arg == "--input") {
       if (!value(options.inputFile)) return false;
+      headlessOnly = true;
     } else if (arg == "--dump") {
       if (!value(options.dumpFile)) return false;
     } else if (arg == "--screenshot") {
@@ -54,11 +84,12 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       if (!value(options.audioOutFile)) return false;
     } else if (arg == "--idle-limit") {
       if (!value(text)) return false;
-      if (!ParseCount(text.c_str(), 0, number)) {
+      if (!ParseCount(text.c_str(), 0, number) || number > 0xFFFFFFFFL) {
         error = "--idle-limit needs a number of milliseconds";
         return false;
       }
       options.idleLimitMs = static_cast<uint32_t>(number);
+      headlessOnly = true;
     } else if (arg == "--scale") {
       if (!value(text)) return false;
       if (!ParseCount(text.c_str(), 1, number) || number > 16) {
@@ -67,9 +98,19 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       }
       options.scale = static_cast<int>(number);
     } else if (arg == "--help" || arg == "-h") {
+      if (!takesNoValue()) return false;
       options.help = true;
     } else if (arg == "--version") {
+      if (!takesNoValue()) return false;
       options.version = true;
+    } else if (arg == "--") {
+      for (++i; i < argc; ++i) {
+        if (!options.gameFolder.empty()) {
+          error = "more than one GAME_DIR";
+          return false;
+        }
+        options.gameFolder = argv[i];
+      }
     } else if (!arg.empty() && arg[0] == '-') {
       error = "unknown option " + arg;
       return false;
@@ -79,6 +120,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       error = "more than one GAME_DIR";
       return false;
     }
+  }
+  if (headlessOnly && !options.headless && !options.help && !options.version) {
+    error = "--input, --realtime and --idle-limit need --headless";
+    return false;
   }
   return true;
 }

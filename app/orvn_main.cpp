@@ -1,4 +1,6 @@
 // orvn: plays the game in a folder, in a window or headless.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -15,10 +17,17 @@
 
 namespace {
 
+constexpr int kExitUsage = 2;
+
 bool HoldsScript(const std::string& folder) {
   for (const char* name : {"0.txt", "orvn_sec.dat", "orvtext.dat"})
     if (!ResolveGameFile(folder, name).empty()) return true;
   return false;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string GameFolder(const Options& options) {
@@ -28,6 +37,7 @@ std::string GameFolder(const Options& options) {
   return folder;
 }
 
+// 0 after end or a closed window, 1 after a script error, 3 when the idle limit ended the run.
 int ExitStatus(EndReason reason) {
   switch (reason) {
     case EndReason::Error: return 1;
@@ -36,35 +46,45 @@ int ExitStatus(EndReason reason) {
   }
 }
 
+// Writes the files asked for at the end of a run; a file that cannot be written is reported.
+template <typename P>
+void WriteEndFiles(const Options& options, const Engine& engine, const P& platform, EndReason reason) {
+  if (!options.screenshotFile.empty() && !platform.writeScreenshot(options.screenshotFile))
+    std::fprintf(stderr, "orvn: cannot write %s\n", options.screenshotFile.c_str());
+  if (!options.dumpFile.empty() && !WriteVariableDump(engine, reason, options.dumpFile))
+    std::fprintf(stderr, "orvn: cannot write %s\n", options.dumpFile.c_str());
+}
+
+// Reads and parses the input file; false (reported) when it cannot be used.
+bool LoadInput(const std::string& path, std::vector<InputEvent>& events) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "orvn: cannot read input file %s\n", path.c_str());
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  if (!ParseInputScript(text.str(), events, error)) {
+    std::fprintf(stderr, "orvn: %s: %s\n", path.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
 int RunHeadless(const Options& options, const std::string& folder) {
+  std::vector<InputEvent> events;
+  if (!options.inputFile.empty() && !LoadInput(options.inputFile, events)) return kExitUsage;
   HeadlessOptions headless;
   headless.realtime = options.realtime;
   headless.idleLimitMs = options.idleLimitMs;
   HeadlessPlatform platform(headless);
-  if (!options.inputFile.empty()) {
-    std::ifstream in(options.inputFile, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "orvn: cannot read input file %s\n", options.inputFile.c_str());
-      return 2;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::vector<InputEvent> events;
-    std::string error;
-    if (!ParseInputScript(text.str(), events, error)) {
-      std::fprintf(stderr, "orvn: %s: %s\n", options.inputFile.c_str(), error.c_str());
-      return 2;
-    }
-    platform.setInput(std::move(events));
-  }
+  platform.setInput(std::move(events));
   auto engine = std::make_unique<Engine>(platform);
   engine->life.gameFolder = folder;
   const EndReason reason = RunEngine(*engine);
   if (reason == EndReason::AlreadyRunning) return 0;
-  if (!options.screenshotFile.empty() && !platform.writeScreenshot(options.screenshotFile))
-    std::fprintf(stderr, "orvn: cannot write %s\n", options.screenshotFile.c_str());
-  if (!options.dumpFile.empty() && !WriteVariableDump(*engine, reason, options.dumpFile))
-    std::fprintf(stderr, "orvn: cannot write %s\n", options.dumpFile.c_str());
+  WriteEndFiles(options, *engine, platform, reason);
   return ExitStatus(reason);
 }
 
@@ -79,8 +99,9 @@ int RunWindowed(const Options& options, const std::string& folder) {
   auto engine = std::make_unique<Engine>(platform);
   engine->life.gameFolder = folder;
   const EndReason reason = RunEngine(*engine);
-  if (!options.dumpFile.empty() && reason != EndReason::AlreadyRunning) WriteVariableDump(*engine, reason, options.dumpFile);
-  return 0;
+  if (reason == EndReason::AlreadyRunning) return 0;
+  WriteEndFiles(options, *engine, platform, reason);
+  return ExitStatus(reason);
 }
 
 }  // namespace
@@ -90,7 +111,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "orvn: %s\n%s", error.c_str(), kUsage);
-    return 2;
+    return kExitUsage;
   }
   if (options.help) {
     std::fputs(kUsage, stdout);
@@ -100,6 +121,14 @@ int main(int argc, char** argv) {
     std::puts("orvn 0.1");
     return 0;
   }
+  if (!options.gameFolder.empty() && !IsFolder(options.gameFolder)) {
+    std::fprintf(stderr, "orvn: %s is not a folder\n", options.gameFolder.c_str());
+    return kExitUsage;
+  }
+  // The mixer that the capture would record is not part of the engine yet.
+  if (!options.audioOutFile.empty())
+    std::fprintf(stderr, "orvn: --audio-out: the engine plays no sound yet; %s is not written\n",
+                 options.audioOutFile.c_str());
   const std::string folder = GameFolder(options);
   return options.headless ? RunHeadless(options, folder) : RunWindowed(options, folder);
 }

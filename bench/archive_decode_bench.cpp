@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/archive_bmp.h"
+#include "graphics/bmp.h"
 #include "graphics/lzss.h"
 #include "graphics/spb.h"
 #include "tools/lzss_encoder.h"
@@ -23,10 +23,7 @@ namespace {
 // edges, and a little sensor noise.
 DibBitmap ScenePicture(int width, int height) {
   DibBitmap b;
-  b.width = width;
-  b.height = height;
-  b.stride = RowStride(width, 24);
-  b.pixels.assign(size_t(b.stride) * height, 0);
+  CreateDibBitmap(b, width, height, 24);
   std::mt19937 random(42);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
@@ -94,10 +91,16 @@ Data Prepare(std::vector<uint8_t> original, const DibBitmap* picture) {
   return d;
 }
 
+std::vector<uint8_t> BmpBytes(const DibBitmap& picture) {
+  std::vector<uint8_t> bytes;
+  SaveBmpMemory(picture, bytes);
+  return bytes;
+}
+
 const Data& Dataset(int which) {
   static const DibBitmap scene = ScenePicture(800, 600);
   static const Data sets[] = {
-      Prepare(WriteBmpBytes(scene), &scene),
+      Prepare(BmpBytes(scene), &scene),
       Prepare(ScriptText(2 << 20), nullptr),
       Prepare(ToneSamples(2 << 20), nullptr),
   };

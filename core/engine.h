@@ -15,6 +15,7 @@
 #include "graphics/plugin_libraries.h"
 #include "graphics/scene.h"
 #include "graphics/standing_layout.h"
+#include "graphics/text_picture.h"
 #include "graphics/screen.h"
 #include "menus/lookback_settings.h"
 #include "menus/menu_bar.h"
@@ -32,6 +33,7 @@
 #include "sound/volumes.h"
 #include "text/button_settings.h"
 #include "text/choice_settings.h"
+#include "text/click_cursors.h"
 #include "text/text_display.h"
 #include "text/text_settings.h"
 #include "text/text_window.h"
@@ -58,6 +60,7 @@ struct Engine {
   ScreenSurfaces screen;
   Scene scene;
   TextWindow textWindow;
+  ClickCursors clickCursors;
   TextDisplay textDisplay;
   FontSettings fonts;
   MenuSettings menu;
@@ -82,4 +85,5 @@ struct Engine {
   SoundSettings soundSettings;
   Volumes volumes;
   ResourceArchives archives;
+  TextPictureGlyphs textPictureGlyphs;
 };

@@ -16,5 +16,6 @@ void ResetRestartDefaults(Engine& engine) {
   // fill the list with copies.
   engine.soundSettings.plugins.clear();
   engine.effects = EffectTable{};
+  ResetPictureLoadRestartDefaults(engine.pictureLoadSettings);
   ResetStandingLayout(engine.standingLayout, engine.window.screenWidth, engine.window.screenHeight);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/script_error.h"
+#include "graphics/bmp.h"
 #include "graphics/lzss.h"
 #include "graphics/spb.h"
 
@@ -35,19 +36,19 @@ bool ReadFileBytes(const std::string& path, uint64_t offset, uint64_t length, st
   return true;
 }
 
-bool DecodeArchivePicture(Engine& engine, const ArchiveEntry& entry, DecodedPicture& picture) {
-  picture = DecodedPicture{};
+bool DecodeArchivePicture(Engine& engine, const ArchiveEntry& entry, DibBitmap& picture) {
+  FreeDibBitmap(picture);
   if (entry.kind == kArchiveStored) ScriptFail(engine, "エラー", "BMPが圧縮されていません");
   if (entry.kind != kArchiveSpb && entry.kind != kArchiveLzss) return false;
   std::vector<uint8_t> stored;
   if (!ReadFileBytes(entry.archivePath, entry.offset, entry.storedLength, stored)) return false;
-  if (entry.kind == kArchiveSpb) return DecodeSpb(stored.data(), stored.size(), picture.bitmap);
+  if (entry.kind == kArchiveSpb) return DecodeSpb(stored.data(), stored.size(), picture);
 
   // An expanded length the stream could never reach is a damaged index.
   if (entry.expandedLength > LzssMaxExpandedLength(entry.storedLength)) return false;
   std::vector<uint8_t> expanded(size_t(entry.expandedLength) + kExpandedSlack, 0);
   ExpandLzssToMemory(stored.data(), stored.size(), expanded.data(), entry.expandedLength);
-  return ReadBmpBytes(expanded.data(), expanded.size(), picture);
+  return LoadBmpMemory(picture, expanded.data(), expanded.size());
 }
 
 bool DecodeSpbFile(const std::string& path, DibBitmap& picture) {

@@ -4,16 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "graphics/archive_bmp.h"
 #include "graphics/archives.h"
+#include "graphics/surface.h"
 
 struct Engine;
 
 // Decodes a picture entry that FindArchiveEntry found for a ".bmp" name: an
 // SPB entry with the SPB decoder, an LZSS entry expanded in memory and read as
-// a BMP file. An uncompressed entry is the script error "BMPが圧縮されていません".
-// False when the entry cannot be read or holds no picture.
-bool DecodeArchivePicture(Engine& engine, const ArchiveEntry& entry, DecodedPicture& picture);
+// a BMP file (with its palette). An uncompressed entry is the script error
+// "BMPが圧縮されていません". False, with no picture, when the entry cannot be
+// read or holds none.
+bool DecodeArchivePicture(Engine& engine, const ArchiveEntry& entry, DibBitmap& picture);
 
 // Decodes an SPB picture file (a path on disk). False when it cannot be read
 // or holds no whole picture.

@@ -115,16 +115,21 @@ bool LoadBmpMemory(DibBitmap& bitmap, const uint8_t* data, size_t size) {
   return ok;
 }
 
-bool SaveBmpFile(const DibBitmap& b, const std::string& path) {
+namespace {
+
+// The file header, info header and palette of the file SaveBmpFile writes.
+// Palette pictures carry the entries their header counts (all of them when
+// that is 0); offset and size count the palette actually written.
+bool BmpHeader(const DibBitmap& b, std::vector<uint8_t>& out) {
+  out.clear();
   if (!HasPicture(b) || b.pixels.size() != static_cast<size_t>(b.imageBytes)) return false;
-  // Palette pictures carry the entries their header counts (all of them when
-  // that is 0); offset and size count the palette actually written.
   const uint32_t count = static_cast<uint32_t>(b.paletteCount > 0 ? b.paletteCount : 0);
   const uint32_t used = b.infoHeader.clrUsed;
   const bool usedFits = count > 0 && used > 0 && used <= count;
   const uint32_t entries = usedFits ? used : count;
   const uint32_t offset = kFileHeaderBytes + kInfoHeaderBytes + 4 * entries;
-  uint8_t head[kFileHeaderBytes + kInfoHeaderBytes] = {};
+  out.assign(offset, 0);
+  uint8_t* head = out.data();
   head[0] = 'B';
   head[1] = 'M';
   PutLe32(head + 2, offset + static_cast<uint32_t>(b.imageBytes));
@@ -138,12 +143,25 @@ bool SaveBmpFile(const DibBitmap& b, const std::string& path) {
   PutLe32(h + 24, static_cast<uint32_t>(b.infoHeader.xPelsPerMeter));
   PutLe32(h + 28, static_cast<uint32_t>(b.infoHeader.yPelsPerMeter));
   PutLe32(h + 32, usedFits ? used : 0);
+  if (entries) std::memcpy(head + kFileHeaderBytes + kInfoHeaderBytes, PaletteOf(b), 4 * entries);
+  return true;
+}
 
+}  // namespace
+
+bool SaveBmpMemory(const DibBitmap& bitmap, std::vector<uint8_t>& out) {
+  if (!BmpHeader(bitmap, out)) return false;
+  out.insert(out.end(), bitmap.pixels.begin(), bitmap.pixels.end());
+  return true;
+}
+
+bool SaveBmpFile(const DibBitmap& b, const std::string& path) {
+  std::vector<uint8_t> head;
+  if (!BmpHeader(b, head)) return false;
   const std::string temporary = path + ".tmp";
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (!file) return false;
-  bool ok = std::fwrite(head, 1, sizeof head, file) == sizeof head;
-  if (ok && entries) ok = std::fwrite(PaletteOf(b), 1, 4 * entries, file) == 4 * entries;
+  bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size();
   if (ok) ok = std::fwrite(b.pixels.data(), 1, b.pixels.size(), file) == b.pixels.size();
   ok = (std::fclose(file) == 0) && ok;
   if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;

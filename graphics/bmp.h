@@ -1,9 +1,10 @@
 #pragma once
 // BMP files: 1-, 4-, 8-, 16-, 24- and 32-bit pictures with a 40-byte info
-// header read, 24- and palette pictures written.
+// header read, 24- and palette pictures written, as files or in memory.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics/surface.h"
 
@@ -17,3 +18,6 @@ bool LoadBmpMemory(DibBitmap& bitmap, const uint8_t* data, size_t size);
 // Writes the picture as a BMP file, through a temporary file renamed over the
 // old one. False when the bitmap holds no picture or the file cannot be written.
 bool SaveBmpFile(const DibBitmap& bitmap, const std::string& path);
+// The bytes SaveBmpFile writes, into out. False (out emptied) when the bitmap
+// holds no picture.
+bool SaveBmpMemory(const DibBitmap& bitmap, std::vector<uint8_t>& out);

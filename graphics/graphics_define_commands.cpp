@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/readers.h"
 #include "core/script_error.h"
+#include "graphics/surface.h"
 
 namespace {
 
@@ -57,6 +58,36 @@ void CmdJpegMode(Engine& engine) { engine.pictureLoadSettings.jpegMode = true; }
 
 void CmdNoLoadError(Engine& engine) { engine.pictureLoadSettings.noLoadError = true; }
 
+// spi "dll|extension": a picture plug-in for files of that extension.
+void CmdSpi(Engine& engine) {
+  const StringParam entry = ReadStringParam(engine);
+  std::vector<std::string>& plugins = engine.pictureLoadSettings.plugins;
+  if (plugins.size() >= kMaxPicturePlugins) ScriptFail(engine, "エラー", "SPI設定が多すぎます。");
+  std::string lowered(entry.view());
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  plugins.push_back(std::move(lowered));
+}
+
+// transmode leftup|copy|alpha: the mode of tags without an option; any other
+// word leaves it as it is. The word may also be given as a string.
+void CmdTransMode(Engine& engine) {
+  SkipBlanks(engine);
+  const char c = engine.script.buffer[size_t(engine.script.cursor)];
+  StringParam word;
+  if (c == '"' || c == '$')
+    word = ReadStringParam(engine);
+  else
+    word.assign(ReadNameToken(engine).view());
+  int32_t& mode = engine.pictureLoadSettings.defaultMode;
+  if (word.view() == "leftup")
+    mode = kModeLeftUp;
+  else if (word.view() == "copy")
+    mode = kModeCopy;
+  else if (word.view() == "alpha")
+    mode = kModeAlpha;
+}
+
 }  // namespace
 
 void RegisterGraphicsDefineCommands(CommandRegistry& registry) {
@@ -69,4 +100,6 @@ void RegisterGraphicsDefineCommands(CommandRegistry& registry) {
   BindCommand(registry, "mode_saya", CmdModeSaya);
   BindCommand(registry, "jpegmode", CmdJpegMode);
   BindCommand(registry, "noloaderror", CmdNoLoadError);
+  BindCommand(registry, "spi", CmdSpi);
+  BindCommand(registry, "transmode", CmdTransMode);
 }

@@ -161,11 +161,7 @@ bool DecodeSpb(const uint8_t* data, size_t size, DibBitmap& picture) {
   if (SpbMinimumBytes(width, height) > size) return false;
 
   DibBitmap result;
-  result.width = width;
-  result.height = height;
-  result.bitCount = 24;
-  result.stride = RowStride(width, 24);
-  result.pixels.assign(size_t(result.stride) * size_t(height), 0);
+  if (!CreateDibBitmap(result, width, height, 24)) return false;
 
   Bits in{data + 4, data + size};
   const uint64_t pixels = uint64_t(width) * uint64_t(height);

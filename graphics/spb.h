@@ -12,8 +12,8 @@
 bool ReadSpbSize(const uint8_t* data, size_t size, int& width, int& height);
 
 // Decodes data[0, size) into a 24-bit picture (bottom-up rows, blue-green-red).
-// False, with the picture emptied, when the size is zero or the data ends
-// before the last pixel of the picture has been read.
+// False, with the picture emptied, when the size is zero or larger than any
+// picture may be, or the data ends before the last pixel has been read.
 bool DecodeSpb(const uint8_t* data, size_t size, DibBitmap& picture);
 
 // The fewest bytes a stream for a picture of this size can have.

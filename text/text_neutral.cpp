@@ -11,8 +11,6 @@ void ResetTextDefaults(Engine& engine) {
   engine.modes = InputModes{};
 }
 
-void LoadClickCursors(Engine&) {}
-
 void DrawTextWindow(Engine&, const ScreenRect*) {}
 
 void DisplayTextLine(Engine&, std::string_view) {}

@@ -15,6 +15,14 @@ struct FontSettings {
 };
 
 struct TextWindow {
+  // The text grid: a character cell's size, the distance between cell
+  // origins, and how glyphs are drawn (also used by text pictures).
+  int32_t glyphW = 26;
+  int32_t glyphH = 26;
+  int32_t pitchX = 26;
+  int32_t pitchY = 28;
+  int32_t bold = 1;    // glyphs are drawn heavy
+  int32_t shadow = 1;  // each glyph darkens the pixel to its right
   int curCol = 0;
   int curRow = 0;
   int32_t shown = 0;          // the window is on the screen now

@@ -9,8 +9,8 @@
 #include <set>
 #include <system_error>
 
-#include "graphics/archive_bmp.h"
 #include "graphics/archive_picture.h"
+#include "graphics/bmp.h"
 #include "graphics/lzss.h"
 #include "graphics/spb.h"
 #include "platform/encoding.h"
@@ -74,18 +74,20 @@ const char* KindName(uint8_t kind) {
 // The SPB form of a BMP file, when the picture decodes back to the same file
 // (or, when headers may be rewritten, to the same pixels).
 bool SpbCandidate(const std::vector<uint8_t>& data, const PackOptions& options, std::vector<uint8_t>& spb) {
-  DecodedPicture picture;
-  if (!ReadBmpBytes(data.data(), data.size(), picture) || picture.bitmap.bitCount != 24) return false;
-  const uint32_t compression = data[30] | (data[31] << 8) | (data[32] << 16) | (uint32_t(data[33]) << 24);
-  if (compression != 0) return false;
-  if (WriteBmpBytes(picture.bitmap) != data && !options.rewriteBmpHeaders) return false;
-  spb = EncodeSpb(picture.bitmap);
+  DibBitmap picture;
+  if (!LoadBmpMemory(picture, data.data(), data.size()) || picture.bitCount != 24) return false;
+  if (picture.infoHeader.compression != 0) return false;
+  spb = EncodeSpb(picture);
   if (spb.empty()) return false;
   DibBitmap back;
   if (!DecodeSpb(spb.data(), spb.size(), back)) return false;
   // Rows compare with their padding: SPB pictures come back with zero padding.
-  return back.width == picture.bitmap.width && back.height == picture.bitmap.height &&
-         back.pixels == picture.bitmap.pixels;
+  if (back.width != picture.width || back.height != picture.height || back.pixels != picture.pixels)
+    return false;
+  // Extraction writes the decoded picture as a BMP file; unless headers may be
+  // rewritten, that must be the file that was packed.
+  std::vector<uint8_t> extracted;
+  return options.rewriteBmpHeaders || (SaveBmpMemory(back, extracted) && extracted == data);
 }
 
 bool LzssCandidate(const std::vector<uint8_t>& data, std::vector<uint8_t>& lzss) {
@@ -150,7 +152,7 @@ bool UnpackEntry(const ArchiveIndexEntry& entry, const std::vector<uint8_t>& sto
         error = "SPB picture is damaged or truncated";
         return false;
       }
-      data = WriteBmpBytes(picture);
+      SaveBmpMemory(picture, data);
       return true;
     }
     default:

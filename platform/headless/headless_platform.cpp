@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/box_log.h"
 #include "platform/encoding.h"
 #include "platform/png_file.h"
 
@@ -16,8 +17,7 @@ uint64_t WallMs() {
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(options), realStartMs_(WallMs()) {
-  createWindow(640, 480);
-  windowOpen_ = false;
+  resizeWindow(640, 480);
 }
 
 void HeadlessPlatform::setInput(std::vector<InputEvent> events) {
@@ -31,91 +31,105 @@ uint32_t HeadlessPlatform::now() {
 }
 
 void HeadlessPlatform::sleep(uint32_t ms) {
-  if (options_.realtime)
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  else
+  if (!options_.realtime)
     virtualNow_ += std::max<uint32_t>(ms, 1);
-  fireDueEvents(nullptr);
-  const bool inputLeft = nextEvent_ < events_.size() || !pending_.empty();
-  const uint32_t idleSince = std::max(waitStartedAt_, lastEventTime_);
-  if (inPlayerWait_ && !inputLeft && !idleReported_ && now() - idleSince >= options_.idleLimitMs) {
-    idleReported_ = true;
-    pending_.push_back(Message{MsgId::IdleQuit, 0, 0, 0});
-  }
+  else if (ms == 0)
+    std::this_thread::yield();
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  fireDueEvents();
+  checkIdle();
 }
 
 void HeadlessPlatform::pollEvents(MessageQueue& queue) {
-  fireDueEvents(nullptr);
+  fireDueEvents();
+  checkIdle();
   for (const Message& m : pending_) queue.post(m);
   pending_.clear();
 }
 
 void HeadlessPlatform::playerWaitBegins() {
-  inPlayerWait_ = true;
-  waitStartedAt_ = now();
+  // Timed events already due happened before this wait; only then does the wait begin.
+  fireDueEvents();
+  ++waitDepth_;
   ++waitGeneration_;
-  fireDueEvents(nullptr);
+  waitStartedAt_ = now();
+  fireDueEvents();
 }
 
-void HeadlessPlatform::playerWaitEnds() { inPlayerWait_ = false; }
+void HeadlessPlatform::playerWaitEnds() {
+  if (waitDepth_ == 0) return;
+  // An outer wait goes on: its idle time counts from here.
+  if (--waitDepth_ > 0) waitStartedAt_ = now();
+}
 
-void HeadlessPlatform::fireDueEvents(MessageQueue* queue) {
-  while (nextEvent_ < events_.size()) {
-    const InputEvent& e = events_[nextEvent_];
-    bool due = false;
-    switch (e.timing) {
-      case InputTiming::At: due = now() >= e.time; break;
-      case InputTiming::After: due = now() >= lastEventTime_ + e.time; break;
-      case InputTiming::OnWait: due = waitGeneration_ > generationAtLastEvent_; break;
-    }
-    if (!due) return;
-    ++nextEvent_;
+void HeadlessPlatform::checkIdle() {
+  if (waitDepth_ == 0 || idleReported_ || !pending_.empty()) return;
+  // A 'wait' event cannot fire before another wait begins, so while the engine
+  // waits only a timed event can still bring input.
+  if (nextEvent_ < events_.size() && events_[nextEvent_].timing != InputTiming::OnWait) return;
+  const uint32_t t = now();
+  const uint32_t since = std::max(waitStartedAt_, lastEventTime_);
+  if (t - since < options_.idleLimitMs) return;
+  idleReported_ = true;
+  pending_.push_back(Message{MsgId::IdleQuit, 0, 0, 0});
+}
+
+bool HeadlessPlatform::due(const InputEvent& e) {
+  switch (e.timing) {
+    case InputTiming::At: return now() >= e.time;
+    case InputTiming::After: return now() - lastEventTime_ >= e.time;
+    case InputTiming::OnWait: return waitDepth_ > 0 && waitGeneration_ > generationAtLastEvent_;
+  }
+  return false;
+}
+
+void HeadlessPlatform::fireDueEvents() {
+  while (nextEvent_ < events_.size() && due(events_[nextEvent_])) {
+    const InputEvent& e = events_[nextEvent_++];
     lastEventTime_ = now();
     generationAtLastEvent_ = waitGeneration_;
-    fire(e, queue);
+    fire(e);
   }
 }
 
-void HeadlessPlatform::fire(const InputEvent& e, MessageQueue* queue) {
-  auto post = [&](MsgId id, int32_t param = 0) {
-    Message m{id, mouseX_, mouseY_, param};
-    if (queue)
-      queue->post(m);
-    else
-      pending_.push_back(m);
+void HeadlessPlatform::fire(const InputEvent& e) {
+  auto post = [&](MsgId id, int32_t param = 0) { pending_.push_back(Message{id, mouseX_, mouseY_, param}); };
+  auto moveTo = [&] {
+    mouseX_ = e.x;
+    mouseY_ = e.y;
+    post(MsgId::MouseMove);
   };
   switch (e.kind) {
-    case InputKind::Move:
-      mouseX_ = e.x, mouseY_ = e.y;
-      post(MsgId::MouseMove);
-      break;
+    case InputKind::Move: moveTo(); break;
     case InputKind::Click:
     case InputKind::RightClick: {
       const bool left = e.kind == InputKind::Click;
-      mouseX_ = e.x, mouseY_ = e.y;
-      post(MsgId::MouseMove);
+      moveTo();
       post(left ? MsgId::LButtonDown : MsgId::RButtonDown);
       post(left ? MsgId::LButtonUp : MsgId::RButtonUp);
       break;
     }
     case InputKind::Down:
-      mouseX_ = e.x, mouseY_ = e.y;
+      moveTo();
       leftDown_ = true;
-      post(MsgId::MouseMove);
       post(MsgId::LButtonDown);
       break;
     case InputKind::Up:
-      mouseX_ = e.x, mouseY_ = e.y;
+      moveTo();
       leftDown_ = false;
-      post(MsgId::MouseMove);
       post(MsgId::LButtonUp);
       break;
     case InputKind::Wheel: post(MsgId::MouseWheel, e.value); break;
     case InputKind::Key: {
-      const int32_t code = (e.value >= 'a' && e.value <= 'z') ? e.value - 'a' + 'A' : e.value;
+      const int32_t code = e.value;
       post(MsgId::KeyDown, code);
-      if (e.text.size() == 1 || code == kKeyEnter || code == kKeySpace || code == kKeyEscape)
-        post(MsgId::Char, e.text.size() == 1 ? static_cast<unsigned char>(e.text[0]) : code);
+      // A printable key and space, enter, escape, tab and backspace also type a character.
+      if (e.text.size() == 1)
+        post(MsgId::Char, static_cast<unsigned char>(e.text[0]));
+      else if (code == kKeySpace || code == kKeyEnter || code == kKeyEscape || code == kKeyTab ||
+               code == kKeyBackspace)
+        post(MsgId::Char, code);
       post(MsgId::KeyUp, code);
       break;
     }
@@ -126,7 +140,11 @@ void HeadlessPlatform::fire(const InputEvent& e, MessageQueue* queue) {
     case InputKind::Menu: post(MsgId::Command, e.value); break;
     case InputKind::Answer: answers_.push_back(e.text); break;
     case InputKind::Text: texts_.push_back(e.text); break;
-    case InputKind::Screenshot: writeScreenshot(e.text); break;
+    case InputKind::Screenshot:
+      if (!writeScreenshot(e.text) && options_.diagnostics)
+        std::fprintf(options_.diagnostics, "orvn: input line %d: cannot write screenshot %s\n", e.line,
+                     e.text.c_str());
+      break;
     case InputKind::Close: post(MsgId::Close); break;
     case InputKind::Post: post(MsgId::User, e.value); break;
   }
@@ -168,30 +186,50 @@ void HeadlessPlatform::present(const FrameView& display, const PixelRect& rect) 
   }
 }
 
+bool HeadlessPlatform::nextAnswer(std::string& word, bool take) {
+  if (!answers_.empty()) {
+    word = answers_.front();
+    if (take) answers_.erase(answers_.begin());
+    return true;
+  }
+  for (size_t i = nextEvent_; i < events_.size(); ++i) {
+    if (events_[i].kind != InputKind::Answer) continue;
+    word = events_[i].text;
+    if (take) events_.erase(events_.begin() + static_cast<std::ptrdiff_t>(i));
+    return true;
+  }
+  return false;
+}
+
 BoxAnswer HeadlessPlatform::messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                                        BoxIcon) {
-  boxes_.push_back(BoxRecord{std::string(captionCp932), std::string(textCp932)});
-  if (options_.boxLog) {
-    std::string line = "box: " + Cp932ToLogText(captionCp932) + "\t" + Cp932ToLogText(textCp932) + "\n";
-    std::fputs(line.c_str(), options_.boxLog);
-    std::fflush(options_.boxLog);
-  }
-  if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
-  // A Yes/No box takes the next answer event: one already fired, else the next one in the file.
-  std::string answer;
-  if (!answers_.empty()) {
-    answer = answers_.front();
-    answers_.erase(answers_.begin());
+  WriteBoxLogLine(options_.boxLog, captionCp932, textCp932);
+  BoxAnswer answer = BoxAnswer::Ok;
+  std::string word;
+  if (buttons == BoxButtons::Ok) {
+    // An "answer ok" meant for this box is used up; a yes or no is kept for a later Yes/No box.
+    if (nextAnswer(word, false) && word == "ok") nextAnswer(word, true);
   } else {
-    for (size_t i = nextEvent_; i < events_.size(); ++i) {
-      if (events_[i].kind == InputKind::Answer) {
-        answer = events_[i].text;
-        events_.erase(events_.begin() + static_cast<long>(i));
-        break;
-      }
-    }
+    answer = nextAnswer(word, true) && word == "no" ? BoxAnswer::No : BoxAnswer::Yes;
   }
-  return answer == "no" ? BoxAnswer::No : BoxAnswer::Yes;
+  boxes_.push_back(BoxRecord{std::string(captionCp932), std::string(textCp932), buttons, answer});
+  return answer;
+}
+
+bool HeadlessPlatform::takeTextAnswer(std::string& cp932) {
+  std::string utf8;
+  if (!texts_.empty()) {
+    utf8 = texts_.front();
+    texts_.erase(texts_.begin());
+  } else {
+    auto it = std::find_if(events_.begin() + static_cast<std::ptrdiff_t>(nextEvent_), events_.end(),
+                           [](const InputEvent& e) { return e.kind == InputKind::Text; });
+    if (it == events_.end()) return false;
+    utf8 = it->text;
+    events_.erase(it);
+  }
+  cp932 = Utf8ToCp932(utf8);
+  return true;
 }
 
 FrameView HeadlessPlatform::windowPicture() const { return FrameView{picture_.data(), width_, height_, stride_}; }

@@ -1,6 +1,11 @@
 #pragma once
 // The test backend: a virtual clock, scripted input, boxes written to standard
 // error, and a copy of the window's picture for screenshots.
+//
+// The virtual clock advances only when the engine sleeps or yields: by the
+// requested time, and at least 1 ms per call, so a 10 s wait costs no real
+// time and a run is the same on every machine. With realtime set it follows
+// the wall clock instead.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +17,7 @@ struct HeadlessOptions {
   bool realtime = false;         // follow the wall clock instead of the virtual one
   uint32_t idleLimitMs = 60000;  // end a run that waits for the player with no input left
   std::FILE* boxLog = stderr;    // where "box:" lines go (nullptr: nowhere)
+  std::FILE* diagnostics = stderr;  // where failed screenshots are reported (nullptr: nowhere)
 };
 
 class HeadlessPlatform : public Platform {
@@ -36,8 +42,14 @@ class HeadlessPlatform : public Platform {
   void destroyWindow() override { windowOpen_ = false; }
   void setTitle(std::string_view titleCp932) override { title_ = std::string(titleCp932); }
   void present(const FrameView& display, const PixelRect& rect) override;
+  // OK boxes are answered OK; a Yes/No box takes the next answer event (one
+  // that has fired and not been used, else the next one in the file), else Yes.
   BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                        BoxIcon icon) override;
+
+  // The answer for an input dialog: the next text event (fired and not used,
+  // else the next one in the file), converted to CP932. False when there is none.
+  bool takeTextAnswer(std::string& cp932);
 
   // What the window shows: bottom-up 24-bit rows, as the display surface.
   FrameView windowPicture() const;
@@ -46,25 +58,35 @@ class HeadlessPlatform : public Platform {
   struct BoxRecord {
     std::string caption;  // CP932
     std::string text;     // CP932
+    BoxButtons buttons = BoxButtons::Ok;
+    BoxAnswer answer = BoxAnswer::Ok;
   };
   const std::vector<BoxRecord>& boxes() const { return boxes_; }
   const std::string& title() const { return title_; }
   bool windowShown() const { return shown_; }
+  bool windowOpen() const { return windowOpen_; }
+  // Input events that have not fired yet.
+  size_t eventsLeft() const { return events_.size() - nextEvent_; }
 
  private:
-  void fireDueEvents(MessageQueue* queue);
-  void fire(const InputEvent& event, MessageQueue* queue);
+  void fireDueEvents();
+  bool due(const InputEvent& event);
+  void fire(const InputEvent& event);
+  void checkIdle();
+  // The next answer word: fired and unused first, else the next answer event of the file.
+  // When take is false, it is left in place.
+  bool nextAnswer(std::string& word, bool take);
 
   HeadlessOptions options_;
   uint32_t virtualNow_ = 0;
   uint64_t realStartMs_ = 0;
   std::vector<InputEvent> events_;
   size_t nextEvent_ = 0;
-  uint32_t lastEventTime_ = 0;  // for events timed relative to the previous one
+  uint32_t lastEventTime_ = 0;    // when the previous event fired
   std::vector<Message> pending_;  // fired, not yet delivered to the queue
-  bool inPlayerWait_ = false;
+  int waitDepth_ = 0;             // player waits in progress (a menu may wait inside a click wait)
   uint64_t waitGeneration_ = 0;         // counts the player waits begun
-  uint64_t generationAtLastEvent_ = 0;  // a 'wait' event needs a wait begun after the last event
+  uint64_t generationAtLastEvent_ = 0;  // a 'wait' event needs a wait begun after the previous event
   uint32_t waitStartedAt_ = 0;
   bool idleReported_ = false;
   bool ctrlDown_ = false;
@@ -76,8 +98,8 @@ class HeadlessPlatform : public Platform {
   int height_ = 480;
   int stride_ = 0;
   std::vector<uint8_t> picture_;
-  std::vector<std::string> answers_;  // "yes", "no", "ok", queued by answer events
-  std::vector<std::string> texts_;    // queued by text events for input dialogs
+  std::vector<std::string> answers_;  // fired answer words not used yet
+  std::vector<std::string> texts_;    // fired texts (UTF-8) not used yet
   std::string title_;
   bool shown_ = false;
   bool windowOpen_ = false;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/box_log.h"
 #include "platform/encoding.h"
+#include "platform/png_file.h"
 
 namespace {
 
@@ -39,6 +41,12 @@ int32_t KeyCode(SDL_Keycode key) {
 
 SdlPlatform::SdlPlatform(SdlOptions options) : options_(options) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Ctrl+C and SIGTERM end the program as usual; the window's close button is
+  // the player's close request, reported once (not again as a quit).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Whole-number scaling keeps every game pixel a sharp square.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   ok_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
 }
 
@@ -49,7 +57,10 @@ SdlPlatform::~SdlPlatform() {
 
 uint32_t SdlPlatform::now() { return SDL_GetTicks(); }
 
-void SdlPlatform::sleep(uint32_t ms) { SDL_Delay(ms); }
+void SdlPlatform::sleep(uint32_t ms) {
+  flush();
+  SDL_Delay(ms);
+}
 
 int SdlPlatform::chooseScale(int width, int height) const {
   if (options_.scale > 0) return options_.scale;
@@ -68,9 +79,10 @@ void SdlPlatform::createWindow(int width, int height) {
   window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_, height * scale_,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return;
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  // No vsync: the engine copies to the window many times a frame (text, effects)
+  // and must not block on each copy.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   resizeWindow(width, height);
 }
 
@@ -84,6 +96,7 @@ void SdlPlatform::resizeWindow(int width, int height) {
   texture_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, width, height)
                        : nullptr;
   mirror_.assign(static_cast<size_t>(width) * height * 3, 0);
+  if (texture_) SDL_UpdateTexture(texture_, nullptr, mirror_.data(), width * 3);
   redraw();
 }
 
@@ -122,10 +135,16 @@ void SdlPlatform::present(const FrameView& display, const PixelRect& rect) {
     SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
     SDL_UpdateTexture(texture_, &area, mirror_.data() + y0 * rowBytes + 3 * x0, static_cast<int>(rowBytes));
   }
-  redraw();
+  // Shown when the engine next waits or yields, so that many small copies cost one redraw.
+  dirty_ = true;
+}
+
+void SdlPlatform::flush() {
+  if (dirty_) redraw();
 }
 
 void SdlPlatform::redraw() {
+  dirty_ = false;
   if (!renderer_) return;
   int outW = 0, outH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
@@ -189,8 +208,9 @@ void SdlPlatform::pollEvents(MessageQueue& queue) {
         const int32_t code = KeyCode(e.key.keysym.sym);
         if (!code) break;
         queue.post(Message{e.type == SDL_KEYDOWN ? MsgId::KeyDown : MsgId::KeyUp, mouseX_, mouseY_, code});
-        // Enter and Escape produce no text input but are characters to the engine.
-        if (e.type == SDL_KEYDOWN && (code == kKeyEnter || code == kKeyEscape || code == kKeyBackspace))
+        // Enter, Escape, Backspace and Tab produce no text input but are characters to the engine.
+        if (e.type == SDL_KEYDOWN &&
+            (code == kKeyEnter || code == kKeyEscape || code == kKeyBackspace || code == kKeyTab))
           queue.post(Message{MsgId::Char, mouseX_, mouseY_, code});
         break;
       }
@@ -202,9 +222,13 @@ void SdlPlatform::pollEvents(MessageQueue& queue) {
       default: break;
     }
   }
+  flush();
 }
 
 bool SdlPlatform::keyDown(int32_t key) {
+  // The live state, as the asynchronous key state of the system: take what the
+  // window system has reported so far (the events stay queued for pollEvents).
+  SDL_PumpEvents();
   if (key == kMouseLeft || key == kMouseRight) {
     const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
     return buttons & SDL_BUTTON(key == kMouseLeft ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT);
@@ -240,6 +264,8 @@ void SdlPlatform::cursorPosition(int& x, int& y) {
 
 BoxAnswer SdlPlatform::messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                                   BoxIcon icon) {
+  WriteBoxLogLine(options_.boxLog, captionCp932, textCp932);
+  flush();
   const std::string caption = Cp932ToUtf8(captionCp932), text = Cp932ToUtf8(textCp932);
   Uint32 flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
                  : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
@@ -263,4 +289,15 @@ BoxAnswer SdlPlatform::messageBox(std::string_view captionCp932, std::string_vie
   if (SDL_ShowMessageBox(&data, &pressed) != 0) return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Yes;
   if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
   return pressed == 2 ? BoxAnswer::No : BoxAnswer::Yes;
+}
+
+bool SdlPlatform::writeScreenshot(const std::string& pngPath) const {
+  if (width_ <= 0 || height_ <= 0 || mirror_.empty()) return false;
+  // The mirror is top-down without padding; PNG files are written from bottom-up rows.
+  const int stride = ((width_ * 24 + 31) / 32) * 4;
+  std::vector<uint8_t> rows(static_cast<size_t>(stride) * height_);
+  for (int y = 0; y < height_; ++y)
+    std::memcpy(rows.data() + static_cast<size_t>(height_ - 1 - y) * stride,
+                mirror_.data() + static_cast<size_t>(y) * width_ * 3, static_cast<size_t>(width_) * 3);
+  return WritePng(pngPath, FrameView{rows.data(), width_, height_, stride});
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The real backend: an SDL2 window that shows the game picture scaled by a
 // whole factor with its aspect kept, real input and system message boxes.
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -10,7 +12,8 @@ struct SDL_Renderer;
 struct SDL_Texture;
 
 struct SdlOptions {
-  int scale = 0;  // 0: the largest whole factor that fits the screen
+  int scale = 0;                // 0: the largest whole factor that fits the screen
+  std::FILE* boxLog = stderr;   // where "box:" lines go (nullptr: nowhere)
 };
 
 class SdlPlatform : public Platform {
@@ -36,9 +39,15 @@ class SdlPlatform : public Platform {
   BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                        BoxIcon icon) override;
 
+  // A PNG of what the window shows, in game pixels.
+  bool writeScreenshot(const std::string& pngPath) const;
+  // The whole-number factor the window is drawn at.
+  int scale() const { return scale_; }
+
  private:
   int chooseScale(int width, int height) const;
   void redraw();
+  void flush();  // redraws when a copy to the window is not shown yet
   // Window pixels to game pixels.
   void toGame(int wx, int wy, int& gx, int& gy) const;
 
@@ -51,6 +60,7 @@ class SdlPlatform : public Platform {
   int height_ = 0;
   int scale_ = 1;
   std::vector<uint8_t> mirror_;  // top-down BGR copy of what the window shows
+  bool dirty_ = false;
   int mouseX_ = 0;
   int mouseY_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "../support/game_fixture.h"
 #include "graphics/archive_picture.h"
 #include "graphics/archives.h"
+#include "graphics/bmp.h"
 #include "tools/lzss_encoder.h"
 #include "tools/spb_encoder.h"
 
@@ -21,9 +22,9 @@ namespace {
 TEST(DamagedArchives, NeverCrashAndFailOnlyWithTheSpecifiedErrors) {
   const std::string bmp =
       MakeBmp24(21, 13, [](int x, int y) { return uint32_t(x * 12) << 16 | uint32_t(y * 19); });
-  DecodedPicture picture;
-  ASSERT_TRUE(ReadBmpBytes(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), picture));
-  const auto spb = EncodeSpb(picture.bitmap);
+  DibBitmap picture;
+  ASSERT_TRUE(LoadBmpMemory(picture, reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
+  const auto spb = EncodeSpb(picture);
   const auto lzss = CompressLzss(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size());
   const std::string good =
       BuildArchiveBytes({{"a.bmp", 1, std::string(spb.begin(), spb.end())},
@@ -62,10 +63,10 @@ TEST(DamagedArchives, NeverCrashAndFailOnlyWithTheSpecifiedErrors) {
       try {
         ArchiveEntry entry;
         if (FindArchiveEntry(engine, name, entry) && std::string(name).find(".bmp") != std::string::npos) {
-          DecodedPicture decoded;
+          DibBitmap decoded;
           if (DecodeArchivePicture(engine, entry, decoded)) {
             ++pictures;
-            EXPECT_EQ(decoded.bitmap.pixels.size(), size_t(decoded.bitmap.stride) * decoded.bitmap.height);
+            EXPECT_EQ(decoded.pixels.size(), size_t(decoded.stride) * decoded.height);
           }
         }
         std::string path = name;

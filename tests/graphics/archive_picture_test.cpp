@@ -7,6 +7,7 @@
 
 #include "../support/archive_fixture.h"
 #include "../support/game_fixture.h"
+#include "graphics/bmp.h"
 #include "tools/lzss_encoder.h"
 #include "tools/spb_encoder.h"
 
@@ -36,9 +37,9 @@ std::string Lzss(const std::string& s) {
   return Coded(CompressLzss(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
 }
 DibBitmap BitmapOf(const std::string& bmp) {
-  DecodedPicture picture;
-  EXPECT_TRUE(ReadBmpBytes(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), picture));
-  return picture.bitmap;
+  DibBitmap picture;
+  EXPECT_TRUE(LoadBmpMemory(picture, reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
+  return picture;
 }
 
 // An 8-bit BMP of 3 x 2 with a 4-entry palette.
@@ -73,19 +74,22 @@ TEST(ArchivePicture, SpbAndLzssEntriesDecodeToTheirPictures) {
                                   {"cg\\lzss.bmp", 2, Lzss(bmp), int64_t(bmp.size())},
                                   {"cg\\eight.bmp", 2, Lzss(eight), int64_t(eight.size())}}));
   for (const char* name : {"cg/spb.bmp", "CG/LZSS.BMP"}) {
-    DecodedPicture picture;
+    DibBitmap picture;
     ASSERT_TRUE(DecodeArchivePicture(g.engine, g.entry(name), picture)) << name;
-    EXPECT_EQ(picture.bitmap.width, 13) << name;
-    EXPECT_EQ(picture.bitmap.height, 7) << name;
-    EXPECT_EQ(picture.bitmap.bitCount, 24) << name;
-    EXPECT_EQ(picture.bitmap.pixels, expected.pixels) << name;
+    EXPECT_TRUE(HasPicture(picture)) << name;  // a whole bitmap with its header block
+    EXPECT_EQ(picture.width, 13) << name;
+    EXPECT_EQ(picture.height, 7) << name;
+    EXPECT_EQ(picture.bitCount, 24) << name;
+    EXPECT_EQ(picture.pixels, expected.pixels) << name;
   }
-  DecodedPicture picture;
+  DibBitmap picture;
   ASSERT_TRUE(DecodeArchivePicture(g.engine, g.entry("cg/eight.bmp"), picture));
-  EXPECT_EQ(picture.bitmap.bitCount, 8);
-  EXPECT_EQ(picture.bitmap.stride, 4);
-  EXPECT_EQ(picture.palette, std::vector<uint8_t>(eight.begin() + 54, eight.begin() + 70));
-  EXPECT_EQ(picture.bitmap.pixels, std::vector<uint8_t>(eight.begin() + 70, eight.end()));
+  EXPECT_EQ(picture.bitCount, 8);
+  EXPECT_EQ(picture.stride, 4);
+  ASSERT_TRUE(HasPicture(picture));
+  EXPECT_EQ(std::vector<uint8_t>(PaletteOf(picture), PaletteOf(picture) + 16),
+            std::vector<uint8_t>(eight.begin() + 54, eight.begin() + 70));
+  EXPECT_EQ(picture.pixels, std::vector<uint8_t>(eight.begin() + 70, eight.end()));
 }
 
 TEST(ArchivePicture, AnUncompressedEntryIsAnError) {
@@ -93,7 +97,7 @@ TEST(ArchivePicture, AnUncompressedEntryIsAnError) {
   g.game.write("arc.orv", BuildArchiveBytes({{"plain.bmp", 0, MakeBmp24(2, 2, Colour)}}));
   const ArchiveEntry entry = g.entry("plain.bmp");
   const ScriptError e = g.harness.expectError([&] {
-    DecodedPicture picture;
+    DibBitmap picture;
     DecodeArchivePicture(g.engine, entry, picture);
   });
   EXPECT_EQ(Utf8(e.caption), "エラー");
@@ -118,9 +122,10 @@ TEST(ArchivePicture, DamagedEntriesGiveNoPicture) {
   for (const Case& c : cases) {
     PictureGame g;
     g.game.write("arc.orv", BuildArchiveBytes({c.entry}));
-    DecodedPicture picture;
+    DibBitmap picture;
     EXPECT_FALSE(DecodeArchivePicture(g.engine, g.entry("x.bmp"), picture)) << c.what;
-    EXPECT_TRUE(picture.bitmap.pixels.empty()) << c.what;
+    EXPECT_FALSE(HasPicture(picture)) << c.what;
+    EXPECT_TRUE(picture.pixels.empty()) << c.what;
   }
 }
 
@@ -132,9 +137,9 @@ TEST(ArchivePicture, AnLzssStreamThatEndsEarlyLeavesTheRestOfThePictureBlank) {
   const DibBitmap whole = BitmapOf(bmp);
   g.game.write("arc.orv",
                BuildArchiveBytes({{"x.bmp", 2, lzss.substr(0, lzss.size() / 2), int64_t(bmp.size())}}));
-  DecodedPicture picture;
+  DibBitmap picture;
   ASSERT_TRUE(DecodeArchivePicture(g.engine, g.entry("x.bmp"), picture));
-  const std::vector<uint8_t>& pixels = picture.bitmap.pixels;
+  const std::vector<uint8_t>& pixels = picture.pixels;
   ASSERT_EQ(pixels.size(), 8u * 24u);
   EXPECT_EQ(pixels.front(), whole.pixels.front());  // the bottom row came from the stream
   EXPECT_NE(whole.pixels.back(), 0);
@@ -147,6 +152,8 @@ TEST(ArchivePicture, SpbFiles) {
   game.write("pic.spb", Coded(EncodeSpb(expected)));
   DibBitmap picture;
   ASSERT_TRUE(DecodeSpbFile(game.path() + "pic.spb", picture));
+  EXPECT_TRUE(HasPicture(picture));
+  EXPECT_EQ(picture.block.size(), 40u);
   EXPECT_EQ(picture.pixels, expected.pixels);
   EXPECT_FALSE(DecodeSpbFile(game.path() + "missing.spb", picture));
   game.write("short.spb", Coded(EncodeSpb(expected)).substr(0, 10));

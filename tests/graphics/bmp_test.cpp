@@ -320,6 +320,15 @@ TEST(BmpSave, RoundTripsEveryBitDepthWithItsPalette) {
       EXPECT_EQ(back.bitmap.pixels, s.bitmap.pixels);
       EXPECT_EQ(back.bitmap.block, s.bitmap.block);
       EXPECT_FALSE(folder.exists("out.bmp.tmp"));
+      // In memory: the same bytes as the file, read back the same way.
+      std::vector<uint8_t> bytes;
+      ASSERT_TRUE(SaveBmpMemory(s.bitmap, bytes));
+      const std::string file = folder.read("out.bmp");
+      EXPECT_EQ(std::string(bytes.begin(), bytes.end()), file) << bits << "-bit, width " << width;
+      DibBitmap fromMemory;
+      ASSERT_TRUE(LoadBmpMemory(fromMemory, bytes.data(), bytes.size()));
+      EXPECT_EQ(fromMemory.pixels, s.bitmap.pixels);
+      EXPECT_EQ(fromMemory.block, s.bitmap.block);
     }
   }
 }
@@ -371,6 +380,9 @@ TEST(BmpSave, FailsCleanly) {
   GameFolder folder;
   DibBitmap empty;
   EXPECT_FALSE(SaveBmpFile(empty, folder.path() + "e.bmp"));
+  std::vector<uint8_t> bytes = {1, 2, 3};
+  EXPECT_FALSE(SaveBmpMemory(empty, bytes));
+  EXPECT_TRUE(bytes.empty());
   EXPECT_FALSE(folder.exists("e.bmp"));
   Surface s = Filled(2, 2, 0);
   EXPECT_FALSE(SaveBmpFile(s.bitmap, folder.path() + "no/such/folder/x.bmp"));

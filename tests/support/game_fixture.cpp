@@ -109,11 +109,12 @@ InProcessRun RunInProcess(const GameFolder& game, const std::string& inputFile, 
   return run;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText) {
-  return RunBinary(ORVN_BINARY, args, stdinText);
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText, const std::string& cwd) {
+  return RunBinary(ORVN_BINARY, args, stdinText, cwd);
 }
 
-ProgramRun RunBinary(const std::string& program, const std::vector<std::string>& args, const std::string& stdinText) {
+ProgramRun RunBinary(const std::string& program, const std::vector<std::string>& args, const std::string& stdinText,
+                     const std::string& cwd) {
   IsolateTestProcess();
   ProgramRun run;
   char outName[] = "/tmp/orvn-out-XXXXXX", errName[] = "/tmp/orvn-err-XXXXXX", inName[] = "/tmp/orvn-in-XXXXXX";
@@ -125,6 +126,7 @@ ProgramRun RunBinary(const std::string& program, const std::vector<std::string>&
     dup2(inFd, 0);
     dup2(outFd, 1);
     dup2(errFd, 2);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     std::string binary = program;
     argv.push_back(binary.data());

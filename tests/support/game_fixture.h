@@ -55,10 +55,12 @@ struct ProgramRun {
   std::string out;  // standard output
   std::string err;  // standard error
 };
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText = "");
+// The program runs in cwd when it is given, else in the test's folder.
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText = "",
+                      const std::string& cwd = "");
 // A run of another program (an author tool) given by its path.
 ProgramRun RunBinary(const std::string& binary, const std::vector<std::string>& args,
-                     const std::string& stdinText = "");
+                     const std::string& stdinText = "", const std::string& cwd = "");
 
 // An engine whose script is the given UTF-8 text (converted to CP932), scanned
 // for labels, ready for readers and interpreter steps.

@@ -7,7 +7,7 @@
 
 #include "../support/archive_fixture.h"
 #include "../support/game_fixture.h"
-#include "graphics/archive_bmp.h"
+#include "graphics/bmp.h"
 #include "graphics/lzss.h"
 #include "graphics/spb.h"
 #include "tools/archive_tool.h"
@@ -106,11 +106,7 @@ TEST(LzssCoder, CompressesRepeatsAndUsesTheInitialSpaces) {
 
 DibBitmap RandomPicture(std::mt19937& random, int w, int h, unsigned smoothness) {
   DibBitmap b;
-  b.width = w;
-  b.height = h;
-  b.bitCount = 24;
-  b.stride = RowStride(w, 24);
-  b.pixels.assign(size_t(b.stride) * h, 0);
+  EXPECT_TRUE(CreateDibBitmap(b, w, h, 24));
   uint8_t v[3] = {0, 0, 0};
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -136,11 +132,8 @@ TEST(SpbCoder, DecodesBackExactly) {
 
 TEST(SpbCoder, FlatPicturesTakeThreeBitsPerGroup) {
   DibBitmap flat;
-  flat.width = 401;
-  flat.height = 1;
-  flat.bitCount = 24;
-  flat.stride = RowStride(401, 24);
-  flat.pixels.assign(flat.stride, 0x42);
+  ASSERT_TRUE(CreateDibBitmap(flat, 401, 1, 24));
+  std::fill(flat.pixels.begin(), flat.pixels.end(), 0x42);
   // 32 bits of size, per plane 8 bits and 100 groups of 3 bits.
   EXPECT_EQ(EncodeSpb(flat).size(), size_t((32 + 3 * (8 + 100 * 3) + 7) / 8));
 }

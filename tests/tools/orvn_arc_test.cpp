@@ -12,6 +12,7 @@
 #include "../support/game_fixture.h"
 #include "graphics/archive_picture.h"
 #include "graphics/archives.h"
+#include "graphics/bmp.h"
 #include "tools/archive_tool.h"
 
 namespace fs = std::filesystem;
@@ -133,10 +134,10 @@ TEST(OrvnArc, TheEngineReadsWhatItWrites) {
     ArchiveEntry entry;
     ASSERT_TRUE(FindArchiveEntry(engine, name, entry)) << relative;
     if (entry.kind == kArchiveSpb) {
-      DecodedPicture picture, expected;
+      DibBitmap picture, expected;
       ASSERT_TRUE(DecodeArchivePicture(engine, entry, picture)) << relative;
-      ASSERT_TRUE(ReadBmpBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), expected));
-      EXPECT_EQ(picture.bitmap.pixels, expected.bitmap.pixels) << relative;
+      ASSERT_TRUE(LoadBmpMemory(expected, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+      EXPECT_EQ(picture.pixels, expected.pixels) << relative;
       continue;
     }
     std::string path = name;
@@ -144,7 +145,7 @@ TEST(OrvnArc, TheEngineReadsWhatItWrites) {
     EXPECT_EQ(Contents(path), bytes) << relative;
     fs::remove(path);
     if (relative.size() > 4 && Lower(relative.substr(relative.size() - 4)) == ".bmp") {
-      DecodedPicture picture;
+      DibBitmap picture;
       EXPECT_TRUE(DecodeArchivePicture(engine, entry, picture)) << relative;
     }
   }

@@ -1,0 +1,216 @@
+// The orvn program in headless mode: exit statuses, box lines on standard
+// error, the dump file, screenshots and usage errors.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/png_file.h"
+#include "platform/process.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+const char kEndingGame[] = "*define\ngame\n*start\nend\n";
+const char kErrorGame[] = "*define\ngame\n*start\nfoo\n";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST(HeadlessProgram, EndsWithStatusZeroAfterEnd) {
+  GameFolder game, out;
+  game.script(kEndingGame);
+  ProgramRun run = RunProgram({"--headless", "--dump", out.path() + "dump.txt", game.path()});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(out.read("dump.txt"), "end=end\n");
+}
+
+TEST(HeadlessProgram, AScriptErrorIsOneBoxLineAndStatusOne) {
+  GameFolder game, out;
+  game.script(kErrorGame);
+  ProgramRun run = RunProgram({"--headless", "--dump", out.path() + "dump.txt", game.path()});
+  EXPECT_EQ(run.exitStatus, 1);
+  const std::vector<std::string> lines = Lines(run.err);
+  ASSERT_EQ(lines.size(), 1u) << run.err;
+  ASSERT_EQ(run.err.back(), '\n');
+  // Caption, a tab, then the message with its position and excerpt, newlines escaped.
+  const std::string start = "box: 構文エラー\t不正な命令\"foo\"です。\\n\\n0.txt line:4\\n";
+  EXPECT_EQ(lines[0].rfind(start, 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("\\n|*start\\n>foo"), std::string::npos) << lines[0];
+  EXPECT_EQ(out.read("dump.txt"), "end=error\n");
+}
+
+TEST(HeadlessProgram, ACloseRequestFromTheInputFileEndsWithStatusZero) {
+  GameFolder game, out;
+  game.script(kEndingGame);
+  out.write("input.txt", "# close the window while the game starts\n200 close\n");
+  ProgramRun run = RunProgram(
+      {"--headless", "--input", out.path() + "input.txt", "--dump", out.path() + "dump.txt", game.path()});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(out.read("dump.txt"), "end=closed\n");
+}
+
+TEST(HeadlessProgram, ASecondEngineShowsTheStartUpErrorAndEndsWithZero) {
+  GameFolder game, out;
+  game.script(kEndingGame);
+  IsolateTestProcess();  // the program shares this process's runtime folder
+  NamedLock first;
+  ASSERT_TRUE(AcquireNamedLock(first, "MutexDesu2"));
+  ProgramRun run = RunProgram({"--headless", "--dump", out.path() + "dump.txt", game.path()});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.err, "box: 起動エラー\t同時に二つ実行しないでください\n");
+  EXPECT_FALSE(out.exists("dump.txt"));
+}
+
+TEST(HeadlessProgram, ScreenshotHasTheGameSize) {
+  GameFolder game, out;
+  for (auto [first, width, height] : {std::tuple{"", 640, 480}, std::tuple{";mode800\n", 800, 600}}) {
+    SCOPED_TRACE(width);
+    game.script(std::string(first) + kEndingGame);
+    const std::string shot = out.path() + "end" + std::to_string(width) + ".png";
+    ProgramRun run = RunProgram({"--headless", "--screenshot", shot, game.path()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    RgbImage image;
+    ASSERT_TRUE(ReadPng(shot, image));
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+  }
+}
+
+TEST(HeadlessProgram, ScreenshotEventNamesAreRelativeToTheCurrentFolder) {
+  GameFolder game, out;
+  game.script(";mode800\n" + std::string(kEndingGame));
+  out.write("input.txt", "100 screenshot during start.png\n");
+  ProgramRun run = RunProgram({"--headless", "--input=input.txt", game.path()}, "", out.path());
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  RgbImage image;
+  ASSERT_TRUE(ReadPng(out.path() + "during start.png", image));
+  EXPECT_EQ(image.width, 800);
+}
+
+TEST(HeadlessProgram, WithoutGameDirTheCurrentFolderIsTheGame) {
+  GameFolder game;
+  game.script(kEndingGame);
+  ProgramRun run = RunProgram({"--headless", "--dump", "dump.txt"}, "", game.path());
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(game.read("dump.txt"), "end=end\n");
+}
+
+TEST(HeadlessProgram, WithoutGameDirTheProgramsFolderIsTheGameWhenItHoldsAScript) {
+  // A game shipped with the program beside its script, started from another folder.
+  GameFolder game, elsewhere;
+  game.script(kEndingGame);
+  const std::string copy = game.path() + "orvn";
+  std::filesystem::copy_file(ORVN_BINARY, copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  const std::string command =
+      "cd '" + elsewhere.path() + "' && '" + copy + "' --headless --dump '" + elsewhere.path() + "dump.txt'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(elsewhere.read("dump.txt"), "end=end\n");
+}
+
+TEST(HeadlessProgram, RealtimeRunsFollowTheWallClock) {
+  GameFolder game, out;
+  game.script(kEndingGame);
+  out.write("input.txt", "300 close\n");
+  const auto start = std::chrono::steady_clock::now();
+  ProgramRun run = RunProgram({"--headless", "--realtime", "--input", out.path() + "input.txt", "--dump",
+                               out.path() + "dump.txt", game.path()});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  // The close fires 300 ms of wall time after the start, inside the 500 ms start-up wait.
+  EXPECT_EQ(out.read("dump.txt"), "end=closed\n");
+  EXPECT_GE(took, std::chrono::milliseconds(300));
+}
+
+TEST(HeadlessProgram, HelpAndVersion) {
+  ProgramRun help = RunProgram({"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_EQ(help.out.rfind("usage: orvn [OPTIONS] [GAME_DIR]\n", 0), 0u) << help.out;
+  for (const char* option : {"--headless", "--realtime", "--input FILE", "--dump FILE", "--screenshot FILE",
+                             "--audio-out FILE", "--idle-limit MS", "--scale N", "--version"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(help.err, "");
+  ProgramRun version = RunProgram({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out.rfind("orvn ", 0), 0u) << version.out;
+}
+
+TEST(HeadlessProgram, UsageErrorsEndWithStatusTwo) {
+  GameFolder game, other, out;
+  game.script(kEndingGame);
+  other.script(kEndingGame);
+  out.write("bad-input.txt", "0 move 1 1\n\n10 click here\n");
+  out.write("good-input.txt", "0 close\n");
+  const std::string dump = out.path() + "dump.txt";
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--headless", "--bogus", game.path()}, "orvn: unknown option --bogus\n"},
+      {{"--headless", game.path(), "--dump"}, "orvn: --dump needs a value\n"},
+      {{"--headless", "--dump=", game.path()}, "orvn: --dump needs a value\n"},
+      {{"--headless=yes", game.path()}, "orvn: --headless takes no value\n"},
+      {{"--headless", "--idle-limit", "soon", game.path()}, "orvn: --idle-limit needs a number of milliseconds\n"},
+      {{"--headless", "--idle-limit", "-1", game.path()}, "orvn: --idle-limit needs a number of milliseconds\n"},
+      {{"--headless", "--idle-limit", "99999999999", game.path()}, "orvn: --idle-limit needs a number of milliseconds\n"},
+      {{"--headless", "--scale", "0", game.path()}, "orvn: --scale needs a whole number from 1 to 16\n"},
+      {{"--scale=17", game.path()}, "orvn: --scale needs a whole number from 1 to 16\n"},
+      {{"--input", out.path() + "good-input.txt", game.path()}, "orvn: --input, --realtime and --idle-limit need --headless\n"},
+      {{"--realtime", game.path()}, "orvn: --input, --realtime and --idle-limit need --headless\n"},
+      {{"--idle-limit", "5", game.path()}, "orvn: --input, --realtime and --idle-limit need --headless\n"},
+      {{"--headless", game.path(), other.path()}, "orvn: more than one GAME_DIR\n"},
+      {{"--headless", "--dump", dump, game.path() + "missing"}, "orvn: "},
+      {{"--headless", "--input", out.path() + "no-such-input.txt", "--dump", dump, game.path()},
+       "orvn: cannot read input file "},
+      {{"--headless", "--input", out.path() + "bad-input.txt", "--dump", dump, game.path()}, "orvn: "},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    ProgramRun run = RunProgram(c.args);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_FALSE(out.exists("dump.txt")) << "the game must not run";
+  }
+  ProgramRun missing = RunProgram({"--headless", game.path() + "missing"});
+  EXPECT_EQ(missing.err, "orvn: " + game.path() + "missing is not a folder\n");
+  ProgramRun bad = RunProgram({"--headless", "--input", out.path() + "bad-input.txt", game.path()});
+  EXPECT_EQ(bad.err, "orvn: " + out.path() + "bad-input.txt: line 3: click needs X Y (whole numbers)\n");
+  // Usage errors show the usage after the message.
+  ProgramRun unknown = RunProgram({"--bogus"});
+  EXPECT_NE(unknown.err.find("usage: orvn [OPTIONS] [GAME_DIR]"), std::string::npos);
+}
+
+TEST(HeadlessProgram, IdleLimitIsAcceptedButNothingWaitsForThePlayerYet) {
+  // No command waits for the player yet, so no game can reach the idle limit
+  // (status 3): the limit is tested on the headless backend itself. Here a
+  // zero limit must not end a game that never waits.
+  GameFolder game, out;
+  game.script(kEndingGame);
+  ProgramRun run = RunProgram({"--headless", "--idle-limit", "0", "--dump", out.path() + "dump.txt", game.path()});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(out.read("dump.txt"), "end=end\n");
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "x11_helpers.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+std::string TextProperty(::Display* d, Window w, Atom property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(d, w, property, 0, 1024, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 8)
+    text.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return text;
+}
+
+}  // namespace
+
+bool SendCloseRequest(const std::string& display, unsigned long window) {
+  ::Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return true;
+}
+
+unsigned long FindTopLevelByTitle(const std::string& display, const std::string& title) {
+  ::Display* d = XOpenDisplay(display.c_str());
+  if (!d) return 0;
+  const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  unsigned long found = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && !found; ++i) {
+      XWindowAttributes attributes;
+      if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+      if (TextProperty(d, children[i], netName) == title || TextProperty(d, children[i], XA_WM_NAME) == title)
+        found = children[i];
+    }
+    if (children) XFree(children);
+  }
+  XCloseDisplay(d);
+  return found;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Small Xlib helpers for the real-window tests: what a window manager sends
+// when the player clicks a window's close button, and finding a top-level
+// window by its UTF-8 title (boxes set only a UTF-8 title, which xdotool
+// cannot match). Kept apart from the tests because the X11 headers define
+// names like None.
+#include <string>
+
+// Sends WM_DELETE_WINDOW to window on display (":N"); false when the display cannot be opened.
+bool SendCloseRequest(const std::string& display, unsigned long window);
+// A mapped top-level window whose _NET_WM_NAME or WM_NAME is title; 0 when there is none.
+unsigned long FindTopLevelByTitle(const std::string& display, const std::string& title);
