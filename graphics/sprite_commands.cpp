@@ -8,6 +8,7 @@
 #include "core/readers.h"
 #include "core/script_error.h"
 #include "graphics/animation.h"
+#include "graphics/picture_loader.h"
 #include "graphics/sprites.h"
 #include "text/text_window.h"
 #include "text/waits.h"
@@ -36,6 +37,37 @@ SpriteSlot& DefinedSprite(Engine& engine, int32_t n) {
     ScriptFailWith(engine, "エラー", "定義されていないスプライト%sを使おうとしました。", std::to_string(n));
   return *sprite;
 }
+
+// lsp / lsph n, tag, x, y[, opacity]: loads sprite n, shown or hidden. The
+// same tag as loaded keeps the picture and its opacity and restarts at cell 0.
+// A number outside the table loads nothing.
+void LoadSprite(Engine& engine, bool show) {
+  HideTextWindow(engine);
+  const int32_t n = ReadNumberParam(engine);
+  ExpectComma(engine);
+  const StringParam tag = ReadStringParam(engine);
+  ExpectComma(engine);
+  const int32_t x = ReadNumberParam(engine);
+  ExpectComma(engine);
+  const int32_t y = ReadNumberParam(engine);
+  const bool hasOpacity = OptionalComma(engine);
+  const int32_t opacity = hasOpacity ? ReadNumberParam(engine) : 0;
+  SpriteSlot* sprite = FindSprite(engine, n);
+  if (sprite == nullptr) return;
+  if (sprite->tag.size > 0 && sprite->visible) MarkSpriteArea(engine, *sprite);
+  sprite->tag.assign(tag.view());
+  LoadPictureJpegRetry(engine, sprite->surface, tag.view());
+  sprite->x = x;
+  sprite->y = y;
+  if (show) MarkSpriteArea(engine, *sprite);
+  sprite->visible = show ? 1 : 0;
+  // Stored as given: drawing clamps it.
+  if (hasOpacity) sprite->surface.opacity = opacity;
+  RescheduleAnimation(engine);
+}
+
+void CmdLsp(Engine& engine) { LoadSprite(engine, true); }
+void CmdLsph(Engine& engine) { LoadSprite(engine, false); }
 
 void ClearSprite(Engine& engine, SpriteSlot& sprite) {
   sprite.tag.clear();
@@ -236,6 +268,8 @@ void SpriteWait(Engine& engine, int32_t n) {
 }
 
 void RegisterSpriteCommands(CommandRegistry& registry) {
+  BindCommand(registry, "lsp", CmdLsp);
+  BindCommand(registry, "lsph", CmdLsph);
   BindCommand(registry, "csp", CmdCsp);
   BindCommand(registry, "vsp", CmdVsp);
   BindCommand(registry, "cell", CmdCell);
