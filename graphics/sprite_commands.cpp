@@ -1,6 +1,10 @@
 // The sprite commands and the wait for a sprite's animation. Each handler
 // reads its parameters first, then acts; changes are only marked dirty and
 // shown by the next flush.
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <string>
 
@@ -82,6 +86,10 @@ void CmdCsp(Engine& engine) {
   if (n == -1) {
     for (SpriteSlot& sprite : engine.scene.sprites)
       if (sprite.tag.size > 0) ClearSprite(engine, sprite);
+#ifdef __GLIBC__
+    // Many freed pictures at once: the heap gives the memory back to the system.
+    malloc_trim(0);
+#endif
     return;
   }
   SpriteSlot* sprite = FindSprite(engine, n);
