@@ -1,12 +1,12 @@
 // The sprite commands and the wait for a sprite's animation. Each handler
 // reads its parameters first, then acts; changes are only marked dirty and
 // shown by the next flush.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-
-#include <algorithm>
-#include <string>
 
 #include "core/engine.h"
 #include "core/readers.h"
