@@ -22,8 +22,7 @@ constexpr int kWidth = 640, kHeight = 480, kSide = 64;
 constexpr size_t kScreenBytes = size_t(kWidth) * kHeight * 3;
 
 // Nanoseconds of f, the best of several rounds of n calls.
-template <typename F>
-double BestNanoseconds(int n, F f) {
+template <typename F> double BestNanoseconds(int n, F f) {
   double best = 1e18;
   for (int round = 0; round < 5; ++round) {
     const auto start = std::chrono::steady_clock::now();
@@ -43,8 +42,7 @@ double MemcpyScreenNanoseconds() {
 }
 
 // Times the loop of the benchmark and reports it as a ratio to the reference (ns).
-template <typename F>
-void RunAgainst(benchmark::State& state, const char* name, double referenceNs, F f) {
+template <typename F> void RunAgainst(benchmark::State& state, const char* name, double referenceNs, F f) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     f();
@@ -67,7 +65,8 @@ struct SpriteScreen {
     CreateScreenSurfaces(*engine);
     CreateLayerSurfaces(*engine);
     std::mt19937 random(7);
-    for (uint8_t& b : engine->screen.background.bitmap.pixels) b = static_cast<uint8_t>(random());
+    for (uint8_t& b : engine->screen.background.bitmap.pixels)
+      b = static_cast<uint8_t>(random());
     const int cells = animated ? 3 : 1;
     for (int n = 0; n < kSpriteCount; ++n) {
       SpriteSlot& sprite = engine->scene.sprites[n];
@@ -77,7 +76,8 @@ struct SpriteScreen {
       sprite.y = static_cast<int32_t>(random() % (kHeight + kSide)) - kSide / 2;
       Surface& s = sprite.surface;
       CreateSurface(s, 2 * kSide * cells, kSide);
-      for (uint8_t& b : s.bitmap.pixels) b = static_cast<uint8_t>(random());
+      for (uint8_t& b : s.bitmap.pixels)
+        b = static_cast<uint8_t>(random());
       s.mode = kModeAlpha;
       s.cellCount = cells;
       s.stepInterval = 1000;
@@ -120,7 +120,7 @@ BENCHMARK(BM_Compose256AlphaSpritesDirtyArea);
 void BM_AnimationTickNothingDue(benchmark::State& state) {
   SpriteScreen screen(true);
   Engine& e = *screen.engine;
-  AnimationTick(e);  // makes the schedule
+  AnimationTick(e); // makes the schedule
   // The reference: one pass over every picture, as a tick without the schedule would make.
   const double scanNs = BestNanoseconds(2000, [&] {
     RescheduleAnimation(e);
@@ -136,7 +136,8 @@ BENCHMARK(BM_AnimationTickNothingDue);
 void BM_AnimationTickAllStep(benchmark::State& state) {
   SpriteScreen screen(true);
   Engine& e = *screen.engine;
-  for (SpriteSlot& sprite : e.scene.sprites) sprite.surface.stepInterval = 0;
+  for (SpriteSlot& sprite : e.scene.sprites)
+    sprite.surface.stepInterval = 0;
   AnimationTick(e);
   const double composeNs = BestNanoseconds(20, [&] { Compose(e, nullptr); });
   RunAgainst(state, "x_full_compose", composeNs, [&] {
@@ -146,4 +147,4 @@ void BM_AnimationTickAllStep(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimationTickAllStep)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -25,7 +25,7 @@ struct TickPass {
   bool checkedInput = false;
   bool stepped = false;
   bool anyAnimated = false;
-  uint32_t soonest = UINT32_MAX;  // ms from now to the first step still to come
+  uint32_t soonest = UINT32_MAX; // ms from now to the first step still to come
 
   // Steps the picture when it is due and notes when it steps next; false
   // when input is pending and the tick must give way.
@@ -55,7 +55,7 @@ struct TickPass {
   }
 };
 
-}  // namespace
+} // namespace
 
 int32_t EffectiveLoopMode(const Surface& s) {
   return s.loopMode >= kLoopWrap && s.loopMode <= kLoopNone ? s.loopMode : kLoopStop;

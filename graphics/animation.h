@@ -13,7 +13,7 @@ struct AnimationSchedule {
   // The pictures may have changed since the schedule was made: the next tick
   // looks at all of them. Every MarkDirty sets it, as every change of a layer marks its area.
   bool stale = true;
-  bool anyAnimated = false;  // some picture will step; nextDue is when the first does
+  bool anyAnimated = false; // some picture will step; nextDue is when the first does
   uint32_t nextDue = 0;
 };
 

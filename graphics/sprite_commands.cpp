@@ -222,7 +222,7 @@ uint32_t HoldTime(const Surface& s) {
 
 constexpr int32_t kStandStillInterval = 99999;
 
-}  // namespace
+} // namespace
 
 SpriteSlot* FindSprite(Engine& engine, int32_t n) {
   return n >= 0 && n < kSpriteCount ? &engine.scene.sprites[static_cast<size_t>(n)] : nullptr;

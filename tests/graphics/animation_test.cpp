@@ -149,7 +149,7 @@ TEST(Animation, StandingPicturesAnimateHiddenAndUndefinedSpritesDoNot) {
   SpriteSlot& undefined = s.sprite(2);
   undefined.surface = CellPicture({kRed, kGreen});
   Animate(undefined.surface, 50, kLoopWrap, s.now());
-  StandingPicture& left = s.engine->scene.standing[kStandingLeft];  // no tag
+  StandingPicture& left = s.engine->scene.standing[kStandingLeft]; // no tag
   left.surface = CellPicture({kRed, kGreen});
   Animate(left.surface, 50, kLoopWrap, s.now());
 
@@ -163,7 +163,7 @@ TEST(Animation, StandingPicturesAnimateHiddenAndUndefinedSpritesDoNot) {
   s.run("vsp 1, 1\n");
   const uint32_t shownAt = s.now();
   Record(s, hidden.surface, shownAt + 1);
-  EXPECT_EQ(hidden.surface.cell, 1);  // its step time lies long past
+  EXPECT_EQ(hidden.surface.cell, 1); // its step time lies long past
 }
 
 TEST(Animation, ALongWaitStepsOnTime) {
@@ -172,7 +172,7 @@ TEST(Animation, ALongWaitStepsOnTime) {
   Animate(sprite.surface, 100, kLoopWrap, s.now());
   TimedWait(*s.engine, 350);
   EXPECT_EQ(sprite.surface.cell, 0);
-  EXPECT_EQ(sprite.surface.stepTime, 303u);  // steps at 101, 202, 303, not at the wait's coarser beat
+  EXPECT_EQ(sprite.surface.stepTime, 303u); // steps at 101, 202, 303, not at the wait's coarser beat
 }
 
 TEST(Animation, GivesWayToPendingInput) {
@@ -188,7 +188,7 @@ TEST(Animation, GivesWayToPendingInput) {
   AnimationTick(*s.engine);
   EXPECT_EQ(a.surface.cell, 0);
   EXPECT_EQ(b.surface.cell, 0);
-  EXPECT_EQ(AnimationIdleMs(*s.engine), 0u);  // still due
+  EXPECT_EQ(AnimationIdleMs(*s.engine), 0u); // still due
   Message m;
   ASSERT_TRUE(s.engine->messages.take(m));
 
@@ -215,7 +215,7 @@ TEST(Animation, GivesWayToPendingInput) {
 TEST(Animation, TheScheduleFollowsChangesOfTheLayers) {
   SpriteEngine s;
   AnimationTick(*s.engine);
-  EXPECT_EQ(AnimationIdleMs(*s.engine), UINT32_MAX);  // nothing animates
+  EXPECT_EQ(AnimationIdleMs(*s.engine), UINT32_MAX); // nothing animates
 
   // A picture set up elsewhere is found through the area its change marks.
   SpriteSlot& sprite = s.define(40, CellPicture({kRed, kGreen}));
@@ -284,7 +284,7 @@ TEST(Spwait, WaitsForOneRunOfTheAnimation) {
     SpriteWait(*s.engine, 1);
     EXPECT_EQ(s.now(), c.returnsAt) << c.name;
     EXPECT_EQ(sprite.surface.cell, c.cellAtReturn) << c.name;
-    EXPECT_EQ(sprite.surface.stepInterval, c.interval) << c.name;  // put back
+    EXPECT_EQ(sprite.surface.stepInterval, c.interval) << c.name; // put back
     s.platform.sleep(1);
     AnimationTick(*s.engine);
     EXPECT_EQ(sprite.surface.cell, c.cellAfterNextTick) << c.name;
@@ -324,7 +324,7 @@ TEST(Spwait, IsTheCommandAndEndsWhenTheWindowCloses) {
   Animate(sprite.surface, 100, kLoopWrap, s.now());
   s.run("spwait 7\n");
   EXPECT_GE(s.now(), 302u);
-  EXPECT_LE(s.now(), 305u);  // the interpreter's own steps take a millisecond each
+  EXPECT_LE(s.now(), 305u); // the interpreter's own steps take a millisecond each
 
   std::vector<InputEvent> events(1);
   events[0].time = s.now() + 150;
@@ -336,4 +336,4 @@ TEST(Spwait, IsTheCommandAndEndsWhenTheWindowCloses) {
   EXPECT_LE(s.now(), start + 152);
 }
 
-}  // namespace
+} // namespace

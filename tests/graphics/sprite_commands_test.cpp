@@ -19,7 +19,7 @@ TEST(SpriteCommands, CspClearsOneSpriteOrAll) {
   s.run("csp 3\n");
   EXPECT_EQ(s.sprite(3).tag.size, 0);
   EXPECT_FALSE(HasPicture(s.sprite(3).surface));
-  EXPECT_EQ(s.dirty(), (ScreenRect{5, 6, 10, 9}));  // (x, y, x + w + 1, y + h + 1)
+  EXPECT_EQ(s.dirty(), (ScreenRect{5, 6, 10, 9})); // (x, y, x + w + 1, y + h + 1)
   EXPECT_GT(s.sprite(7).tag.size, 0);
 
   // A hidden sprite is cleared without marking anything; a visible one marks its area.
@@ -60,7 +60,7 @@ TEST(SpriteCommands, MspAndAmspMoveAndMarkOldAndNewAreas) {
   s.run("msp 1, 6, -2\n");
   EXPECT_EQ(s.sprite(1).x, 10);
   EXPECT_EQ(s.sprite(1).y, 2);
-  EXPECT_EQ(s.dirty(), (ScreenRect{4, 2, 13, 7}));  // old (4,4)-(7,7) and new (10,2)-(13,5)
+  EXPECT_EQ(s.dirty(), (ScreenRect{4, 2, 13, 7})); // old (4,4)-(7,7) and new (10,2)-(13,5)
   s.clearDirty();
   s.run("amsp 1, 20, 15\n");
   EXPECT_EQ(s.sprite(1).x, 20);
@@ -89,17 +89,17 @@ TEST(SpriteCommands, OpacityOfMspIsAddedAndOfAmspSetBothClamped) {
     int32_t after;
   };
   const Case cases[] = {
-      {-1, "msp 0, 0, 0, -64", 191},  // no opacity counts as 255
+      {-1, "msp 0, 0, 0, -64", 191}, // no opacity counts as 255
       {-1, "msp 0, 0, 0, 10", 255},
       {100, "msp 0, 0, 0, 50", 150},
       {100, "msp 0, 0, 0, -300", 0},
-      {300, "msp 0, 0, 0, 0", 255},  // lsp stores any number; msp clamps it
+      {300, "msp 0, 0, 0, 0", 255}, // lsp stores any number; msp clamps it
       {-1, "amsp 0, 0, 0, 300", 255},
       {-1, "amsp 0, 0, 0, -5", 0},
       {40, "amsp 0, 0, 0, 128", 128},
-      {40, "amsp 0, 3, 3", 40},  // without the parameter the opacity stays
+      {40, "amsp 0, 3, 3", 40}, // without the parameter the opacity stays
       {-1, "msp 0, 1, 1", -1},
-      {2147483647, "msp 0, 0, 0, 2147483647", 255},  // the sum does not overflow
+      {2147483647, "msp 0, 0, 0, 2147483647", 255}, // the sum does not overflow
   };
   for (const Case& c : cases) {
     SpriteEngine s;
@@ -116,7 +116,7 @@ TEST(SpriteCommands, CellSelectsACellWithoutCheckingIt) {
   s.run("cell 5, 2\n");
   s.flush();
   EXPECT_EQ(s.sprite(5).surface.cell, 2);
-  EXPECT_GT(s.sprite(5).surface.stepTime, 40u);  // the time the command ran
+  EXPECT_GT(s.sprite(5).surface.stepTime, 40u); // the time the command ran
   EXPECT_LE(s.sprite(5).surface.stepTime, s.now());
   EXPECT_EQ(s.shown(1, 1), kBlue);
 
@@ -196,7 +196,7 @@ TEST(SpriteCommands, ChangesWaitForTheNextFlush) {
   s.define(2, Filled(2, 2, kRed), 0, 0);
   s.flush();
   s.run("amsp 2, 6, 6\nspstr \"C2\"\nspstr \"P2\"\n");
-  EXPECT_EQ(s.shown(0, 0), kRed);  // nothing shown yet
+  EXPECT_EQ(s.shown(0, 0), kRed); // nothing shown yet
   EXPECT_EQ(s.shown(6, 6), 0u);
   s.flush();
   EXPECT_EQ(s.shown(0, 0), 0u);
@@ -228,4 +228,4 @@ TEST(SpriteCommands, Errors) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -23,12 +23,11 @@ TEST(SpriteLoad, LspAndLsphFillTheSlot) {
   GameFolder game;
   game.write("walk.bmp", WalkBmp());
   game.write("dot.bmp", MakeBmp24(4, 2, [](int, int) { return kWhite; }));
-  game.script(
-      "*define\ngame\n*start\n"
-      "lsp 3, \":c/3,100,0;walk.bmp\", 10, 20\n"
-      "lsph 4, \"dot.bmp\", -5, 7, 300\n"
-      "lsp 5, \":a;dot.bmp\", 0, 0, -20\n"
-      "end\n");
+  game.script("*define\ngame\n*start\n"
+              "lsp 3, \":c/3,100,0;walk.bmp\", 10, 20\n"
+              "lsph 4, \"dot.bmp\", -5, 7, 300\n"
+              "lsp 5, \":a;dot.bmp\", 0, 0, -20\n"
+              "end\n");
   InProcessRun run = RunInProcess(game);
   ASSERT_EQ(run.reason, EndReason::End) << Failure(run);
   const Scene& scene = run.engine->scene;
@@ -47,8 +46,8 @@ TEST(SpriteLoad, LspAndLsphFillTheSlot) {
   const SpriteSlot& dot = scene.sprites[4];
   EXPECT_EQ(dot.visible, 0);
   EXPECT_EQ(dot.x, -5);
-  EXPECT_EQ(dot.surface.opacity, 300);       // stored as given
-  EXPECT_EQ(dot.surface.mode, kModeLeftUp);  // the default transparency mode
+  EXPECT_EQ(dot.surface.opacity, 300);      // stored as given
+  EXPECT_EQ(dot.surface.mode, kModeLeftUp); // the default transparency mode
   EXPECT_EQ(scene.sprites[5].surface.opacity, -20);
   EXPECT_EQ(scene.sprites[5].surface.mode, kModeAlpha);
 }
@@ -57,15 +56,14 @@ TEST(SpriteLoad, TheSameTagKeepsThePictureAndOpacityAndRestartsAtCellZero) {
   GameFolder game;
   game.write("walk.bmp", WalkBmp());
   game.write("dot.bmp", MakeBmp24(4, 2, [](int, int) { return kWhite; }));
-  game.script(
-      "*define\ngame\n*start\n"
-      "lsp 1, \":c/3,100,0;walk.bmp\", 0, 0, 128\n"
-      "cell 1, 2\n"
-      "lsp 1, \":c/3,100,0;walk.bmp\", 6, 7\n"
-      "mov %0, 1\n"
-      "lsp 2, \":c/3,100,0;walk.bmp\", 0, 0, 99\n"
-      "lsp 2, \"dot.bmp\", 0, 0\n"  // another tag: a fresh load
-      "end\n");
+  game.script("*define\ngame\n*start\n"
+              "lsp 1, \":c/3,100,0;walk.bmp\", 0, 0, 128\n"
+              "cell 1, 2\n"
+              "lsp 1, \":c/3,100,0;walk.bmp\", 6, 7\n"
+              "mov %0, 1\n"
+              "lsp 2, \":c/3,100,0;walk.bmp\", 0, 0, 99\n"
+              "lsp 2, \"dot.bmp\", 0, 0\n" // another tag: a fresh load
+              "end\n");
   InProcessRun run = RunInProcess(game);
   ASSERT_EQ(run.reason, EndReason::End) << Failure(run);
   const SpriteSlot& same = run.engine->scene.sprites[1];
@@ -82,12 +80,11 @@ TEST(SpriteLoad, TheSameTagKeepsThePictureAndOpacityAndRestartsAtCellZero) {
 TEST(SpriteLoad, CspThenLspLoadsAgain) {
   GameFolder game;
   game.write("walk.bmp", WalkBmp());
-  game.script(
-      "*define\ngame\n*start\n"
-      "lsp 1, \":c/3,100,0;walk.bmp\", 0, 0, 50\n"
-      "csp 1\n"
-      "lsp 1, \":c/3,100,0;walk.bmp\", 0, 0\n"
-      "end\n");
+  game.script("*define\ngame\n*start\n"
+              "lsp 1, \":c/3,100,0;walk.bmp\", 0, 0, 50\n"
+              "csp 1\n"
+              "lsp 1, \":c/3,100,0;walk.bmp\", 0, 0\n"
+              "end\n");
   InProcessRun run = RunInProcess(game);
   ASSERT_EQ(run.reason, EndReason::End) << Failure(run);
   EXPECT_EQ(run.engine->scene.sprites[1].surface.opacity, -1);
@@ -96,11 +93,10 @@ TEST(SpriteLoad, CspThenLspLoadsAgain) {
 
 TEST(SpriteLoad, NumbersOutsideTheTableLoadNothing) {
   GameFolder game;
-  game.script(
-      "*define\ngame\n*start\n"
-      "lsp 256, \"missing.bmp\", 0, 0\n"
-      "lsph -1, \"missing.bmp\", 0, 0, 10\n"
-      "end\n");
+  game.script("*define\ngame\n*start\n"
+              "lsp 256, \"missing.bmp\", 0, 0\n"
+              "lsph -1, \"missing.bmp\", 0, 0, 10\n"
+              "end\n");
   InProcessRun run = RunInProcess(game);
   EXPECT_EQ(run.reason, EndReason::End) << Failure(run);
 }
@@ -129,11 +125,10 @@ TEST(SpriteLoad, PictureErrorsEndTheRun) {
 
 TEST(SpriteLoad, NoLoadErrorLeavesADefinedSpriteWithoutPicture) {
   GameFolder game;
-  game.script(
-      "*define\nnoloaderror\ngame\n*start\n"
-      "lsp 0, \"missing.bmp\", 0, 0\n"
-      "vsp 0, 0\n"  // defined: no error
-      "end\n");
+  game.script("*define\nnoloaderror\ngame\n*start\n"
+              "lsp 0, \"missing.bmp\", 0, 0\n"
+              "vsp 0, 0\n" // defined: no error
+              "end\n");
   InProcessRun run = RunInProcess(game);
   ASSERT_EQ(run.reason, EndReason::End) << Failure(run);
   EXPECT_GT(run.engine->scene.sprites[0].tag.size, 0);
@@ -146,18 +141,17 @@ TEST(SpriteLoad, ScreenshotsOfAnAnimationWhileSpwaitWaits) {
   GameFolder game;
   game.write("walk.bmp", WalkBmp());
   game.write("dot.bmp", MakeBmp24(4, 4, [](int, int) { return kWhite; }));
-  game.script(
-      "*define\ngame\n*start\n"
-      "lsp 1, \":c;dot.bmp\", 100, 100\n"
-      "lsp 0, \":c/3,1000,0;walk.bmp\", 10, 10\n"
-      "spwait 0\n"
-      "end\n");
+  game.script("*define\ngame\n*start\n"
+              "lsp 1, \":c;dot.bmp\", 100, 100\n"
+              "lsp 0, \":c/3,1000,0;walk.bmp\", 10, 10\n"
+              "spwait 0\n"
+              "end\n");
   const std::string a = game.path() + "a.png", b = game.path() + "b.png", c = game.path() + "c.png";
   // The script starts about half a second in; the steps come about 1 s and 2 s after it.
   InProcessRun run =
       RunInProcess(game, "1000 screenshot " + a + "\n2000 screenshot " + b + "\n3000 screenshot " + c + "\n");
   ASSERT_EQ(run.reason, EndReason::End) << Failure(run);
-  EXPECT_GE(run.platform->now(), 3000u);  // spwait waited for the run and its hold
+  EXPECT_GE(run.platform->now(), 3000u); // spwait waited for the run and its hold
 
   struct Expected {
     std::string file;
@@ -175,4 +169,4 @@ TEST(SpriteLoad, ScreenshotsOfAnAnimationWhileSpwaitWaits) {
   }
 }
 
-}  // namespace
+} // namespace
