@@ -13,6 +13,7 @@ void RegisterSoundDefineCommands(CommandRegistry& registry);
 void RegisterVariableCommands(CommandRegistry& registry);
 void RegisterArchiveCommands(CommandRegistry& registry);
 void RegisterPictureCommands(CommandRegistry& registry);
+void RegisterSpriteCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
@@ -27,4 +28,5 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterVariableCommands(registry);
   RegisterArchiveCommands(registry);
   RegisterPictureCommands(registry);
+  RegisterSpriteCommands(registry);
 }

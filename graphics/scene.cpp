@@ -18,4 +18,5 @@ void ResetSceneDefaults(Engine& engine) {
   scene.allSpritesHidden = false;
   ClearBars(engine.barsAndNumbers);
   ClearNumbers(engine.barsAndNumbers);
+  scene.animation = AnimationSchedule{};
 }

@@ -15,6 +15,8 @@ void DrawTextWindow(Engine&, const ScreenRect*) {}
 
 void DisplayTextLine(Engine&, std::string_view) {}
 
+void HideTextWindow(Engine&) {}
+
 void NewLine(Engine&) {}
 
 void ClearTextPage(Engine&) {}

@@ -38,6 +38,9 @@ void ResetTextDefaults(Engine& engine);
 void DrawTextWindow(Engine& engine, const ScreenRect* clip);
 // Loads the two click-wait cursors.
 void LoadClickCursors(Engine& engine);
+// Hides the text window with the window effect, when it is shown and picture
+// commands erase it; picture commands call it before they compose their screen.
+void HideTextWindow(Engine& engine);
 // Ends the current row: the cursor moves to the start of the next one.
 void NewLine(Engine& engine);
 // Empties the text page: the window background is redrawn and the text layer cleared.

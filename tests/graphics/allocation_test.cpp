@@ -7,6 +7,7 @@
 #include <new>
 
 #include "graphics/bars.h"
+#include "graphics/animation.h"
 #include "graphics/compose.h"
 #include "graphics/draw_surface.h"
 #include "graphics_helpers.h"
@@ -27,6 +28,36 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
+
+// Every wait runs the animation tick, stepping or not.
+TEST(Allocation, AnimationTicksAllocateNothing) {
+  ScreenEngine screen(64, 48);
+  Engine& e = screen.e();
+  for (int n = 0; n < kSpriteCount; ++n) {
+    SpriteSlot& sprite = e.scene.sprites[n];
+    sprite.tag.assign("s");
+    sprite.visible = 1;
+    sprite.x = n % 60;
+    sprite.y = n % 40;
+    sprite.surface = Filled(12, 4, 0x102030 * (n % 5));
+    sprite.surface.cellCount = 3;
+    sprite.surface.loopMode = n % 3;  // wrap, stop, back and forth
+    sprite.surface.stepInterval = n % 2 ? 5 : kPerCellSteps;
+    sprite.surface.cellDurations = {3, 4, 5};
+  }
+  e.scene.standing[kStandingLeft].tag.assign("l");
+  e.scene.standing[kStandingLeft].surface = Filled(8, 8, 0xFFFFFF);
+  e.scene.standing[kStandingLeft].surface.cellCount = 2;
+  e.scene.standing[kStandingLeft].surface.stepInterval = 2;
+
+  const long before = allocations.load();
+  for (int i = 0; i < 100; ++i) {
+    AnimationTick(e);
+    screen.platform.sleep(1);
+  }
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_GT(e.scene.sprites[0].surface.stepTime, 90u);  // they did step, to the end
+}
 
 TEST(Allocation, DrawingAndComposingAllocateNothing) {
   ScreenEngine screen(64, 48);
