@@ -12,6 +12,8 @@ void RegisterMenuDefineCommands(CommandRegistry& registry);
 void RegisterSoundDefineCommands(CommandRegistry& registry);
 void RegisterVariableCommands(CommandRegistry& registry);
 void RegisterArchiveCommands(CommandRegistry& registry);
+void RegisterPictureCommands(CommandRegistry& registry);
+void RegisterSpriteCommands(CommandRegistry& registry);
 void RegisterEffectCommands(CommandRegistry& registry);
 void RegisterSceneCommands(CommandRegistry& registry);
 
@@ -27,6 +29,8 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterSoundDefineCommands(registry);
   RegisterVariableCommands(registry);
   RegisterArchiveCommands(registry);
+  RegisterPictureCommands(registry);
+  RegisterSpriteCommands(registry);
   RegisterEffectCommands(registry);
   RegisterSceneCommands(registry);
 }

@@ -12,6 +12,7 @@
 #include "graphics/effect_table.h"
 #include "graphics/picture_load_settings.h"
 #include "graphics/archives.h"
+#include "graphics/bars.h"
 #include "graphics/plugin_libraries.h"
 #include "graphics/scene.h"
 #include "graphics/standing_layout.h"
@@ -59,6 +60,7 @@ struct Engine {
   std::minstd_rand random;
   ScreenSurfaces screen;
   Scene scene;
+  BarsAndNumbers barsAndNumbers;
   TextWindow textWindow;
   ClickCursors clickCursors;
   TextDisplay textDisplay;

@@ -134,21 +134,6 @@ void CmdWinExec(Engine& engine) {
   if (wait != 0 && started && socket.open()) WaitForProgramSignal(engine);
 }
 
-// True for names that stay inside the game folder: relative, without a drive
-// and without a ".." component ('/' and '\' both separate components).
-bool StaysInGameFolder(std::string_view name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-  if (name.size() >= 2 && name[1] == ':') return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 void CmdFileCreate(Engine& engine) {
   StringParam name = ReadStringParam(engine);
   if (!StaysInGameFolder(name.view())) return;

@@ -21,5 +21,7 @@ void WidenDirtyRect(DirtyRect& d, int32_t x1, int32_t y1, int32_t x2, int32_t y2
 }
 
 void MarkDirty(Engine& engine, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // Every change of a layer marks its area: the animation schedule looks at the pictures again.
+  engine.scene.animation.stale = true;
   WidenDirtyRect(engine.screen.dirtyRect, x1, y1, x2, y2, engine.window.screenWidth, engine.window.screenHeight);
 }

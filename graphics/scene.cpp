@@ -18,4 +18,7 @@ void ResetSceneDefaults(Engine& engine) {
     ClearSurface(picture.surface);
   }
   scene.allSpritesHidden = false;
+  ClearBars(engine.barsAndNumbers);
+  ClearNumbers(engine.barsAndNumbers);
+  scene.animation = AnimationSchedule{};
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/fixed_string.h"
+#include "graphics/animation.h"
 #include "graphics/surface.h"
 
 struct Engine;
@@ -54,6 +55,7 @@ struct Scene {
   // With both set, sprites 0-9, the bars and the numbers are left out of the composition.
   bool modeSaya = false;     // a define-block setting
   bool windowErase = false;  // set while the right-click menu hides the text window
+  AnimationSchedule animation;  // when the next cell step of a sprite or standing picture is due
 };
 
 // Restores the defaults of the standing pictures, sprites, bars, numbers and buttons.

@@ -91,3 +91,17 @@ std::string GameFileForWriting(const std::string& gameFolder, std::string_view n
   if (folder.empty()) return (base / utf8).string();
   return (fs::path(folder) / utf8.substr(slash + 1)).string();
 }
+
+bool StaysInGameFolder(std::string_view name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+  const char first = static_cast<char>(name[0] | 0x20);
+  if (name.size() >= 2 && name[1] == ':' && first >= 'a' && first <= 'z') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}

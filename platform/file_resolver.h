@@ -13,3 +13,7 @@ std::string ResolveGameFile(const std::string& gameFolder, std::string_view name
 // The path to write a file of that name: the existing file when there is one,
 // else the name converted to UTF-8 in its (resolved) folder.
 std::string GameFileForWriting(const std::string& gameFolder, std::string_view name);
+// True for names that stay inside the game folder: relative, without a drive
+// letter ("c:") and without a ".." component ('/' and '\' both separate
+// components).
+bool StaysInGameFolder(std::string_view name);

@@ -61,6 +61,12 @@ class Platform {
   virtual void setTitle(std::string_view titleCp932) = 0;
   // Copies a rectangle of the display picture to the window.
   virtual void present(const FrameView& display, const PixelRect& rect) = 0;
+  // Copies what the window shows into a bottom-up 24-bit picture of the same
+  // format, as far as both overlap. False when the window keeps no picture.
+  virtual bool readWindow(uint8_t* pixels, int width, int height, int stride) {
+    (void)pixels, (void)width, (void)height, (void)stride;
+    return false;
+  }
   // A modal box. Caption and text are CP932.
   virtual BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                                BoxIcon icon) = 0;

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <iconv.h>
 
 #include <algorithm>
@@ -62,8 +63,13 @@ GlyphFace* OpenFace(GlyphRenderer& renderer, const std::string& file) {
 int DrawCodePoint(GlyphRenderer& r, uint32_t code, int penX, int baseline) {
   FT_Face face = r.face->face;
   const FT_UInt index = FT_Get_Char_Index(face, code);
-  if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return 0;
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0) return 0;
   const FT_GlyphSlot slot = face->glyph;
+  // A bold font is a heavier weight: the installed faces have none, so the
+  // outline is widened (by a 24th of the size, as synthesised bold faces are).
+  if (r.bold && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+    FT_Outline_EmboldenXY(&slot->outline, static_cast<FT_Pos>(face->size->metrics.x_ppem) * 64 / 24, 0);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return 0;
   const FT_Bitmap& bitmap = slot->bitmap;
   const int width = 3 * r.glyphWidth, height = 3 * r.glyphHeight;
   const int left = penX + slot->bitmap_left, top = baseline - slot->bitmap_top;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "graphics/animation.h"
 #include "menus/window_procedure.h"
 
 void CollectEvents(Engine& engine) {
@@ -33,8 +34,18 @@ void TimedWait(Engine& engine, uint32_t ms) {
     while (PumpEvents(engine)) {
     }
     if (engine.window.destroyed) return;
+    AnimationTick(engine);
     const uint32_t elapsed = engine.platform.now() - start;
     if (elapsed >= ms) return;
-    engine.platform.sleep(std::min<uint32_t>(ms - elapsed, 10));
+    // Short sleeps keep the window responsive; none outlasts the next animation step.
+    engine.platform.sleep(std::min({ms - elapsed, uint32_t{10}, AnimationIdleMs(engine)}));
   }
+}
+
+bool MessagePending(Engine& engine) {
+  // Every id below the timer's, then every id above it.
+  constexpr auto timer = static_cast<uint8_t>(MsgId::Timer);
+  Message m;
+  return engine.messages.peek(m, static_cast<MsgId>(1), static_cast<MsgId>(timer - 1)) ||
+         engine.messages.peek(m, static_cast<MsgId>(timer + 1), static_cast<MsgId>(UINT8_MAX));
 }

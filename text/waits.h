@@ -18,6 +18,8 @@ bool PumpEvents(Engine& engine);
 bool KeyDown(Engine& engine, int32_t key);
 // Waits ms milliseconds on the engine clock while pumping messages.
 void TimedWait(Engine& engine, uint32_t ms);
+// Whether a message other than the timer's is waiting in the queue (it stays there).
+bool MessagePending(Engine& engine);
 // The trap check of the interpreter step.
 void CheckTraps(Engine& engine);
 void ClearClickTrapLabel(Engine& engine);

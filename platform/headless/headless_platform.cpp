@@ -186,6 +186,15 @@ void HeadlessPlatform::present(const FrameView& display, const PixelRect& rect) 
   }
 }
 
+bool HeadlessPlatform::readWindow(uint8_t* pixels, int width, int height, int stride) {
+  if (picture_.empty()) return false;
+  const int w = std::min(width, width_), h = std::min(height, height_);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(pixels + static_cast<size_t>(height - 1 - y) * stride,
+                picture_.data() + static_cast<size_t>(height_ - 1 - y) * stride_, static_cast<size_t>(std::max(w, 0)) * 3);
+  return true;
+}
+
 bool HeadlessPlatform::nextAnswer(std::string& word, bool take) {
   if (!answers_.empty()) {
     word = answers_.front();

@@ -42,6 +42,7 @@ class HeadlessPlatform : public Platform {
   void destroyWindow() override { windowOpen_ = false; }
   void setTitle(std::string_view titleCp932) override { title_ = std::string(titleCp932); }
   void present(const FrameView& display, const PixelRect& rect) override;
+  bool readWindow(uint8_t* pixels, int width, int height, int stride) override;
   // OK boxes are answered OK; a Yes/No box takes the next answer event (one
   // that has fired and not been used, else the next one in the file), else Yes.
   BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,

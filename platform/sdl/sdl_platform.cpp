@@ -143,6 +143,17 @@ void SdlPlatform::flush() {
   if (dirty_) redraw();
 }
 
+bool SdlPlatform::readWindow(uint8_t* pixels, int width, int height, int stride) {
+  if (!window_ || mirror_.empty()) return false;
+  const int w = std::min(width, width_), h = std::min(height, height_);
+  const size_t rowBytes = static_cast<size_t>(width_) * 3;
+  // The mirror is top-down; the picture bottom-up.
+  for (int y = 0; y < h; ++y)
+    std::memcpy(pixels + static_cast<size_t>(height - 1 - y) * stride, mirror_.data() + y * rowBytes,
+                static_cast<size_t>(std::max(w, 0)) * 3);
+  return true;
+}
+
 void SdlPlatform::redraw() {
   dirty_ = false;
   if (!renderer_) return;

@@ -36,6 +36,7 @@ class SdlPlatform : public Platform {
   void destroyWindow() override;
   void setTitle(std::string_view titleCp932) override;
   void present(const FrameView& display, const PixelRect& rect) override;
+  bool readWindow(uint8_t* pixels, int width, int height, int stride) override;
   BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                        BoxIcon icon) override;
 

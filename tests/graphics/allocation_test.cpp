@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "graphics/bars.h"
+#include "graphics/animation.h"
 #include "graphics/compose.h"
 #include "graphics/draw_surface.h"
 #include "graphics/effect.h"
@@ -29,6 +31,36 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
+
+// Every wait runs the animation tick, stepping or not.
+TEST(Allocation, AnimationTicksAllocateNothing) {
+  ScreenEngine screen(64, 48);
+  Engine& e = screen.e();
+  for (int n = 0; n < kSpriteCount; ++n) {
+    SpriteSlot& sprite = e.scene.sprites[n];
+    sprite.tag.assign("s");
+    sprite.visible = 1;
+    sprite.x = n % 60;
+    sprite.y = n % 40;
+    sprite.surface = Filled(12, 4, 0x102030 * (n % 5));
+    sprite.surface.cellCount = 3;
+    sprite.surface.loopMode = n % 3;  // wrap, stop, back and forth
+    sprite.surface.stepInterval = n % 2 ? 5 : kPerCellSteps;
+    sprite.surface.cellDurations = {3, 4, 5};
+  }
+  e.scene.standing[kStandingLeft].tag.assign("l");
+  e.scene.standing[kStandingLeft].surface = Filled(8, 8, 0xFFFFFF);
+  e.scene.standing[kStandingLeft].surface.cellCount = 2;
+  e.scene.standing[kStandingLeft].surface.stepInterval = 2;
+
+  const long before = allocations.load();
+  for (int i = 0; i < 100; ++i) {
+    AnimationTick(e);
+    screen.platform.sleep(1);
+  }
+  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_GT(e.scene.sprites[0].surface.stepTime, 90u);  // they did step, to the end
+}
 
 TEST(Allocation, DrawingAndComposingAllocateNothing) {
   ScreenEngine screen(64, 48);
@@ -62,6 +94,27 @@ TEST(Allocation, DrawingAndComposingAllocateNothing) {
   // The counter does count: a surface of its own allocates.
   Surface other = Filled(2, 2, 0);
   EXPECT_GT(allocations.load() - before, 0);
+}
+
+TEST(Allocation, BarsAndNumbersDrawWithoutAllocatingOnceRendered) {
+  ScreenEngine screen(64, 48);
+  Engine& e = screen.e();
+  for (int n = 0; n < 5; ++n) {
+    e.barsAndNumbers.bars[n] = Bar{2 * n, 3 * n, 40, 3, 10 * n, 40, 0xFF0000};
+    PrintedNumber& number = e.barsAndNumbers.numbers[10 * n];
+    number.x = 4 * n;
+    number.y = 5 * n;
+    number.width = 4 + n;
+    number.height = 8;
+    number.value = 17 * n;
+    number.colour = 0x00FF00;
+  }
+  const ScreenRect part{5, 5, 40, 30};
+  Compose(e, nullptr);  // renders the numbers' characters once
+  const long before = allocations.load();
+  Compose(e, nullptr);
+  Compose(e, &part);
+  EXPECT_EQ(allocations.load() - before, 0);
 }
 
 // The steps of the effects: only the mask effects allocate, once before

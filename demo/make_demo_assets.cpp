@@ -1,0 +1,186 @@
+// Draws the demo game's pictures into a folder, from which the build packs the
+// demo's archive: a sky background (coded SPB), a standing picture with its
+// mask, an animated sprite, an 8-bit sign (coded LZSS), a photo (stored JPEG)
+// and the click-wait cursors.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "graphics/bmp.h"
+#include "graphics/surface.h"
+
+namespace {
+
+void Put(DibBitmap& b, int x, int y, uint32_t rgb) {
+  uint8_t* p = RowOf(b, y) + 3 * x;
+  p[0] = rgb & 0xFF;
+  p[1] = (rgb >> 8) & 0xFF;
+  p[2] = (rgb >> 16) & 0xFF;
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, double t) {
+  auto channel = [&](int shift) {
+    const double v = ((a >> shift) & 0xFF) * (1 - t) + ((b >> shift) & 0xFF) * t;
+    return static_cast<uint32_t>(std::lround(v)) << shift;
+  };
+  return channel(16) | channel(8) | channel(0);
+}
+
+bool Save(const DibBitmap& b, const std::string& folder, const char* name) {
+  if (SaveBmpFile(b, folder + "/" + name)) return true;
+  std::fprintf(stderr, "make_demo_assets: cannot write %s\n", name);
+  return false;
+}
+
+// A sky from deep blue to pale orange over two rows of hills.
+bool Sky(const std::string& folder) {
+  DibBitmap b;
+  if (!CreateDibBitmap(b, 800, 600, 24)) return false;
+  for (int y = 0; y < 600; ++y) {
+    const uint32_t sky = Mix(0x1B2A6B, 0xF4B183, y / 600.0);
+    const int far = 420;
+    for (int x = 0; x < 800; ++x) {
+      const int hillFar = far + static_cast<int>(25 * std::sin(x / 90.0));
+      const int hillNear = 480 + static_cast<int>(35 * std::sin(x / 140.0 + 2.0));
+      uint32_t c = sky;
+      if (y > hillFar) c = Mix(0x3F5F4A, 0x2C4435, (y - hillFar) / 180.0);
+      if (y > hillNear) c = Mix(0x2E5A2C, 0x1C3A1B, (y - hillNear) / 120.0);
+      Put(b, x, y, c);
+    }
+  }
+  return Save(b, folder, "bg_sky.bmp");
+}
+
+// A figure (head and robe) in the left half and its mask in the right half.
+bool Figure(const std::string& folder) {
+  const int w = 240, h = 480;
+  DibBitmap b;
+  if (!CreateDibBitmap(b, 2 * w, h, 24)) return false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double hx = x - w / 2.0, hy = y - 90.0;
+      const double head = std::sqrt(hx * hx + hy * hy);
+      const double robeHalf = 40 + (y - 150) * 0.22;
+      double cover = 0;
+      uint32_t colour = 0;
+      if (head < 55) {
+        cover = std::min(1.0, 55 - head);
+        colour = Mix(0xF6D7C3, 0xE2B59A, (hy + 55) / 110.0);
+      } else if (y >= 150 && std::abs(hx) < robeHalf) {
+        cover = std::min(1.0, robeHalf - std::abs(hx));
+        colour = Mix(0xB03A48, 0x6B1F2B, (y - 150) / 330.0);
+      }
+      const uint8_t a = static_cast<uint8_t>(std::lround(255 * std::clamp(cover, 0.0, 1.0)));
+      Put(b, x, y, colour);
+      Put(b, w + x, y, (uint32_t(a) << 16) | (uint32_t(a) << 8) | a);
+    }
+  return Save(b, folder, "chara.bmp");
+}
+
+// Four cells of a turning star on a key-colour background (top-left pixel).
+bool Star(const std::string& folder) {
+  const int cell = 64;
+  DibBitmap b;
+  if (!CreateDibBitmap(b, 4 * cell, cell, 24)) return false;
+  for (int c = 0; c < 4; ++c)
+    for (int y = 0; y < cell; ++y)
+      for (int x = 0; x < cell; ++x) {
+        const double dx = x - cell / 2.0 + 0.5, dy = y - cell / 2.0 + 0.5;
+        const double angle = std::atan2(dy, dx) + c * 3.14159265 / 10;
+        const double radius = 14 + 14 * std::pow(std::fabs(std::cos(2.5 * angle)), 3);
+        const bool inside = std::sqrt(dx * dx + dy * dy) < radius;
+        Put(b, c * cell + x, y, inside ? Mix(0xFFF2A0, 0xFFC800, std::sqrt(dx * dx + dy * dy) / 28) : 0xFF00FF);
+      }
+  return Save(b, folder, "star.bmp");
+}
+
+// An 8-bit sign with a small palette: coded LZSS in the archive.
+bool Sign(const std::string& folder) {
+  DibBitmap b;
+  if (!CreateDibBitmap(b, 200, 60, 8)) return false;
+  const uint32_t colours[4] = {0x202020, 0x8B5A2B, 0xD9A066, 0xFFFFFF};
+  uint8_t* palette = PaletteOf(b);
+  for (int i = 0; i < 4; ++i) {
+    palette[4 * i] = colours[i] & 0xFF;
+    palette[4 * i + 1] = (colours[i] >> 8) & 0xFF;
+    palette[4 * i + 2] = (colours[i] >> 16) & 0xFF;
+  }
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const bool border = x < 4 || y < 4 || x >= 196 || y >= 56;
+      const bool plank = (y / 12) % 2 == 0;
+      RowOf(b, y)[x] = border ? 1 : plank ? 2 : 3;
+    }
+  return Save(b, folder, "sign.bmp");
+}
+
+// The click-wait cursors: three cells each, a bouncing triangle.
+bool Cursor(const std::string& folder, const char* name, bool page) {
+  const int cell = 24;
+  DibBitmap b;
+  if (!CreateDibBitmap(b, 3 * cell, cell, 24)) return false;
+  for (int c = 0; c < 3; ++c)
+    for (int y = 0; y < cell; ++y)
+      for (int x = 0; x < cell; ++x) {
+        const int top = 4 + 2 * c, half = (y - top) / 2;
+        const bool inside = y >= top && y < top + 14 && std::abs(x - cell / 2) <= 7 - half;
+        Put(b, c * cell + x, y, inside ? (page ? 0x80C0FF : 0xFFFFFF) : 0x000000);
+      }
+  return Save(b, folder, name);
+}
+
+// A photo-like picture of a room, written as a JPEG.
+bool Room(const std::string& folder) {
+  const int w = 800, h = 600;
+  const std::string path = folder + "/room.jpg";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file);
+  info.image_width = w;
+  info.image_height = h;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 88, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(w * 3);
+  while (info.next_scanline < info.image_height) {
+    const int y = static_cast<int>(info.next_scanline);
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = y < 380 ? Mix(0xE8DCC4, 0xC9B99A, y / 380.0) : Mix(0x7A5230, 0x4E3420, (y - 380) / 220.0);
+      if (x > 520 && x < 700 && y > 90 && y < 300) c = Mix(0x9CC6E8, 0xE9F3FA, (y - 90) / 210.0);  // window
+      if ((x > 515 && x < 525) || (x > 695 && x < 705) || (x > 605 && x < 615 && y > 90 && y < 300)) {
+        if (y > 85 && y < 305) c = 0xFFFFFF;
+      }
+      row[3 * x] = (c >> 16) & 0xFF;
+      row[3 * x + 1] = (c >> 8) & 0xFF;
+      row[3 * x + 2] = c & 0xFF;
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return std::fclose(file) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_demo_assets FOLDER\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  const bool ok = Sky(folder) && Figure(folder) && Star(folder) && Sign(folder) &&
+                  Cursor(folder, "cursor0.bmp", false) && Cursor(folder, "cursor1.bmp", true) && Room(folder);
+  return ok ? 0 : 1;
+}
