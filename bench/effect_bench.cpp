@@ -18,7 +18,8 @@ constexpr size_t kScreenBytes = size_t(kWidth) * kHeight * 3;
 
 void Randomise(Surface& s, uint32_t seed) {
   std::mt19937 random(seed);
-  for (uint8_t& b : s.bitmap.pixels) b = static_cast<uint8_t>(random());
+  for (uint8_t& b : s.bitmap.pixels)
+    b = static_cast<uint8_t>(random());
 }
 
 // An engine with an 800 x 600 window on the virtual clock, the old picture on
@@ -100,4 +101,4 @@ void BM_MaskWipeStep(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskWipeStep);
 
-}  // namespace
+} // namespace

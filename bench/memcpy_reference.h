@@ -26,8 +26,7 @@ inline double MemcpyNanoseconds(size_t bytes) {
 }
 
 // Runs f in the benchmark loop and adds the ratio to memcpy of the bytes.
-template <typename F>
-void RunAgainstMemcpy(benchmark::State& state, size_t bytes, F f) {
+template <typename F> void RunAgainstMemcpy(benchmark::State& state, size_t bytes, F f) {
   const double memcpyNs = MemcpyNanoseconds(bytes);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {

@@ -31,10 +31,10 @@ struct EffectRun {
   Surface& display;
   Surface& work;
   Surface& effect;
-  int32_t width;  // of the screen
+  int32_t width; // of the screen
   int32_t height;
-  ScreenRect r;  // the effect's rectangle cut to the screen
-  bool empty;    // no pixel of the rectangle lies on the screen
+  ScreenRect r; // the effect's rectangle cut to the screen
+  bool empty;   // no pixel of the rectangle lies on the screen
   int32_t duration;
   BlendKernel kernel;
 
@@ -88,7 +88,8 @@ void CopyColumns(EffectRun& run, int64_t first, int64_t last, int64_t step) {
   for (int32_t y = r.y1; y <= r.y2; ++y) {
     const uint8_t* from = RowOf(run.work.bitmap, y);
     uint8_t* to = RowOf(run.display.bitmap, y);
-    for (int64_t x = first; x <= last; x += step) std::memcpy(to + 3 * x, from + 3 * x, 3);
+    for (int64_t x = first; x <= last; x += step)
+      std::memcpy(to + 3 * x, from + 3 * x, 3);
   }
 }
 
@@ -147,7 +148,7 @@ bool Scroll(EffectRun& run, int type) {
   const int32_t strip = horizontal ? 8 : 6;
   const int64_t stepMs = int64_t(run.duration) * (horizontal ? sw : sh) / (horizontal ? 51200 : 38400);
   const int32_t size = horizontal ? sw : sh;
-  const bool fromStart = type == 11 || type == 13;  // the new picture comes in at the left or top
+  const bool fromStart = type == 11 || type == 13; // the new picture comes in at the left or top
   int32_t n = fromStart ? size - strip : 0;
   while (fromStart ? n >= 0 : (horizontal ? n < size - 7 : n <= size - strip)) {
     const uint32_t start = run.now();
@@ -180,7 +181,7 @@ bool Scroll(EffectRun& run, int type) {
 // until the next level is due; a slow one skips the levels its time passed.
 struct Pace {
   uint32_t start;
-  int64_t duration;  // > 0
+  int64_t duration; // > 0
   int64_t last;
 
   int64_t levelAt(int64_t t) const { return 1 + t * (last - 1) / duration; }
@@ -209,7 +210,7 @@ bool CrossFade(EffectRun& run) {
   const ScreenRect& r = run.r;
   CopyRect(run.display, r.x1, r.y1, run.effect, r.x1, r.y1, run.w(), run.h());
   const Pace pace{run.now(), run.duration, 255};
-  uint8_t alpha[2] = {0, 0};  // of the even and the odd bytes of each row of the rectangle
+  uint8_t alpha[2] = {0, 0}; // of the even and the odd bytes of each row of the rectangle
   int parity = 1;
   for (int64_t level = 1;;) {
     alpha[parity] = static_cast<uint8_t>(std::min<int64_t>(level, 255));
@@ -321,7 +322,8 @@ bool Hold(EffectRun& run) {
   const int64_t stepMs = run.duration / 10;
   for (int n = 0; n < 10; ++n) {
     const uint32_t start = run.now();
-    for (int32_t check = 0; check < run.height && PumpEvents(run.engine);) ++check;
+    for (int32_t check = 0; check < run.height && PumpEvents(run.engine);)
+      ++check;
     if (run.engine.window.destroyed) return false;
     ShowWhole(run, run.display);
     SleepUntil(run, start, stepMs);
@@ -335,7 +337,7 @@ void LeaveScreenDirty(Engine& engine) {
   MarkDirty(engine, 0, 0, engine.window.screenWidth - 1, engine.window.screenHeight - 1);
 }
 
-}  // namespace
+} // namespace
 
 void RunEffect(Engine& engine, int32_t type, int32_t durationMs, std::string_view maskTag,
                const ScreenRect* rect) {
@@ -370,38 +372,38 @@ void RunEffect(Engine& engine, int32_t type, int32_t durationMs, std::string_vie
 
   bool endStep = true;
   switch (type) {
-    case 1: break;
-    case 2:
-    case 3: endStep = Blinds(run, true, type == 2); break;
-    case 4:
-    case 5: endStep = Blinds(run, false, type == 4); break;
-    case 6:
-    case 7: endStep = Sweep(run, true, type == 6); break;
-    case 8:
-    case 9: endStep = Sweep(run, false, type == 8); break;
-    case 10: endStep = CrossFade(run); break;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-      // The scrolls move the whole window: the end step covers it all.
-      endStep = Scroll(run, type);
-      run.r = ScreenRect{0, 0, width - 1, height - 1};
-      run.empty = false;
-      break;
-    case 15: endStep = MaskWipe(run, maskTag); break;
-    case 16:
-      if (MosaicSteps(run, true)) LeaveScreenDirty(engine);
-      return;
-    case 17:
-      run.r = ScreenRect{0, 0, width - 1, height - 1};
-      run.empty = false;
-      endStep = MosaicSteps(run, false);
-      break;
-    case 18: endStep = MaskCrossFade(run, maskTag); break;
-    case 90:
-      if (Hold(run)) LeaveScreenDirty(engine);
-      return;
+  case 1: break;
+  case 2:
+  case 3: endStep = Blinds(run, true, type == 2); break;
+  case 4:
+  case 5: endStep = Blinds(run, false, type == 4); break;
+  case 6:
+  case 7: endStep = Sweep(run, true, type == 6); break;
+  case 8:
+  case 9: endStep = Sweep(run, false, type == 8); break;
+  case 10: endStep = CrossFade(run); break;
+  case 11:
+  case 12:
+  case 13:
+  case 14:
+    // The scrolls move the whole window: the end step covers it all.
+    endStep = Scroll(run, type);
+    run.r = ScreenRect{0, 0, width - 1, height - 1};
+    run.empty = false;
+    break;
+  case 15: endStep = MaskWipe(run, maskTag); break;
+  case 16:
+    if (MosaicSteps(run, true)) LeaveScreenDirty(engine);
+    return;
+  case 17:
+    run.r = ScreenRect{0, 0, width - 1, height - 1};
+    run.empty = false;
+    endStep = MosaicSteps(run, false);
+    break;
+  case 18: endStep = MaskCrossFade(run, maskTag); break;
+  case 90:
+    if (Hold(run)) LeaveScreenDirty(engine);
+    return;
   }
   if (!endStep) return;
   if (!run.empty) {

@@ -24,7 +24,7 @@ void CmdWindowEffect(Engine& engine) {
 // print effect: shows what changed since the last flush.
 void CmdPrint(Engine& engine) { ReadAndRunEffect(engine); }
 
-}  // namespace
+} // namespace
 
 void RegisterEffectCommands(CommandRegistry& registry) {
   BindCommand(registry, "windoweffect", CmdWindowEffect);

@@ -122,7 +122,7 @@ ORVN_AVX2 size_t MaskFadeAvx2(uint8_t* out, const uint8_t* o, const uint8_t* n, 
 }
 #endif
 
-}  // namespace
+} // namespace
 
 void CrossFadeRow(BlendKernel kernel, uint8_t* out, const uint8_t* oldBytes, const uint8_t* newBytes,
                   size_t bytes, const uint8_t alpha[2]) {

@@ -10,8 +10,8 @@ constexpr int32_t kEffectUndefined = -1;
 
 struct EffectEntry {
   int32_t type = kEffectUndefined;
-  int32_t duration = 0;  // ms
-  std::string mask;      // image tag of the mask picture (types 15 and 18), loaded when the effect runs
+  int32_t duration = 0; // ms
+  std::string mask;     // image tag of the mask picture (types 15 and 18), loaded when the effect runs
 };
 
 // Entry 0 does nothing, entry 1 is the cut; 2-255 are undefined until `effect` defines them.

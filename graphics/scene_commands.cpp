@@ -135,7 +135,8 @@ void CmdCl(Engine& engine) {
   HideTextWindow(engine);
   const char letter = ReadPositionLetter(engine);
   if (letter == 'a') {
-    for (StandingPicture& picture : engine.scene.standing) RemovePicture(engine, picture);
+    for (StandingPicture& picture : engine.scene.standing)
+      RemovePicture(engine, picture);
   } else if (const int index = PositionIndex(letter); index >= 0) {
     RemovePicture(engine, engine.scene.standing[static_cast<size_t>(index)]);
   }
@@ -157,7 +158,7 @@ void CmdTal(Engine& engine) {
   ReadAndRunEffect(engine);
 }
 
-}  // namespace
+} // namespace
 
 void SetBackground(Engine& engine, std::string_view name) {
   if (name == "black" || name == "white") {

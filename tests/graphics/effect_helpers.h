@@ -27,7 +27,8 @@ inline Surface PatternPicture(int seed, int width, int height) {
   Surface s;
   CreateSurface(s, width, height);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) SetPixel(s, x, y, PatternColour(seed, x, y));
+    for (int x = 0; x < width; ++x)
+      SetPixel(s, x, y, PatternColour(seed, x, y));
   return s;
 }
 
@@ -70,7 +71,7 @@ inline uint32_t FadeBytes(uint32_t oldColour, uint32_t newColour,
 }
 
 struct EffectScreen : ScreenEngine {
-  GameFolder folder;  // screenshots and mask pictures
+  GameFolder folder; // screenshots and mask pictures
   int width, height;
   std::vector<std::string> shots;
 

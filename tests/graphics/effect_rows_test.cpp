@@ -14,7 +14,8 @@ namespace {
 
 std::vector<uint8_t> RandomBytes(std::mt19937& random, size_t n) {
   std::vector<uint8_t> bytes(n);
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  for (uint8_t& b : bytes)
+    b = static_cast<uint8_t>(random());
   return bytes;
 }
 
@@ -64,7 +65,7 @@ TEST(EffectRows, KernelsAgreeOnEveryLengthAndInPlace) {
     const int threshold = int(random() % 512);
     std::vector<std::vector<uint8_t>> fades, wipes, maskFades;
     for (BlendKernel kernel : Kernels()) {
-      std::vector<uint8_t> fade = oldBytes;  // in place: out is the old picture
+      std::vector<uint8_t> fade = oldBytes; // in place: out is the old picture
       CrossFadeRow(kernel, fade.data(), fade.data(), newBytes.data(), bytes, alpha);
       fades.push_back(fade);
       std::vector<uint8_t> wipe = oldBytes;
@@ -94,7 +95,8 @@ TEST(EffectRows, KernelsAgreeOnEveryLengthAndInPlace) {
 
 TEST(EffectRows, MaskWipeTakesTheNewByteUpToTheThreshold) {
   std::vector<uint8_t> mask(256), newBytes(256, 200);
-  for (int m = 0; m < 256; ++m) mask[m] = uint8_t(m);
+  for (int m = 0; m < 256; ++m)
+    mask[m] = uint8_t(m);
   for (BlendKernel kernel : Kernels()) {
     for (int threshold = 0; threshold < 256; ++threshold) {
       std::vector<uint8_t> out(256, 9);
@@ -108,7 +110,8 @@ TEST(EffectRows, MaskWipeTakesTheNewByteUpToTheThreshold) {
 TEST(EffectRows, MaskFadeFollowsThresholdLessMask) {
   std::mt19937 random(5);
   std::vector<uint8_t> mask(4096);
-  for (size_t i = 0; i < mask.size(); ++i) mask[i] = uint8_t(i);  // every mask value, many times
+  for (size_t i = 0; i < mask.size(); ++i)
+    mask[i] = uint8_t(i); // every mask value, many times
   const std::vector<uint8_t> oldBytes = RandomBytes(random, mask.size()),
                              newBytes = RandomBytes(random, mask.size());
   std::vector<uint8_t> out(mask.size());
@@ -123,4 +126,4 @@ TEST(EffectRows, MaskFadeFollowsThresholdLessMask) {
   }
 }
 
-}  // namespace
+} // namespace

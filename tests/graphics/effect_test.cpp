@@ -24,7 +24,7 @@ TEST(Effects, CrossFadeHalfWayBlendsAlternateBytes) {
   EffectScreen s;
   s.screenshotsAfter({0, 510, 511});
   const uint32_t took = s.run(10, 1016);
-  EXPECT_EQ(took, 1016u + 30u);  // the last alpha at the duration, then the effect pause
+  EXPECT_EQ(took, 1016u + 30u); // the last alpha at the duration, then the effect pause
   // Step 1: alpha 1 on the odd bytes of each row, the even ones still old.
   ExpectImage(
       s.shot(0),
@@ -75,9 +75,9 @@ struct StepCase {
   int32_t type;
   int32_t duration;
   ScreenRect rect;
-  uint32_t at;  // ms after the start
+  uint32_t at; // ms after the start
   std::function<bool(int x, int y)> isNew;
-  PixelRule moved;  // for the scrolls: the whole expected picture
+  PixelRule moved; // for the scrolls: the whole expected picture
 };
 
 TEST(Effects, SteppedEffectsShowTheirPatternPartWay) {
@@ -162,16 +162,16 @@ TEST(Effects, EachTypeEndsWithTheNewPictureInItsTime) {
   };
   const ScreenRect part{5, 3, 40, 30};
   const std::vector<EndCase> cases = {
-      {1, 5000, 0, false},              // the cut: no steps and no pause
-      {2, 1600, 16 * 100 + 30, false},  // 16 steps of d / 16
-      {4, 1000, 16 * 62 + 30, false},   // integer step times
-      {6, 48000, 5 * 100 + 30, false},  // p = 0, 24, ..., 96 on a 64-wide screen
-      {8, 42000, 5 * 100 + 30, false},  // p = 0, 24, ..., 96 up to 48 * 1010 / 480 - 1
+      {1, 5000, 0, false},             // the cut: no steps and no pause
+      {2, 1600, 16 * 100 + 30, false}, // 16 steps of d / 16
+      {4, 1000, 16 * 62 + 30, false},  // integer step times
+      {6, 48000, 5 * 100 + 30, false}, // p = 0, 24, ..., 96 on a 64-wide screen
+      {8, 42000, 5 * 100 + 30, false}, // p = 0, 24, ..., 96 up to 48 * 1010 / 480 - 1
       {10, 1016, 1016 + 30, false},
-      {10, 0, 30, false},               // no duration: the fade ends at once
-      {11, 80000, 8 * 100 + 30, true},  // 64 / 8 strips
+      {10, 0, 30, false},              // no duration: the fade ends at once
+      {11, 80000, 8 * 100 + 30, true}, // 64 / 8 strips
       {12, 80000, 8 * 100 + 30, true},
-      {13, 80000, 8 * 100 + 30, true},  // 48 / 6 strips
+      {13, 80000, 8 * 100 + 30, true}, // 48 / 6 strips
       {14, 80000, 8 * 100 + 30, true},
       {17, 1000, 6 * 100 + 30, true},
   };
@@ -216,7 +216,8 @@ void WriteMask(const EffectScreen& s, const std::string& name) {
   Surface mask;
   CreateSurface(mask, 3, 2);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) SetPixel(mask, x, y, 0x804000 | kMaskValues[y][x]);
+    for (int x = 0; x < 3; ++x)
+      SetPixel(mask, x, y, 0x804000 | kMaskValues[y][x]);
   ASSERT_TRUE(SaveBmpFile(mask.bitmap, s.folder.path() + name));
 }
 
@@ -224,7 +225,8 @@ TEST(Effects, MaskIsTiledWithItsBlueByteInEveryChannel) {
   Surface mask;
   CreateSurface(mask, 3, 2);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) SetPixel(mask, x, y, 0x804000 | kMaskValues[y][x]);
+    for (int x = 0; x < 3; ++x)
+      SetPixel(mask, x, y, 0x804000 | kMaskValues[y][x]);
   Surface target;
   CreateSurface(target, 10, 5);
   ASSERT_TRUE(TileEffectMask(mask, target));
@@ -297,11 +299,11 @@ TEST(Effects, SkippingShortensOrCutsEffects) {
     bool skipMode;
     bool ctrl;
     bool effectCut;
-    uint32_t took;  // blinds of 1600 ms
+    uint32_t took; // blinds of 1600 ms
   };
   const std::vector<SkipCase> cases = {
       {false, false, false, 1630},
-      {true, false, false, 16 * 12 + 30},  // 1600 / 8 = 200, 12 ms a step
+      {true, false, false, 16 * 12 + 30}, // 1600 / 8 = 200, 12 ms a step
       {false, true, false, 16 * 12 + 30},
       {true, false, true, 0},
       {false, true, true, 0},
@@ -381,4 +383,4 @@ TEST(Effects, EffectCutWhileSkippingComesBeforeTheTypeCheck) {
   ExpectSurface(s.e().screen.display, EffectScreen::New, "display");
 }
 
-}  // namespace
+} // namespace

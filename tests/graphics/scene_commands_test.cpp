@@ -295,10 +295,10 @@ TEST(SceneCommands, ReloadingMarksTheOldAndTheNewArea) {
   s.picture("wide.bmp", Filled(40, 10, kWhite));
   EXPECT_EQ(s.run().first, "");
   const DirtyRect& dirty = s.engine().screen.dirtyRect;
-  EXPECT_EQ(dirty.x1, 12);  // the new picture's left edge
-  EXPECT_EQ(dirty.y1, 8);   // the old picture's top
-  EXPECT_EQ(dirty.x2, 53);  // 12 + 40 + 1
-  EXPECT_EQ(dirty.y2, 47);  // cut to the screen
+  EXPECT_EQ(dirty.x1, 12); // the new picture's left edge
+  EXPECT_EQ(dirty.y1, 8);  // the old picture's top
+  EXPECT_EQ(dirty.x2, 53); // 12 + 40 + 1
+  EXPECT_EQ(dirty.y2, 47); // cut to the screen
   // Shown, the new picture leaves nothing of the old one behind.
   SceneScript shown("", "bg #0000ff,1\nld c,\":c;tall.bmp\",1\nld c,\":c;wide.bmp\",0\nprint 1");
   shown.picture("tall.bmp", Filled(10, 40, kRed));
@@ -311,14 +311,14 @@ TEST(SceneCommands, ReloadingMarksTheOldAndTheNewArea) {
 TEST(SceneCommands, ClearRemovesStandingPictures) {
   struct Case {
     std::string clear;
-    std::vector<bool> left;  // left, centre, right still there
+    std::vector<bool> left; // left, centre, right still there
     uint32_t took;
   };
   const std::vector<Case> cases = {
       {"cl a,1", {false, false, false}, 0},
       {"cl c,1", {true, false, true}, 0},
       {"cl R,1", {true, true, false}, 0},
-      {"cl x,2,1600", {true, true, true}, 1630},  // nothing cleared, the effect still runs
+      {"cl x,2,1600", {true, true, true}, 1630}, // nothing cleared, the effect still runs
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clear);
@@ -391,4 +391,4 @@ TEST(SceneCommands, ScreenshotDuringAnEffectOfARunningGame) {
       image, [](int x, int) { return x % 16 < 3 ? kRed : kBlue; }, "third step");
 }
 
-}  // namespace
+} // namespace
