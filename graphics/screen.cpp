@@ -31,7 +31,9 @@ void ClearScreenSurfaces(Engine& engine) {
   EmptyDirtyRect(s.dirtyRect);
 }
 
-void PresentDisplay(Engine& engine, const PixelRect& rect) { PresentSurface(engine, engine.screen.display, rect); }
+void PresentDisplay(Engine& engine, const PixelRect& rect) {
+  PresentSurface(engine, engine.screen.display, rect);
+}
 
 void PresentSurface(Engine& engine, const Surface& surface, const PixelRect& rect) {
   if (!engine.window.created || engine.window.destroyed) return;
