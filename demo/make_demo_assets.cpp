@@ -74,9 +74,10 @@ bool Figure(const std::string& folder) {
         cover = std::min(1.0, robeHalf - std::abs(hx));
         colour = Mix(0xB03A48, 0x6B1F2B, (y - 150) / 330.0);
       }
-      const uint8_t a = static_cast<uint8_t>(std::lround(255 * std::clamp(cover, 0.0, 1.0)));
+      // Black mask pixels are opaque, white ones transparent.
+      const uint8_t m = static_cast<uint8_t>(255 - std::lround(255 * std::clamp(cover, 0.0, 1.0)));
       Put(b, x, y, colour);
-      Put(b, w + x, y, (uint32_t(a) << 16) | (uint32_t(a) << 8) | a);
+      Put(b, w + x, y, (uint32_t(m) << 16) | (uint32_t(m) << 8) | m);
     }
   return Save(b, folder, "chara.bmp");
 }
