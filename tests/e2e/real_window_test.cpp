@@ -567,4 +567,33 @@ TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
   }
 }
 
+// A cross-fade in the real window: captured while it runs, the window shows a
+// mixture of the old screen (red) and the new one (blue), equal to neither.
+TEST_F(RealWindow, AFadeInProgressShowsInTheWindow) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\nbg #ff0000,1\nbg #0000ff,10,8000\nend\n");
+  SteppedProgram program({"--scale", "1", game.path()}, display(), scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  uint32_t between = 0, last = 0;
+  const auto deadline = Clock::now() + kPatience;
+  while (program.running() && Clock::now() < deadline && !between) {
+    program.step(40);
+    if (!program.running()) break;
+    const unsigned long window = FindWindow("--pid " + std::to_string(program.pid()));
+    RgbImage shown;
+    if (!window || !Capture(window, scratch_.path() + "fade.png", shown) || shown.width != 640) continue;
+    last = shown.pixel(320, 240);
+    const bool mixture = (last >> 16) > 0 && (last & 0xFF) > 0 && ((last >> 8) & 0xFF) == 0;
+    if (mixture && last != 0xFF0000 && last != 0x0000FF) {
+      between = last;
+      // The whole window shows the mixture (alternate bytes may be one level apart).
+      for (uint32_t corner : {shown.pixel(5, 5), shown.pixel(634, 474)})
+        for (int shift : {16, 8, 0})
+          EXPECT_LE(std::abs(int((corner >> shift) & 0xFF) - int((between >> shift) & 0xFF)), 8) << std::hex << corner;
+    }
+  }
+  EXPECT_NE(between, 0u) << "no capture showed the fade part way; last centre " << std::hex << last;
+  program.finish();
+}
+
 }  // namespace
