@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "graphics/dirty_rect.h"
+#include "graphics/effect_table.h"
 
 struct Engine;
 
@@ -27,3 +28,5 @@ void RunNumberedEffect(Engine& engine, int32_t number, const ScreenRect* rect);
 // Hides the text window first when picture commands erase it, then composes
 // the dirty region and runs the effect on it.
 void ReadAndRunEffect(Engine& engine);
+// Reads an effect definition of `effect` and `windoweffect`: type[, duration[, mask]].
+EffectEntry ReadEffectDefinition(Engine& engine);

@@ -3,11 +3,9 @@
 #include "core/readers.h"
 #include "graphics/effect.h"
 
-namespace {
-
-// windoweffect type[, duration[, mask]]: the cut takes no duration; only the
-// mask effects (15 and 18) take a mask picture.
-void CmdWindowEffect(Engine& engine) {
+// type[, duration[, mask]]: the cut takes no duration; only the mask effects
+// (15 and 18) take a mask picture.
+EffectEntry ReadEffectDefinition(Engine& engine) {
   EffectEntry entry;
   entry.type = ReadNumberParam(engine);
   if (entry.type != 1) {
@@ -18,8 +16,13 @@ void CmdWindowEffect(Engine& engine) {
       entry.mask = ReadStringParam(engine).view();
     }
   }
-  engine.effects.window = std::move(entry);
+  return entry;
 }
+
+namespace {
+
+// windoweffect type[, duration[, mask]].
+void CmdWindowEffect(Engine& engine) { engine.effects.window = ReadEffectDefinition(engine); }
 
 // print effect: shows what changed since the last flush.
 void CmdPrint(Engine& engine) { ReadAndRunEffect(engine); }

@@ -2,30 +2,20 @@
 // the switches of picture loading. Masks and pictures are only named here;
 // they are loaded when they are used.
 #include "core/engine.h"
+#include "graphics/effect.h"
 #include "core/readers.h"
 #include "core/script_error.h"
 #include "graphics/surface.h"
 
 namespace {
 
-// effect n, type[, duration[, mask]]: the cut takes no duration; only the
-// mask effects (15 and 18) take a mask picture.
+// effect n, type[, duration[, mask]].
 void CmdEffect(Engine& engine) {
   const int32_t number = ReadNumberParam(engine);
   if (number < 2 || number > 255)
     ScriptFail(engine, "パラメータエラー", "effect命令の第一パラメータは2～255です。");
   ExpectComma(engine);
-  EffectEntry entry;
-  entry.type = ReadNumberParam(engine);
-  if (entry.type != 1) {
-    ExpectComma(engine);
-    entry.duration = ReadNumberParam(engine);
-    if (entry.type == 15 || entry.type == 18) {
-      ExpectComma(engine);
-      entry.mask = ReadStringParam(engine).view();
-    }
-  }
-  engine.effects.entries[number] = std::move(entry);
+  engine.effects.entries[number] = ReadEffectDefinition(engine);
 }
 
 void CmdEffectBlank(Engine& engine) { engine.effectSettings.pauseMs = ReadNumberParam(engine); }
