@@ -24,11 +24,6 @@ void ClearLocalVariables(Variables& vars) {
   }
 }
 
-void ClearAllVariables(Variables& vars) {
-  vars.numbers.fill(0);
-  for (std::string& s : vars.strings) s.clear();
-}
-
 void ApplyIntLimits(Variables& vars) {
   if (vars.limitedCount == 0) return;
   for (int i = 0; i < kVariableCount; ++i) {

@@ -45,7 +45,6 @@ struct Variables {
 // Index check for %n and $n: indices outside 0-4095 are a script error.
 int32_t CheckVariableIndex(Engine& engine, int32_t index);
 void ClearLocalVariables(Variables& vars);
-void ClearAllVariables(Variables& vars);
 // Clamps every limited variable into its range. Every numeric store that the
 // limits govern calls this after storing.
 void ApplyIntLimits(Variables& vars);
