@@ -2,6 +2,8 @@
 # make test: build and pass every test.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Developers and CI: WERROR=ON makes compiler warnings errors.
+WERROR ?= OFF
 
 .PHONY: all deps configure build run test bench clean
 
@@ -11,7 +13,7 @@ deps:
 	@bash scripts/install-deps
 
 configure: deps
-	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja; fi
+	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G Ninja -DORVN_WERROR=$(WERROR); fi
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -8,12 +8,24 @@
 std::string VariableDump(const Engine& engine, EndReason reason) {
   std::string out;
   for (int i = 0; i < kVariableCount; ++i)
-    if (engine.vars.numbers[i] != 0) out += "%" + std::to_string(i) + "=" + std::to_string(engine.vars.numbers[i]) + "\n";
+    if (engine.vars.numbers[i] != 0)
+      out.append("%")
+          .append(std::to_string(i))
+          .append("=")
+          .append(std::to_string(engine.vars.numbers[i]))
+          .append("\n");
   for (int i = 0; i < kVariableCount; ++i)
-    if (!engine.vars.strings[i].empty()) out += "$" + std::to_string(i) + "=\"" + Cp932ToLogText(engine.vars.strings[i]) + "\"\n";
-  const char* end = reason == EndReason::Error ? "error" : reason == EndReason::Closed ? "closed"
-                    : reason == EndReason::Idle ? "idle" : "end";
-  out += std::string("end=") + end + "\n";
+    if (!engine.vars.strings[i].empty())
+      out.append("$")
+          .append(std::to_string(i))
+          .append("=\"")
+          .append(Cp932ToLogText(engine.vars.strings[i]))
+          .append("\"\n");
+  const char* end = reason == EndReason::Error    ? "error"
+                    : reason == EndReason::Closed ? "closed"
+                    : reason == EndReason::Idle   ? "idle"
+                                                  : "end";
+  out.append("end=").append(end).append("\n");
   return out;
 }
 

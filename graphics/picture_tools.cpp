@@ -111,7 +111,9 @@ void CmdBmpCut(Engine& engine) {
       FillSurface(piece, 0);
       CopyRect(picture, c * width, r * height, piece, 0, 0, width, height);
       std::snprintf(suffix, sizeof suffix, "%d%d.bmp", c, r);
-      WriteToolBmp(engine, "_" + std::string(tag.view()) + suffix, piece.bitmap);
+      std::string name = "_";
+      name.append(tag.view()).append(suffix);
+      WriteToolBmp(engine, name, piece.bitmap);
     }
 }
 
@@ -248,7 +250,8 @@ void CountDifferences(const Surface& picture, DifferenceCounts& counts) {
 }
 
 std::string DifferenceReport(std::string_view tag, const DifferenceCounts& counts) {
-  std::string report = "\"" + std::string(tag) + "\" " + Utf8ToCp932("解析結果") + "\n";
+  std::string report = "\"";
+  report.append(tag).append("\" ").append(Utf8ToCp932("解析結果")).append("\n");
   char line[48];
   for (int i = 0; i < 511; ++i) {
     if (counts[i] == 0) continue;

@@ -107,8 +107,9 @@ TEST(Arrays, TwentyDimensionsAreAllowed) {
 
 TEST(MovRuns, EachStoresItsCountOfValues) {
   for (int k = 3; k <= 10; ++k) {
-    std::string statement = "mov" + std::to_string(k) + " %10";
-    for (int i = 0; i < k; ++i) statement += "," + std::to_string(100 + i);
+    std::string statement = "mov";
+    statement.append(std::to_string(k)).append(" %10");
+    for (int i = 0; i < k; ++i) statement.append(",").append(std::to_string(100 + i));
     auto r = RunScript("", statement);
     ASSERT_FALSE(r->failed()) << statement << ": " << r->message();
     for (int i = 0; i < k; ++i) EXPECT_EQ(r->num(10 + i), 100 + i) << statement;

@@ -75,7 +75,9 @@ struct ScreenScript {
   // Runs the statements before the first line that starts with the text (UTF-8).
   void runTo(const std::string& lineStart) {
     const std::string_view text(engine->script.buffer.data(), engine->script.length);
-    const size_t at = text.find("\n" + Utf8ToCp932(lineStart));
+    std::string line = "\n";
+    line.append(Utf8ToCp932(lineStart));
+    const size_t at = text.find(line);
     ASSERT_NE(at, std::string_view::npos) << lineStart;
     while (size_t(engine->script.cursor) <= at && InterpreterStep(*engine)) {
     }
