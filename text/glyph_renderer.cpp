@@ -108,6 +108,9 @@ void FreeGlyphRenderer(GlyphRenderer& renderer) {
   }
   renderer.faces.clear();
   renderer.face = nullptr;
+  renderer.faceIndex = -1;
+  renderer.faceName.clear();
+  renderer.faceFile.clear();
   if (renderer.library) FT_Done_FreeType(static_cast<FT_Library>(renderer.library));
   renderer.library = nullptr;
 }
@@ -115,17 +118,23 @@ void FreeGlyphRenderer(GlyphRenderer& renderer) {
 bool SelectGlyphFont(GlyphRenderer& renderer, std::string_view faceCp932, int glyphWidth, int glyphHeight,
                      bool bold) {
   if (!renderer.library || glyphWidth <= 0 || glyphHeight <= 0) return false;
-  const std::string file = FindFontFile(faceCp932, true);
-  GlyphFace* face = file.empty() ? nullptr : OpenFace(renderer, file);
+  // fontconfig is asked once per face name, not at every line.
+  if (renderer.faceFile.empty() || renderer.faceName != faceCp932) {
+    renderer.faceName = faceCp932;
+    renderer.faceFile = FindFontFile(faceCp932, true);
+  }
+  GlyphFace* face = renderer.faceFile.empty() ? nullptr : OpenFace(renderer, renderer.faceFile);
   if (!face) return false;
   renderer.face = face;
+  renderer.faceIndex = static_cast<int>(std::find(renderer.faces.begin(), renderer.faces.end(), face) -
+                                        renderer.faces.begin());
   renderer.glyphWidth = glyphWidth;
   renderer.glyphHeight = glyphHeight;
   renderer.bold = bold;
   // The font is 3 glyphHeight high and a half-width character 3 glyphWidth / 2 wide,
   // so a full-width character fills the 3 glyphWidth cell.
   FT_Set_Pixel_Sizes(face->face, static_cast<FT_UInt>(3 * glyphWidth), static_cast<FT_UInt>(3 * glyphHeight));
-  renderer.scratch.assign(static_cast<size_t>(9) * glyphWidth * glyphHeight, 0);
+  renderer.scratch.resize(static_cast<size_t>(9) * glyphWidth * glyphHeight);
   return true;
 }
 

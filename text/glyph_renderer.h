@@ -13,7 +13,10 @@ struct GlyphRenderer {
   std::vector<GlyphFace*> faces;        // loaded font files, kept for the run
   std::vector<uint32_t> cp932ToUnicode; // two-byte code (lead << 8 | trail) or one byte -> code point
   GlyphFace* face = nullptr;            // the selected font
-  int glyphWidth = 0;                   // cell size in screen pixels
+  int faceIndex = -1;                   // its place in faces
+  std::string faceName;                 // the face name last resolved (CP932), and the file it gave
+  std::string faceFile;
+  int glyphWidth = 0; // cell size in screen pixels
   int glyphHeight = 0;
   bool bold = false;
   std::vector<uint8_t> scratch; // 3 glyphWidth x 3 glyphHeight, one byte a pixel
