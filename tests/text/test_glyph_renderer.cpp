@@ -7,6 +7,7 @@
 #include "tests/support/game_fixture.h"
 #include "text/font_match.h"
 #include "text/glyph_blend.h"
+#include "text/glyph_cache.h"
 #include "text/glyph_renderer.h"
 
 namespace {
@@ -265,4 +266,33 @@ TEST_F(Glyphs, ReferenceGlyphOfTheGothicFace) {
   };
   EXPECT_EQ(render("口", 10, 10, false), plain);
   EXPECT_EQ(render("口", 10, 10, true), bold);
+}
+
+// The cache serves exactly what rendering gives, keyed by size and bold as well as the character.
+TEST_F(Glyphs, CacheServesWhatRenderingGives) {
+  GlyphCache cache;
+  std::vector<uint8_t> scratch;
+  const std::string a = Sjis("あ"), b = Sjis("国");
+  for (int size : {12, 26})
+    for (bool bold : {false, true}) {
+      const std::vector<uint8_t> expected = render("あ", size, size, bold);
+      const uint8_t* first = CachedGlyphCoverage(cache, renderer, uint8_t(a[0]), uint8_t(a[1]), scratch);
+      EXPECT_EQ(std::vector<uint8_t>(first, first + expected.size()), expected) << size << bold;
+      CachedGlyphCoverage(cache, renderer, uint8_t(b[0]), uint8_t(b[1]), scratch);
+      const uint8_t* again = CachedGlyphCoverage(cache, renderer, uint8_t(a[0]), uint8_t(a[1]), scratch);
+      EXPECT_EQ(std::vector<uint8_t>(again, again + expected.size()), expected) << size << bold;
+    }
+  EXPECT_EQ(cache.offsets.size(), 8u);
+  // Past its limit the cache starts again and still serves the right coverage.
+  cache.limitBytes = 26 * 26 + 10;
+  const std::string fresh = Sjis("字");
+  const std::vector<uint8_t> expected = render("字", 26, 26, true);
+  const uint8_t* c = CachedGlyphCoverage(cache, renderer, uint8_t(fresh[0]), uint8_t(fresh[1]), scratch);
+  EXPECT_EQ(std::vector<uint8_t>(c, c + expected.size()), expected);
+  EXPECT_LE(cache.bytes.size(), cache.limitBytes);
+}
+
+// A family that is installed without Japanese glyphs is not used for text.
+TEST(FontMatch, AFaceWithoutJapaneseFallsBackToTheGothicFace) {
+  EXPECT_EQ(FindFontFile("DejaVu Sans", true), FindFontFile(Sjis("ＭＳ ゴシック"), true));
 }
