@@ -7,6 +7,7 @@ void RegisterValueCommands(CommandRegistry& registry);
 void RegisterSystemCommands(CommandRegistry& registry);
 void RegisterGraphicsDefineCommands(CommandRegistry& registry);
 void RegisterTextDefineCommands(CommandRegistry& registry);
+void RegisterTextWindowCommands(CommandRegistry& registry);
 void RegisterPersistDefineCommands(CommandRegistry& registry);
 void RegisterMenuDefineCommands(CommandRegistry& registry);
 void RegisterSoundDefineCommands(CommandRegistry& registry);
@@ -24,6 +25,7 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterSystemCommands(registry);
   RegisterGraphicsDefineCommands(registry);
   RegisterTextDefineCommands(registry);
+  RegisterTextWindowCommands(registry);
   RegisterPersistDefineCommands(registry);
   RegisterMenuDefineCommands(registry);
   RegisterSoundDefineCommands(registry);

@@ -35,6 +35,7 @@
 #include "text/button_settings.h"
 #include "text/choice_settings.h"
 #include "text/click_cursors.h"
+#include "text/draw_glyph.h"
 #include "text/text_display.h"
 #include "text/text_settings.h"
 #include "text/text_window.h"
@@ -88,4 +89,5 @@ struct Engine {
   Volumes volumes;
   ResourceArchives archives;
   TextPictureGlyphs textPictureGlyphs;
+  TextGlyphs textGlyphs;
 };

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/engine.h"
-#include "graphics/blend_table.h"
 #include "graphics/image_tag.h"
 #include "platform/encoding.h"
+#include "text/glyph_blend.h"
 
 TextPictureGlyphs::~TextPictureGlyphs() {
   if (started) FreeGlyphRenderer(renderer);
@@ -22,8 +22,6 @@ void DrawPictureText(GlyphRenderer* renderer, std::vector<uint8_t>& coverage, st
     colour = 0;
   }
   if (!renderer || fw <= 0 || fh <= 0) return;
-  const auto& T = kBlendTable.t;
-  const uint8_t channel[3] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)};  // blue, green, red
   coverage.resize(size_t(fw) * size_t(style.glyphHeight));
 
   int64_t x = 0;
@@ -34,25 +32,12 @@ void DrawPictureText(GlyphRenderer* renderer, std::vector<uint8_t>& coverage, st
       ++pos;
       continue;
     }
-    if (x >= width) break;  // the cell would start beyond the half-cell
+    if (x >= width) break; // the cell would start beyond the half-cell
     const uint8_t second = pos + 1 < text.size() ? uint8_t(text[pos + 1]) : 0;
     // A lead byte without its second byte has no character to draw.
     if (!(second == 0 && IsSjisLead(first))) {
       RenderGlyphCoverage(*renderer, first, second, coverage.data());
-      for (int32_t j = 0; j < fh; ++j) {
-        uint8_t* row = RowOf(target, j);
-        const uint8_t* cov = coverage.data() + size_t(j) * size_t(fw);
-        for (int32_t i = 0; i < fw; ++i) {
-          const int64_t px = x + i;
-          if (px >= width) break;
-          if (px < 0) continue;
-          const uint8_t c = cov[i];
-          uint8_t* p = row + 3 * px;
-          for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::min(255, T[p[k]][255 - c] + T[channel[k]][c]));
-          if (style.shadow && px + 1 < width)
-            for (int k = 0; k < 3; ++k) p[3 + k] = T[p[3 + k]][255 - c];
-        }
-      }
+      BlendGlyphCell(target, x, 0, coverage.data(), fw, fh, colour, style.shadow);
     }
     if (second == 0) break;
     x += style.pitch;
@@ -84,7 +69,7 @@ void BuildTextPicture(Engine& engine, Surface& surface, const ImageTag& tag) {
   const int64_t fw = style.glyphWidth, fh = style.glyphHeight, length = int64_t(text.size());
   if (fw <= 0 || fh <= 0 || length == 0 || colours < 1) return;
   const int64_t half = (fw * length) / 2;
-  const int64_t cellStep = (fw * length) & ~int64_t(1);  // 2 x half
+  const int64_t cellStep = (fw * length) & ~int64_t(1); // 2 x half
   const int64_t pictureWidth = 2 * half * colours;
   // Pictures wider than any surface may be are not made.
   if (half < 1 || pictureWidth > INT32_MAX || fh > INT32_MAX) return;

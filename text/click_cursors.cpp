@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kCursorTags[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
 
-}  // namespace
+} // namespace
 
 void LoadClickCursors(Engine& engine) {
   // A game need not ship its cursors: a missing one becomes a 2 x 2 black picture.

@@ -5,5 +5,5 @@
 #include "graphics/surface.h"
 
 struct ClickCursors {
-  std::array<Surface, 2> cursors;  // 0: the click wait, 1: the page wait
+  std::array<Surface, 2> cursors; // 0: the click wait, 1: the page wait
 };

@@ -1,3 +1,6 @@
+// The glyph path shared by the text window, text pictures and numbers: fonts
+// are opened through FreeType, a character is drawn in white on black at three
+// times its cell size and reduced to coverage values.
 #include "text/glyph_renderer.h"
 
 #include <ft2build.h>
@@ -59,7 +62,8 @@ GlyphFace* OpenFace(GlyphRenderer& renderer, const std::string& file) {
 }
 
 // Draws one code point's monochrome bitmap into the scratch with its origin at
-// (penX, baseline); returns the advance in scratch pixels.
+// (penX, baseline), a second time one pixel to the right when bold; returns
+// the advance in scratch pixels.
 int DrawCodePoint(GlyphRenderer& r, uint32_t code, int penX, int baseline) {
   FT_Face face = r.face->face;
   const FT_UInt index = FT_Get_Char_Index(face, code);
@@ -71,34 +75,25 @@ int DrawCodePoint(GlyphRenderer& r, uint32_t code, int penX, int baseline) {
     FT_Outline_EmboldenXY(&slot->outline, static_cast<FT_Pos>(face->size->metrics.x_ppem) * 64 / 24, 0);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return 0;
   const FT_Bitmap& bitmap = slot->bitmap;
-  const int width = 3 * r.glyphWidth, height = 3 * r.glyphHeight;
-  const int left = penX + slot->bitmap_left, top = baseline - slot->bitmap_top;
-  for (unsigned row = 0; row < bitmap.rows; ++row) {
-    const int y = top + static_cast<int>(row);
-    if (y < 0 || y >= height) continue;
-    const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-    uint8_t* dst = r.scratch.data() + static_cast<size_t>(y) * width;
-    for (unsigned col = 0; col < bitmap.width; ++col) {
-      const int x = left + static_cast<int>(col);
-      if (x < 0 || x >= width) continue;
-      if (src[col >> 3] & (0x80 >> (col & 7))) dst[x] = 255;
-    }
-  }
+  const MonoBitmap mono{bitmap.buffer, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows),
+                        bitmap.pitch};
+  StampMonoBitmap(r.scratch.data(), 3 * r.glyphWidth, 3 * r.glyphHeight, mono, penX + slot->bitmap_left,
+                  baseline - slot->bitmap_top, r.bold);
   return static_cast<int>(slot->advance.x >> 6);
 }
 
-void DrawBytes(GlyphRenderer& r, uint8_t first, uint8_t second, int offsetX) {
+void DrawBytes(GlyphRenderer& r, uint8_t first, uint8_t second) {
   const int baseline = static_cast<int>(r.face->face->size->metrics.ascender >> 6);
   if (IsSjisLead(first)) {
-    DrawCodePoint(r, r.cp932ToUnicode[(first << 8) | second], offsetX, baseline);
+    DrawCodePoint(r, r.cp932ToUnicode[(first << 8) | second], 0, baseline);
     return;
   }
   // Two one-byte characters side by side, each half a cell wide.
-  const int advance = DrawCodePoint(r, r.cp932ToUnicode[first], offsetX, baseline);
-  if (second) DrawCodePoint(r, r.cp932ToUnicode[second], offsetX + std::max(advance, 3 * r.glyphWidth / 2), baseline);
+  const int advance = DrawCodePoint(r, r.cp932ToUnicode[first], 0, baseline);
+  if (second) DrawCodePoint(r, r.cp932ToUnicode[second], std::max(advance, 3 * r.glyphWidth / 2), baseline);
 }
 
-}  // namespace
+} // namespace
 
 void InitGlyphRenderer(GlyphRenderer& renderer) {
   FT_Library library = nullptr;
@@ -113,44 +108,78 @@ void FreeGlyphRenderer(GlyphRenderer& renderer) {
   }
   renderer.faces.clear();
   renderer.face = nullptr;
+  renderer.faceIndex = -1;
+  renderer.faceName.clear();
+  renderer.faceFile.clear();
   if (renderer.library) FT_Done_FreeType(static_cast<FT_Library>(renderer.library));
   renderer.library = nullptr;
 }
 
-bool SelectGlyphFont(GlyphRenderer& renderer, std::string_view faceCp932, int glyphWidth, int glyphHeight, bool bold) {
+bool SelectGlyphFont(GlyphRenderer& renderer, std::string_view faceCp932, int glyphWidth, int glyphHeight,
+                     bool bold) {
   if (!renderer.library || glyphWidth <= 0 || glyphHeight <= 0) return false;
-  const std::string file = FindFontFile(faceCp932, true);
-  GlyphFace* face = file.empty() ? nullptr : OpenFace(renderer, file);
+  // fontconfig is asked once per face name, not at every line.
+  if (renderer.faceFile.empty() || renderer.faceName != faceCp932) {
+    renderer.faceName = faceCp932;
+    renderer.faceFile = FindFontFile(faceCp932, true);
+  }
+  GlyphFace* face = renderer.faceFile.empty() ? nullptr : OpenFace(renderer, renderer.faceFile);
   if (!face) return false;
   renderer.face = face;
+  renderer.faceIndex = static_cast<int>(std::find(renderer.faces.begin(), renderer.faces.end(), face) -
+                                        renderer.faces.begin());
   renderer.glyphWidth = glyphWidth;
   renderer.glyphHeight = glyphHeight;
   renderer.bold = bold;
   // The font is 3 glyphHeight high and a half-width character 3 glyphWidth / 2 wide,
   // so a full-width character fills the 3 glyphWidth cell.
   FT_Set_Pixel_Sizes(face->face, static_cast<FT_UInt>(3 * glyphWidth), static_cast<FT_UInt>(3 * glyphHeight));
-  renderer.scratch.assign(static_cast<size_t>(9) * glyphWidth * glyphHeight, 0);
+  renderer.scratch.resize(static_cast<size_t>(9) * glyphWidth * glyphHeight);
   return true;
 }
 
 void RenderGlyphCoverage(GlyphRenderer& r, uint8_t first, uint8_t second, uint8_t* coverage) {
-  const int fw = r.glyphWidth, fh = r.glyphHeight, width = 3 * fw;
+  const int fw = r.glyphWidth, fh = r.glyphHeight;
   if (!r.face || fw <= 0 || fh <= 0) {
     std::memset(coverage, 0, static_cast<size_t>(std::max(fw, 0)) * std::max(fh, 0));
     return;
   }
   std::fill(r.scratch.begin(), r.scratch.end(), 0);
-  DrawBytes(r, first, second, 0);
-  if (r.bold) DrawBytes(r, first, second, 1);
-  for (int j = 0; j < fh; ++j) {
-    const uint8_t* row0 = r.scratch.data() + static_cast<size_t>(3 * j) * width;
+  DrawBytes(r, first, second);
+  ReduceGlyphSource(r.scratch.data(), fw, fh, coverage);
+}
+
+void StampMonoBitmap(uint8_t* source, int width, int height, const MonoBitmap& bitmap, int left, int top,
+                     bool bold) {
+  if (!bitmap.bits) return;
+  const int copies = bold ? 2 : 1;
+  for (int row = 0; row < bitmap.rows; ++row) {
+    const int y = top + row;
+    if (y < 0 || y >= height) continue;
+    const uint8_t* bits = bitmap.bits + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+    uint8_t* dst = source + static_cast<size_t>(y) * width;
+    for (int col = 0; col < bitmap.width; ++col) {
+      if (!(bits[col >> 3] & (0x80 >> (col & 7)))) continue;
+      for (int copy = 0; copy < copies; ++copy) {
+        const int x = left + col + copy;
+        if (x >= 0 && x < width) dst[x] = 255;
+      }
+    }
+  }
+}
+
+void ReduceGlyphSource(const uint8_t* source, int glyphWidth, int glyphHeight, uint8_t* coverage) {
+  const size_t width = static_cast<size_t>(3) * glyphWidth;
+  for (int j = 0; j < glyphHeight; ++j) {
+    const uint8_t* row0 = source + static_cast<size_t>(3 * j) * width;
     const uint8_t* row1 = row0 + width;
     const uint8_t* row2 = row1 + width;
-    for (int i = 0; i < fw; ++i) {
+    uint8_t* out = coverage + static_cast<size_t>(j) * glyphWidth;
+    for (int i = 0; i < glyphWidth; ++i) {
       const int x = 3 * i;
-      const int sum = row0[x] + 2 * row0[x + 1] + row0[x + 2] + 2 * row1[x] + 4 * row1[x + 1] + 2 * row1[x + 2] +
-                      row2[x] + 2 * row2[x + 1] + row2[x + 2];
-      coverage[static_cast<size_t>(j) * fw + i] = static_cast<uint8_t>(sum / 16);
+      const int sum = row0[x] + 2 * row0[x + 1] + row0[x + 2] + 2 * row1[x] + 4 * row1[x + 1] +
+                      2 * row1[x + 2] + row2[x] + 2 * row2[x + 1] + row2[x + 2];
+      out[i] = static_cast<uint8_t>(sum / 16);
     }
   }
 }

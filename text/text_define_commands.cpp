@@ -9,8 +9,7 @@
 namespace {
 
 // Reads N comma-separated string parameters into out.
-template <size_t N>
-void ReadStrings(Engine& engine, std::array<std::string, N>& out) {
+template <size_t N> void ReadStrings(Engine& engine, std::array<std::string, N>& out) {
   std::array<std::string, N> read;
   for (size_t i = 0; i < N; ++i) {
     if (i > 0) ExpectComma(engine);
@@ -76,7 +75,7 @@ void CmdUseWheel(Engine& engine) { engine.buttonSettings.useWheel = true; }
 
 void CmdBtnNoWindowErase(Engine& engine) { engine.buttonSettings.keepWindow = true; }
 
-}  // namespace
+} // namespace
 
 void RegisterTextDefineCommands(CommandRegistry& registry) {
   BindCommand(registry, "linepage", CmdLinePage);

@@ -8,14 +8,14 @@
 struct TextSettings {
   // `defaultspeed`: ms per character for the menu's slow, normal and fast items.
   std::array<int32_t, 3> menuSpeeds{40, 10, 0};
-  int32_t menuSpeed = 1;          // the menu's choice, 0-2
-  bool pageMode = false;          // the menu's display format "one page at a time": `@` is ignored
-  int32_t linkColour = 0xFFFF40;  // `linkcolor`, 0xRRGGBB
-  std::string clickString;        // `clickstr`: two-byte characters after which text waits (CP932)
-  int32_t clickStringLines = 0;   // a click-string wait on the last this-many rows is a page wait
-  std::string clickVoice;         // `clickvoice`: played when a click wait ends
-  std::string pageVoice;          // ... and when a page wait ends
-  int32_t autoModeTime = 1000;    // `automode_time`: ms per page, or per character when negative
+  int32_t menuSpeed = 1;         // the menu's choice, 0-2
+  bool pageMode = false;         // the menu's display format "one page at a time": `@` is ignored
+  int32_t linkColour = 0xFFFF40; // `linkcolor`, 0xRRGGBB
+  std::string clickString;       // `clickstr`: two-byte characters after which text waits (CP932)
+  int32_t clickStringLines = 0;  // a click-string wait on the last this-many rows is a page wait
+  std::string clickVoice;        // `clickvoice`: played when a click wait ends
+  std::string pageVoice;         // ... and when a page wait ends
+  int32_t autoModeTime = 1000;   // `automode_time`: ms per page, or per character when negative
 };
 
 // What a full restart restores: the menu's text speeds and the link colour.

@@ -304,14 +304,18 @@ TEST(BadInput, RandomBytesEndInAScriptError) {
   }
 }
 
+// A line far longer than the window is laid out row by row until the window
+// is full; the next row is the row-overflow error, not a crash.
 TEST(BadInput, VeryLongTextLineIsShown) {
   std::string line;
   for (int i = 0; i < 5000; ++i) line += "あ";
   GameFolder game;
   game.script("*define\ngame\n*start\n" + line + "%0\nend\n");
   InProcessRun run = RunInProcess(game);
-  EXPECT_EQ(run.reason, EndReason::End);
-  EXPECT_TRUE(run.platform->boxes().empty());
+  EXPECT_EQ(run.reason, EndReason::Error);
+  const HeadlessPlatform::BoxRecord box = ErrorBox(run);
+  EXPECT_EQ(box.caption, Sjis("エラー"));
+  EXPECT_EQ(ErrorText(box.text), Sjis("文字が枠をはみ出してしまいました。"));
 }
 
 }  // namespace

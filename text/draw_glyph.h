@@ -1,0 +1,33 @@
+#pragma once
+// Drawing one character of the text window: rendered (or taken from the glyph
+// cache), blended straight into the display surface and remembered in the
+// text layer, so that later compositions draw it again.
+#include <cstdint>
+#include <vector>
+
+#include "text/glyph_cache.h"
+#include "text/glyph_renderer.h"
+
+struct Engine;
+
+// The text window's glyph renderer, started when first needed, and its cache.
+struct TextGlyphs {
+  GlyphRenderer renderer;
+  bool started = false;
+  bool fontSelected = false;
+  GlyphCache cache;
+  std::vector<uint8_t> scratch; // coverage of cells too large for the cache
+  TextGlyphs() = default;
+  TextGlyphs(const TextGlyphs&) = delete;
+  TextGlyphs& operator=(const TextGlyphs&) = delete;
+  ~TextGlyphs();
+};
+
+// Creates the glyph font from the current face and the window's cell size and
+// bold; false when no font can be opened (characters then draw nothing).
+bool SelectTextFont(Engine& engine);
+// Draws the two bytes (a two-byte character, or two one-byte characters) into
+// the cell at (x, y) in the colour 0xRRGGBB, with the window's shadow, and
+// shows the cell on the window. Selects the glyph font first when the face,
+// cell size or bold changed since it was made.
+void DrawGlyph(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb);
