@@ -2,6 +2,10 @@
 // variable reads and stores, array access, jumps, subroutines and loops.
 #include <gtest/gtest.h>
 
+// The replacements below pair malloc with free on purpose; GCC, inlining them
+// at -Os, takes the pair for a new/free mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>

@@ -2,6 +2,10 @@
 // replaces the global allocation functions of the test program to count calls.
 #include <gtest/gtest.h>
 
+// The replacements below pair malloc with free on purpose; GCC, inlining them
+// at -Os, takes the pair for a new/free mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
