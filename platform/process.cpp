@@ -74,6 +74,10 @@ InstanceScope GameFolderScope(const std::string& gameFolder) {
 std::string CreateTemporaryFolder(const std::string& name) {
   std::string path = RuntimeFolder() + "/" + name;
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  // Extracted files are read back from here: a folder that was there already
+  // must be a real folder of this user, not a link or someone else's folder.
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) return {};
   chmod(path.c_str(), 0700);
   return path + "/";
 }

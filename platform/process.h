@@ -35,7 +35,8 @@ struct InstanceScope {
 InstanceScope GameFolderScope(const std::string& gameFolder);
 
 // Creates (if needed) the private temporary folder of that name in the runtime
-// folder and returns its path with a trailing '/'. Empty when it cannot be created.
+// folder and returns its path with a trailing '/'. Empty when it cannot be
+// created, or when what has that name is not a folder of this user.
 std::string CreateTemporaryFolder(const std::string& name = "temp");
 // Removes the folder when it is empty.
 void RemoveFolderIfEmpty(const std::string& path);

@@ -1,8 +1,10 @@
 // The locks that keep a second engine from starting, and the scope of a game
 // folder: one per folder, whatever the spelling of its path.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -65,6 +67,29 @@ TEST(NamedLock, OneHolderAtATimeAndNoFileLeftBehind) {
   EXPECT_TRUE(AcquireNamedLock(third, "game-test"));
   NamedLock fourth;
   EXPECT_FALSE(AcquireNamedLock(fourth, "game-test"));
+}
+
+TEST(TemporaryFolder, IsAPrivateFolderOfThisUserOrNothing) {
+  IsolateTestProcess();
+  GameFolder elsewhere;
+  const std::string made = CreateTemporaryFolder("temp-made");
+  ASSERT_EQ(made, RuntimeFolder() + "/temp-made/");
+  EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+  // One that is there already is used again, made private.
+  fs::permissions(made, fs::perms::all);
+  EXPECT_EQ(CreateTemporaryFolder("temp-made"), made);
+  EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+
+  // A link planted under the name would send extracted files elsewhere; a file is no folder.
+  fs::create_directory_symlink(elsewhere.path(), RuntimeFolder() + "/temp-link");
+  EXPECT_EQ(CreateTemporaryFolder("temp-link"), "");
+  std::ofstream(RuntimeFolder() + "/temp-file") << "x";
+  EXPECT_EQ(CreateTemporaryFolder("temp-file"), "");
+  // Someone else's folder (only root can make one here).
+  fs::create_directory(RuntimeFolder() + "/temp-foreign");
+  if (getuid() == 0 && chown((RuntimeFolder() + "/temp-foreign").c_str(), 65534, 65534) == 0) {
+    EXPECT_EQ(CreateTemporaryFolder("temp-foreign"), "");
+  }
 }
 
 } // namespace
