@@ -78,11 +78,14 @@ SdlPlatform::SdlPlatform(SdlOptions options) : options_(options) {
 }
 
 uint32_t SdlPlatform::tickCount() {
-  timespec t{};
+  // The boot-time clock also counts the time the machine was suspended.
 #ifdef CLOCK_BOOTTIME
-  if (clock_gettime(CLOCK_BOOTTIME, &t) != 0)
+  constexpr clockid_t kSinceBoot = CLOCK_BOOTTIME;
+#else
+  constexpr clockid_t kSinceBoot = CLOCK_MONOTONIC;
 #endif
-    clock_gettime(CLOCK_MONOTONIC, &t);
+  timespec t{};
+  clock_gettime(kSinceBoot, &t);
   return static_cast<uint32_t>(t.tv_sec * 1000ull + t.tv_nsec / 1000000);
 }
 
