@@ -1,3 +1,4 @@
+// The command line of orvn: its options, their values and the usage text.
 #include "app/options.h"
 
 #include <cerrno>
@@ -20,9 +21,13 @@ const char kUsage[] =
     "                    largest whole factor that fits the screen)\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
-    "--input, --realtime and --idle-limit need --headless. Exit status: 0 after\n"
-    "the game ended or its window was closed, 1 after a script error, 2 for a\n"
-    "usage error, 3 when the idle limit ended a headless run.\n";
+    "--input, --realtime and --idle-limit need --headless.\n"
+    "\n"
+    "Exit status: 0 after the game ended or its window was closed, 1 after a\n"
+    "script error or when there is no display to open a window on, 2 for a usage\n"
+    "error, 3 when the idle limit ended a headless run, 4 when another run holds\n"
+    "the lock (every windowed game shares one; a headless run locks its game\n"
+    "folder) and nothing was played.\n";
 
 namespace {
 bool ParseCount(const char* text, long minimum, long& out) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr int kExitUsage = 2;
+constexpr int kExitAlreadyRunning = 4;
 
 bool HoldsScript(const std::string& folder) {
   for (const char* name : {"0.txt", "orvn_sec.dat", "orvtext.dat"})
@@ -37,12 +39,24 @@ std::string GameFolder(const Options& options) {
   return folder;
 }
 
-// 0 after end or a closed window, 1 after a script error, 3 when the idle limit ended the run.
+// 0 after end or a closed window, 1 after a script error, 3 when the idle limit ended the run,
+// 4 when another run held the lock and nothing was played.
 int ExitStatus(EndReason reason) {
   switch (reason) {
     case EndReason::Error: return 1;
     case EndReason::Idle: return 3;
+    case EndReason::AlreadyRunning: return kExitAlreadyRunning;
     default: return 0;
+  }
+}
+
+// Writes text to standard error with every line led by "orvn: ".
+void PrintPrefixed(const char* text) {
+  for (const char* line = text; *line;) {
+    const char* end = std::strchr(line, '\n');
+    const size_t length = end ? static_cast<size_t>(end - line) : std::strlen(line);
+    std::fprintf(stderr, "orvn: %.*s\n", static_cast<int>(length), line);
+    line += length + (end ? 1 : 0);
   }
 }
 
@@ -82,9 +96,10 @@ int RunHeadless(const Options& options, const std::string& folder) {
   platform.setInput(std::move(events));
   auto engine = std::make_unique<Engine>(platform);
   engine->life.gameFolder = folder;
+  // Authors' tests run in parallel: a headless run excludes only other runs of its game folder.
+  engine->life.instanceScope = GameFolderScope(folder);
   const EndReason reason = RunEngine(*engine);
-  if (reason == EndReason::AlreadyRunning) return 0;
-  WriteEndFiles(options, *engine, platform, reason);
+  if (reason != EndReason::AlreadyRunning) WriteEndFiles(options, *engine, platform, reason);
   return ExitStatus(reason);
 }
 
@@ -99,8 +114,7 @@ int RunWindowed(const Options& options, const std::string& folder) {
   auto engine = std::make_unique<Engine>(platform);
   engine->life.gameFolder = folder;
   const EndReason reason = RunEngine(*engine);
-  if (reason == EndReason::AlreadyRunning) return 0;
-  WriteEndFiles(options, *engine, platform, reason);
+  if (reason != EndReason::AlreadyRunning) WriteEndFiles(options, *engine, platform, reason);
   return ExitStatus(reason);
 }
 
@@ -110,7 +124,8 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "orvn: %s\n%s", error.c_str(), kUsage);
+    std::fprintf(stderr, "orvn: %s\n", error.c_str());
+    PrintPrefixed(kUsage);
     return kExitUsage;
   }
   if (options.help) {

@@ -33,5 +33,6 @@ struct Lifecycle {
   int32_t defineEnded = 0;
   bool debugMode = false;  // "debug.314" exists
   bool cdFadeOff = false;  // "config.txt" says cdfadeoff
+  InstanceScope instanceScope;  // which runs refuse each other; set before the run starts
   NamedLock instanceLock;
 };

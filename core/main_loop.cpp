@@ -140,14 +140,16 @@ void EngineShutdown(Engine& engine) {
 }
 
 EndReason RunEngine(Engine& engine) {
-  if (!AcquireNamedLock(engine.life.instanceLock, "MutexDesu2")) {
+  if (!AcquireNamedLock(engine.life.instanceLock, engine.life.instanceScope.lockName)) {
     engine.platform.messageBox(Utf8ToCp932("起動エラー"), Utf8ToCp932("同時に二つ実行しないでください"), BoxButtons::Ok,
                                BoxIcon::Error);
     return EndReason::AlreadyRunning;
   }
-  engine.random.seed(engine.platform.now());
+  // Seeded from the machine's tick count, as at every restart: the engine clock
+  // counts from the program's start and would give every play the same draws.
+  engine.random.seed(engine.platform.tickCount());
   if (engine.life.gameFolder.empty()) engine.life.gameFolder = "./";
-  engine.life.tempFolder = CreateTemporaryFolder();
+  engine.life.tempFolder = CreateTemporaryFolder(engine.life.instanceScope.tempFolderName);
   engine.music.cdTrack = -1;
   engine.platform.createWindow(engine.window.screenWidth, engine.window.screenHeight);
   engine.window.created = true;

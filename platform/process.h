@@ -6,9 +6,12 @@
 // $XDG_RUNTIME_DIR/orvn, else /tmp/orvn-<uid>; created (mode 0700) on demand.
 std::string RuntimeFolder();
 
-// A named lock (a lock file held with flock). Released when destroyed.
+// A named lock (a lock file held with flock). Released when destroyed; its
+// holder removes the file then, so that locks of many game folders leave no
+// files behind.
 struct NamedLock {
   int fd = -1;
+  std::string path;
   NamedLock() = default;
   NamedLock(const NamedLock&) = delete;
   NamedLock& operator=(const NamedLock&) = delete;
@@ -17,9 +20,24 @@ struct NamedLock {
 // False when another holder has the lock.
 bool AcquireNamedLock(NamedLock& lock, const std::string& name);
 
-// Creates (if needed) the private temporary folder in the runtime folder and
-// returns its path with a trailing '/'. Empty when it cannot be created.
-std::string CreateTemporaryFolder();
+// What a running engine owns in the runtime folder: the lock that keeps a
+// second run of the same scope from starting, and the temporary folder that
+// its extracted files go to. The default is the one scope of every windowed
+// game; a headless run has its game folder's own, so that tests of different
+// games run side by side without sharing extracted files.
+struct InstanceScope {
+  std::string lockName = "MutexDesu2";
+  std::string tempFolderName = "temp";
+};
+// The scope of one game folder, named from a hash of its canonical path, so
+// that every spelling of the same folder (relative, "..", symbolic links) has
+// the same scope.
+InstanceScope GameFolderScope(const std::string& gameFolder);
+
+// Creates (if needed) the private temporary folder of that name in the runtime
+// folder and returns its path with a trailing '/'. Empty when it cannot be
+// created, or when what has that name is not a folder of this user.
+std::string CreateTemporaryFolder(const std::string& name = "temp");
 // Removes the folder when it is empty.
 void RemoveFolderIfEmpty(const std::string& path);
 

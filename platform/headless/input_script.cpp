@@ -37,15 +37,26 @@ bool ParseTime(const std::string& word, uint32_t& out) {
 
 // Key names: space, enter, escape and a few other named keys, or one printable
 // ASCII character (letters give their upper-case key code).
+const struct {
+  const char* name;
+  int32_t code;
+} kKeyNames[] = {{"space", kKeySpace},         {"enter", kKeyEnter}, {"return", kKeyEnter},
+                 {"escape", kKeyEscape},       {"esc", kKeyEscape},  {"tab", kKeyTab},
+                 {"backspace", kKeyBackspace}, {"up", kKeyUp},       {"down", kKeyDown},
+                 {"left", kKeyLeft},           {"right", kKeyRight}, {"pageup", kKeyPageUp},
+                 {"pagedown", kKeyPageDown}};
+
+// "key needs space, enter, ... or one character", naming every key the parser takes.
+std::string BadKeyMessage() {
+  std::string message = "key needs ";
+  for (const auto& k : kKeyNames)
+    message += std::string(k.name) + ", ";
+  message.resize(message.size() - 2);
+  return message + " or one character";
+}
+
 bool ParseKey(const std::string& word, int32_t& code) {
-  static const struct {
-    const char* name;
-    int32_t code;
-  } kNames[] = {{"space", kKeySpace},     {"enter", kKeyEnter},   {"return", kKeyEnter}, {"escape", kKeyEscape},
-                {"esc", kKeyEscape},      {"tab", kKeyTab},       {"backspace", kKeyBackspace},
-                {"up", kKeyUp},           {"down", kKeyDown},     {"left", kKeyLeft},    {"right", kKeyRight},
-                {"pageup", kKeyPageUp},   {"pagedown", kKeyPageDown}};
-  for (const auto& k : kNames)
+  for (const auto& k : kKeyNames)
     if (word == k.name) {
       code = k.code;
       return true;
@@ -152,8 +163,7 @@ bool ParseInputScript(const std::string& text, std::vector<InputEvent>& events, 
       if (!count(1) || !ParseInt32(args[0], event.value)) return fail("wheel needs DELTA (a whole number)");
     } else if (name == "key") {
       event.kind = InputKind::Key;
-      if (!count(1) || !ParseKey(args[0], event.value))
-        return fail("key needs space, enter, escape or one character");
+      if (!count(1) || !ParseKey(args[0], event.value)) return fail(BadKeyMessage());
       event.text = args[0];
     } else if (name == "ctrl") {
       event.kind = InputKind::Ctrl;

@@ -1,9 +1,11 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/box_log.h"
 #include "platform/encoding.h"
@@ -37,6 +39,27 @@ int32_t KeyCode(SDL_Keycode key) {
   return 0;
 }
 
+// SDL falls back to a driver that shows nothing when no display opens. Such a
+// driver counts as a display only when SDL_VIDEODRIVER (a comma-separated
+// list) names it, as tests and automation do.
+bool ShowsNothingUnasked() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (!current) return true;
+  bool invisible = false;
+  for (const char* name : {"offscreen", "dummy", "evdev"}) invisible |= SDL_strcasecmp(current, name) == 0;
+  if (!invisible) return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  std::string_view list = asked ? asked : "";
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    if (name.size() == std::strlen(current) && SDL_strncasecmp(name.data(), current, name.size()) == 0)
+      return false;
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 SdlPlatform::SdlPlatform(SdlOptions options) : options_(options) {
@@ -48,6 +71,22 @@ SdlPlatform::SdlPlatform(SdlOptions options) : options_(options) {
   // Whole-number scaling keeps every game pixel a sharp square.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   ok_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
+  if (ok_ && ShowsNothingUnasked()) {
+    SDL_Quit();
+    ok_ = false;
+  }
+}
+
+uint32_t SdlPlatform::tickCount() {
+  // The boot-time clock also counts the time the machine was suspended.
+#ifdef CLOCK_BOOTTIME
+  constexpr clockid_t kSinceBoot = CLOCK_BOOTTIME;
+#else
+  constexpr clockid_t kSinceBoot = CLOCK_MONOTONIC;
+#endif
+  timespec t{};
+  clock_gettime(kSinceBoot, &t);
+  return static_cast<uint32_t>(t.tv_sec * 1000ull + t.tv_nsec / 1000000);
 }
 
 SdlPlatform::~SdlPlatform() {

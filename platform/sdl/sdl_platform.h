@@ -20,8 +20,12 @@ class SdlPlatform : public Platform {
  public:
   explicit SdlPlatform(SdlOptions options = {});
   ~SdlPlatform() override;
-  // False when SDL's video could not start (no display).
+  // False when there is no display to show a window on: SDL's video did not
+  // start, or SDL fell back to a driver that shows nothing (offscreen, dummy)
+  // that SDL_VIDEODRIVER did not ask for.
   bool ok() const { return ok_; }
+  // Milliseconds since the machine started, so that it differs between plays.
+  uint32_t tickCount() override;
 
   uint32_t now() override;
   void sleep(uint32_t ms) override;

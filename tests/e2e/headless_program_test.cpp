@@ -66,14 +66,14 @@ TEST(HeadlessProgram, ACloseRequestFromTheInputFileEndsWithStatusZero) {
   EXPECT_EQ(out.read("dump.txt"), "end=closed\n");
 }
 
-TEST(HeadlessProgram, ASecondEngineShowsTheStartUpErrorAndEndsWithZero) {
+TEST(HeadlessProgram, ASecondRunOfTheGameShowsTheStartUpErrorAndEndsWithFour) {
   GameFolder game, out;
   game.script(kEndingGame);
   IsolateTestProcess();  // the program shares this process's runtime folder
   NamedLock first;
-  ASSERT_TRUE(AcquireNamedLock(first, "MutexDesu2"));
+  ASSERT_TRUE(AcquireNamedLock(first, GameFolderScope(game.path()).lockName));
   ProgramRun run = RunProgram({"--headless", "--dump", out.path() + "dump.txt", game.path()});
-  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.exitStatus, 4);
   EXPECT_EQ(run.err, "box: 起動エラー\t同時に二つ実行しないでください\n");
   EXPECT_FALSE(out.exists("dump.txt"));
 }
@@ -148,6 +148,9 @@ TEST(HeadlessProgram, HelpAndVersion) {
   for (const char* option : {"--headless", "--realtime", "--input FILE", "--dump FILE", "--screenshot FILE",
                              "--audio-out FILE", "--idle-limit MS", "--scale N", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  // Every exit status is explained.
+  for (const char* status : {"0 after", "1 after", "2 for", "3 when", "4 when"})
+    EXPECT_NE(help.out.find(status), std::string::npos) << status;
   EXPECT_EQ(help.err, "");
   ProgramRun version = RunProgram({"--version"});
   EXPECT_EQ(version.exitStatus, 0);
@@ -197,9 +200,16 @@ TEST(HeadlessProgram, UsageErrorsEndWithStatusTwo) {
   EXPECT_EQ(missing.err, "orvn: " + game.path() + "missing is not a folder\n");
   ProgramRun bad = RunProgram({"--headless", "--input", out.path() + "bad-input.txt", game.path()});
   EXPECT_EQ(bad.err, "orvn: " + out.path() + "bad-input.txt: line 3: click needs X Y (whole numbers)\n");
-  // Usage errors show the usage after the message.
+  // Usage errors show the usage after the message, every line led by "orvn: " like
+  // every other line of orvn's own on standard error.
   ProgramRun unknown = RunProgram({"--bogus"});
   EXPECT_NE(unknown.err.find("usage: orvn [OPTIONS] [GAME_DIR]"), std::string::npos);
+  const std::vector<std::string> lines = Lines(unknown.err);
+  ASSERT_GT(lines.size(), 10u) << unknown.err;
+  EXPECT_EQ(lines[0], "orvn: unknown option --bogus");
+  EXPECT_EQ(lines[1], "orvn: usage: orvn [OPTIONS] [GAME_DIR]");
+  for (const std::string& line : lines) EXPECT_EQ(line.rfind("orvn: ", 0), 0u) << line;
+  EXPECT_EQ(unknown.err.back(), '\n');
 }
 
 TEST(HeadlessProgram, IdleLimitIsAcceptedButNothingWaitsForThePlayerYet) {

@@ -129,6 +129,33 @@ TEST(InputScript, BadLinesAreErrorsWithTheirLineNumber) {
   }
 }
 
+TEST(InputScript, ABadKeyNamesEveryKeyTheParserTakes) {
+  // The key names of the input file's documentation, each with its key code.
+  const struct {
+    const char* name;
+    int32_t code;
+  } kNamedKeys[] = {{"space", kKeySpace},         {"enter", kKeyEnter}, {"return", kKeyEnter},
+                    {"escape", kKeyEscape},       {"esc", kKeyEscape},  {"tab", kKeyTab},
+                    {"backspace", kKeyBackspace}, {"up", kKeyUp},       {"down", kKeyDown},
+                    {"left", kKeyLeft},           {"right", kKeyRight}, {"pageup", kKeyPageUp},
+                    {"pagedown", kKeyPageDown}};
+  std::vector<InputEvent> events;
+  std::string error;
+  ASSERT_FALSE(ParseInputScript("10 key shift\n", events, error));
+  EXPECT_NE(error.find("or one character"), std::string::npos) << error;
+  for (const auto& key : kNamedKeys) {
+    SCOPED_TRACE(key.name);
+    // Whole words of the list: "up" must not be found only inside "pageup".
+    EXPECT_TRUE(error.find(std::string(" ") + key.name + ",") != std::string::npos ||
+                error.find(std::string(" ") + key.name + " or") != std::string::npos)
+        << error;
+    std::vector<InputEvent> parsed;
+    std::string none;
+    ASSERT_TRUE(ParseInputScript(std::string("10 key ") + key.name + "\n", parsed, none)) << none;
+    EXPECT_EQ(parsed[0].value, key.code);
+  }
+}
+
 TEST(InputScript, CommentsBlankLinesAndOrderAreKept) {
   const std::string text =
       "\xEF\xBB\xBF# an input file written with a byte order mark\n"
