@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -57,6 +58,24 @@ std::string RandomTag() {
   return tag;
 }
 
+// The descriptor a path names (/dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N), or -1.
+int DescriptorNamedBy(const std::string& path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (path.size() <= prefix.size() || path.size() > prefix.size() + 9 || path.rfind(prefix, 0) != 0)
+      continue;
+    int n = 0;
+    for (size_t i = prefix.size(); i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9') return -1;
+      n = n * 10 + (path[i] - '0');
+    }
+    return n;
+  }
+  return -1;
+}
+
 // Records the first failure; later ones are its consequences.
 bool Fail(AtomicFile& file, AtomicWriteStep step, int error) {
   if (file.result.ok()) file.result = {step, error};
@@ -67,11 +86,11 @@ bool Fail(AtomicFile& file, AtomicWriteStep step, int error) {
 // negative, with the injected faults in its place.
 ssize_t WriteCall(AtomicFile& file, const uint8_t* data, size_t size, int64_t offset) {
   ++file.writeCalls;
-  if (file.faults.failWriteCall == file.writeCalls) {
+  if (file.options.faults.failWriteCall == file.writeCalls) {
     errno = ENOSPC;
     return -1;
   }
-  if (file.faults.shortWriteCall == file.writeCalls && size > 1) size /= 2;
+  if (file.options.faults.shortWriteCall == file.writeCalls && size > 1) size /= 2;
   return offset < 0 ? write(file.fd, data, size) : pwrite(file.fd, data, size, off_t(offset));
 }
 
@@ -138,7 +157,7 @@ void SyncFolder(AtomicFile& file) {
     Fail(file, AtomicWriteStep::FolderSync, errno);
     return;
   }
-  if (file.faults.failFolderSync) {
+  if (file.options.faults.failFolderSync) {
     Fail(file, AtomicWriteStep::FolderSync, EIO);
   } else if (fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
     // EINVAL and ENOTSUP: a file system that cannot sync folders and needs not.
@@ -164,21 +183,32 @@ std::string DescribeAtomicWriteFailure(const AtomicWriteResult& result) {
 
 AtomicFile::~AtomicFile() { AbandonAtomicFile(*this); }
 
-bool OpenAtomicFile(AtomicFile& file, const std::string& path, const AtomicWriteFaults& faults) {
+bool OpenAtomicFile(AtomicFile& file, const std::string& path, const AtomicWriteOptions& options) {
   AbandonAtomicFile(file);
   file.target = path;
   file.direct = false;
   file.pending.clear();
-  file.faults = faults;
+  file.options = options;
   file.writeCalls = 0;
   file.result = {};
   if (path.empty()) return Fail(file, AtomicWriteStep::Open, ENOENT);
 
+  const int named = DescriptorNamedBy(path);
+  if (named >= 0) {
+    // The open descriptor itself, at its own position: output redirected to
+    // a file keeps all of it, in order, and appends where asked to.
+    file.fd = fcntl(named, F_DUPFD_CLOEXEC, 0);
+    if (file.fd < 0) return Fail(file, AtomicWriteStep::Open, errno);
+    file.direct = true;
+    return true;
+  }
   struct stat old {};
   const bool exists = stat(path.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) return Fail(file, AtomicWriteStep::Open, EISDIR);
-  if (exists && !S_ISREG(old.st_mode)) {
-    // A device, pipe or socket: there is nothing to replace, the bytes go straight in.
+  // A device, pipe or socket, or anything below /dev and /proc: nothing to
+  // replace (nor to create there), the bytes go straight in.
+  const bool systemFolder = path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+  if ((exists && !S_ISREG(old.st_mode)) || systemFolder) {
     file.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (file.fd < 0) return Fail(file, AtomicWriteStep::Open, errno);
     file.direct = true;
@@ -221,8 +251,8 @@ bool WriteAtomicFileAt(AtomicFile& file, uint64_t offset, const void* data, size
 AtomicWriteResult CommitAtomicFile(AtomicFile& file) {
   if (Usable(file)) FlushPending(file);
   if (file.fd >= 0) {
-    if (file.result.ok() && !file.direct) {
-      if (file.faults.failFileSync)
+    if (file.result.ok() && !file.direct && file.options.durable) {
+      if (file.options.faults.failFileSync)
         Fail(file, AtomicWriteStep::FileSync, EIO);
       else if (fsync(file.fd) != 0)
         Fail(file, AtomicWriteStep::FileSync, errno);
@@ -233,7 +263,7 @@ AtomicWriteResult CommitAtomicFile(AtomicFile& file) {
   }
   if (file.direct) return file.result;
   if (file.result.ok()) {
-    if (file.faults.failRename)
+    if (file.options.faults.failRename)
       Fail(file, AtomicWriteStep::Rename, EIO);
     else if (rename(file.temporary.c_str(), file.target.c_str()) != 0)
       Fail(file, AtomicWriteStep::Rename, errno);
@@ -243,7 +273,7 @@ AtomicWriteResult CommitAtomicFile(AtomicFile& file) {
     return file.result;
   }
   file.temporary.clear();
-  SyncFolder(file);
+  if (file.options.durable) SyncFolder(file);
   return file.result;
 }
 
@@ -255,9 +285,17 @@ void AbandonAtomicFile(AtomicFile& file) {
   file.pending.clear();
 }
 
+bool SyncFileSystemOf(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = syncfs(fd) == 0;
+  close(fd);
+  return ok;
+}
+
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size,
-                                      const AtomicWriteFaults& faults) {
+                                      const AtomicWriteOptions& options) {
   AtomicFile file;
-  if (OpenAtomicFile(file, path, faults)) AppendToAtomicFile(file, data, size);
+  if (OpenAtomicFile(file, path, options)) AppendToAtomicFile(file, data, size);
   return CommitAtomicFile(file);
 }

@@ -20,6 +20,16 @@ struct AtomicWriteFaults {
   bool failFolderSync = false;
 };
 
+struct AtomicWriteOptions {
+  // Sync the file and its folder, so that the new file survives a crash. A
+  // scratch file that does not outlive the run (the engine's temporary
+  // folder) skips both: they cost milliseconds each and guard nothing. So do
+  // the many files of one batch, synced once at its end (SyncFileSystemOf).
+  bool durable = true;
+  AtomicWriteFaults faults; // for tests
+};
+inline constexpr AtomicWriteOptions kWithoutSync{.durable = false, .faults = {}};
+
 // The step a write failed at.
 enum class AtomicWriteStep { None, Open, Write, FileSync, Rename, FolderSync };
 
@@ -43,7 +53,7 @@ struct AtomicFile {
   int fd = -1;
   bool direct = false; // the target is a device or pipe, written in place
   std::vector<uint8_t> pending;
-  AtomicWriteFaults faults;
+  AtomicWriteOptions options;
   int writeCalls = 0;
   AtomicWriteResult result;
 
@@ -54,17 +64,19 @@ struct AtomicFile {
 };
 
 // Starts writing path. A new file gets mode 0644 less the umask; an existing
-// one keeps its mode and, where the system allows, its owner. A target that is
-// a device or a pipe (such as /dev/stdout) is written directly, as nothing
-// can replace it. False when the temporary file cannot be made (no folder,
-// no permission, the target is a folder).
-bool OpenAtomicFile(AtomicFile& file, const std::string& path, const AtomicWriteFaults& faults = {});
+// one keeps its mode and, where the system allows, its owner. What cannot be
+// replaced is written in place: a device or a pipe, anything below /dev or
+// /proc, and an open descriptor named as /dev/stdout, /dev/stderr, /dev/fd/N
+// or /proc/self/fd/N, written at its own position. False when the temporary
+// file cannot be made (no folder, no permission, the target is a folder).
+bool OpenAtomicFile(AtomicFile& file, const std::string& path, const AtomicWriteOptions& options = {});
 // Adds bytes at the end of what was written.
 bool AppendToAtomicFile(AtomicFile& file, const void* data, size_t size);
 // Writes bytes at an offset of the file, for headers that are known last. The
 // end of the file for later appends does not move.
 bool WriteAtomicFileAt(AtomicFile& file, uint64_t offset, const void* data, size_t size);
-// Syncs the file, renames it over the target and syncs the folder. On a
+// Syncs the file, renames it over the target and syncs the folder (the syncs
+// only for a durable file). On a
 // failure before the rename the target is untouched and the temporary file is
 // gone. A failed folder sync is reported although the target already holds
 // the new bytes: they may not survive a crash.
@@ -72,10 +84,14 @@ AtomicWriteResult CommitAtomicFile(AtomicFile& file);
 // Drops what was written: the temporary file is removed, the target untouched.
 void AbandonAtomicFile(AtomicFile& file);
 
+// Syncs everything written to the file system that holds folder, for a batch
+// of files written without their own syncs. False when it cannot be synced.
+bool SyncFileSystemOf(const std::string& folder);
+
 // The whole file at once.
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size,
-                                      const AtomicWriteFaults& faults = {});
+                                      const AtomicWriteOptions& options = {});
 inline AtomicWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes,
-                                             const AtomicWriteFaults& faults = {}) {
-  return WriteFileAtomically(path, bytes.data(), bytes.size(), faults);
+                                             const AtomicWriteOptions& options = {}) {
+  return WriteFileAtomically(path, bytes.data(), bytes.size(), options);
 }

@@ -119,7 +119,8 @@ TEST(AtomicFile, InjectedFailuresKeepTheOldFile) {
     for (bool oldFile : {true, false}) {
       GameFolder folder;
       if (oldFile) folder.write("gloval.sav", "old globals");
-      const AtomicWriteResult result = WriteFileAtomically(folder.path() + "gloval.sav", kLarge, c.faults);
+      const AtomicWriteResult result =
+          WriteFileAtomically(folder.path() + "gloval.sav", kLarge, {.faults = c.faults});
       EXPECT_EQ(result.failedStep, c.step) << c.what;
       EXPECT_EQ(result.error, c.error) << c.what;
       EXPECT_FALSE(result) << c.what;
@@ -143,7 +144,7 @@ TEST(AtomicFile, AbsorbsShortWritesAndFaultsThatNeverStrike) {
   for (const AtomicWriteFaults& faults : cases) {
     GameFolder folder;
     folder.write("a.bin", "old");
-    EXPECT_TRUE(WriteFileAtomically(folder.path() + "a.bin", kLarge, faults).ok())
+    EXPECT_TRUE(WriteFileAtomically(folder.path() + "a.bin", kLarge, {.faults = faults}).ok())
         << faults.failWriteCall << " " << faults.shortWriteCall;
     EXPECT_EQ(folder.read("a.bin"), kLarge);
     EXPECT_EQ(Listing(folder.path()), std::set<std::string>{"a.bin"});
@@ -154,17 +155,33 @@ TEST(AtomicFile, FailedFolderSyncIsReportedAfterTheRename) {
   GameFolder folder;
   folder.write("envdata", "old");
   const AtomicWriteResult result =
-      WriteFileAtomically(folder.path() + "envdata", "new settings", {.failFolderSync = true});
+      WriteFileAtomically(folder.path() + "envdata", "new settings", {.faults = {.failFolderSync = true}});
   EXPECT_EQ(result.failedStep, AtomicWriteStep::FolderSync);
   EXPECT_EQ(folder.read("envdata"), "new settings");
   EXPECT_EQ(Listing(folder.path()), std::set<std::string>{"envdata"});
+}
+
+TEST(AtomicFile, ScratchFileSkipsTheSyncsButNotTheRename) {
+  GameFolder folder;
+  folder.write("Orvntmp.wav", "old");
+  const std::string path = folder.path() + "Orvntmp.wav";
+  // The syncs are never made, so their faults never strike.
+  EXPECT_TRUE(WriteFileAtomically(
+                  path, kLarge, {.durable = false, .faults = {.failFileSync = true, .failFolderSync = true}})
+                  .ok());
+  EXPECT_EQ(folder.read("Orvntmp.wav"), kLarge);
+  const AtomicWriteResult result =
+      WriteFileAtomically(path, "new", {.durable = false, .faults = {.failRename = true}});
+  EXPECT_EQ(result.failedStep, AtomicWriteStep::Rename);
+  EXPECT_EQ(folder.read("Orvntmp.wav"), kLarge);
+  EXPECT_EQ(Listing(folder.path()), std::set<std::string>{"Orvntmp.wav"});
 }
 
 TEST(AtomicFile, StreamingFailureSticksUntilTheCommit) {
   GameFolder folder;
   folder.write("out.png", "old picture");
   AtomicFile file;
-  ASSERT_TRUE(OpenAtomicFile(file, folder.path() + "out.png", {.failWriteCall = 1}));
+  ASSERT_TRUE(OpenAtomicFile(file, folder.path() + "out.png", {.faults = {.failWriteCall = 1}}));
   const std::string piece = Pattern(100000, 3);
   EXPECT_FALSE(AppendToAtomicFile(file, piece.data(), piece.size()));
   EXPECT_FALSE(AppendToAtomicFile(file, "more", 4));
@@ -359,6 +376,34 @@ TEST(AtomicFile, PipeIsWrittenInPlace) {
   EXPECT_EQ(std::string(buffer, n > 0 ? size_t(n) : 0), "%0=1\nend=end\n");
   EXPECT_TRUE(fs::is_fifo(path));
   EXPECT_EQ(Listing(folder.path()), std::set<std::string>{"dump.fifo"});
+}
+
+TEST(AtomicFile, NamedDescriptorIsWrittenAtItsPosition) {
+  // As "--dump /dev/stdout > log": the log is not replaced, and output before
+  // and after the dump stays in it, in order.
+  GameFolder folder;
+  const std::string log = folder.path() + "log.txt";
+  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  struct stat before {};
+  ASSERT_EQ(fstat(fd, &before), 0);
+  std::string expected = "start\n";
+  ASSERT_EQ(write(fd, "start\n", 6), 6);
+  for (const std::string& name : {"/proc/self/fd/" + std::to_string(fd), "/dev/fd/" + std::to_string(fd)}) {
+    EXPECT_TRUE(WriteFileAtomically(name, "%0=1\n").ok()) << name;
+    expected += "%0=1\n";
+  }
+  ASSERT_EQ(write(fd, "end\n", 4), 4);
+  expected += "end\n";
+  close(fd);
+  struct stat after {};
+  ASSERT_EQ(stat(log.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(folder.read("log.txt"), expected);
+  EXPECT_EQ(Listing(folder.path()), std::set<std::string>{"log.txt"});
+  // Nothing is ever made below /dev.
+  EXPECT_EQ(WriteFileAtomically("/dev/orvn-no-such-device", "x").failedStep, AtomicWriteStep::Open);
+  EXPECT_FALSE(fs::exists("/dev/orvn-no-such-device"));
 }
 
 TEST(AtomicFile, LongestFileNameStillHasATemporary) {
