@@ -51,7 +51,7 @@ struct AtomicFile {
   std::string target;    // the file replaced on commit (a link's own file when the target is a link)
   std::string temporary; // beside the target; empty once renamed or removed
   int fd = -1;
-  bool direct = false; // the target is a device or pipe, written in place
+  bool direct = false; // the target cannot be replaced (a pipe, a device): written in place
   std::vector<uint8_t> pending;
   AtomicWriteOptions options;
   int writeCalls = 0;
@@ -76,10 +76,10 @@ bool AppendToAtomicFile(AtomicFile& file, const void* data, size_t size);
 // end of the file for later appends does not move.
 bool WriteAtomicFileAt(AtomicFile& file, uint64_t offset, const void* data, size_t size);
 // Syncs the file, renames it over the target and syncs the folder (the syncs
-// only for a durable file). On a
-// failure before the rename the target is untouched and the temporary file is
-// gone. A failed folder sync is reported although the target already holds
-// the new bytes: they may not survive a crash.
+// only for a durable file). On a failure before the rename the target is
+// untouched and the temporary file is gone. A failed folder sync is reported
+// although the target already holds the new bytes: they may not survive a
+// crash. Calling it again, or without a successful open, fails.
 AtomicWriteResult CommitAtomicFile(AtomicFile& file);
 // Drops what was written: the temporary file is removed, the target untouched.
 void AbandonAtomicFile(AtomicFile& file);
