@@ -2,7 +2,6 @@
 // opening documents, starting programs, creating and removing files, message
 // boxes and the window caption.
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/engine.h"
@@ -10,6 +9,7 @@
 #include "core/readers.h"
 #include "core/script_error.h"
 #include "menus/window_procedure.h"
+#include "platform/atomic_file.h"
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
 #include "platform/process_launch.h"
@@ -140,7 +140,7 @@ void CmdFileCreate(Engine& engine) {
   const std::string path = GameFileForWriting(engine.life.gameFolder, name.view());
   std::error_code ec;
   if (fs::is_directory(path, ec)) return;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  WriteFileAtomically(path, "");
 }
 
 void CmdFileRemove(Engine& engine) {

@@ -1,8 +1,7 @@
 #include "core/variable_dump.h"
 
-#include <fstream>
-
 #include "core/engine.h"
+#include "platform/atomic_file.h"
 #include "platform/encoding.h"
 
 std::string VariableDump(const Engine& engine, EndReason reason) {
@@ -30,7 +29,5 @@ std::string VariableDump(const Engine& engine, EndReason reason) {
 }
 
 bool WriteVariableDump(const Engine& engine, EndReason reason, const std::string& path) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << VariableDump(engine, reason);
-  return static_cast<bool>(file);
+  return WriteFileAtomically(path, VariableDump(engine, reason)).ok();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 
 #include "graphics/bmp.h"
 #include "graphics/surface.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -137,14 +139,13 @@ bool Cursor(const std::string& folder, const char* name, bool page) {
 // A photo-like picture of a room, written as a JPEG.
 bool Room(const std::string& folder) {
   const int w = 800, h = 600;
-  const std::string path = folder + "/room.jpg";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
   jpeg_create_compress(&info);
-  jpeg_stdio_dest(&info, file);
+  unsigned char* encoded = nullptr;
+  unsigned long encodedSize = 0;
+  jpeg_mem_dest(&info, &encoded, &encodedSize);
   info.image_width = w;
   info.image_height = h;
   info.input_components = 3;
@@ -170,7 +171,10 @@ bool Room(const std::string& folder) {
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  return std::fclose(file) == 0;
+  const bool written = WriteFileAtomically(folder + "/room.jpg", encoded, encodedSize).ok();
+  std::free(encoded);
+  if (!written) std::fprintf(stderr, "make_demo_assets: cannot write room.jpg\n");
+  return written;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/atomic_file.h"
+
 namespace {
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -158,13 +160,9 @@ bool SaveBmpMemory(const DibBitmap& bitmap, std::vector<uint8_t>& out) {
 bool SaveBmpFile(const DibBitmap& b, const std::string& path) {
   std::vector<uint8_t> head;
   if (!BmpHeader(b, head)) return false;
-  const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return false;
-  bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size();
-  if (ok) ok = std::fwrite(b.pixels.data(), 1, b.pixels.size(), file) == b.pixels.size();
-  ok = (std::fclose(file) == 0) && ok;
-  if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  AtomicFile file;
+  if (!OpenAtomicFile(file, path)) return false;
+  AppendToAtomicFile(file, head.data(), head.size());
+  AppendToAtomicFile(file, b.pixels.data(), b.pixels.size());
+  return CommitAtomicFile(file).ok();
 }

@@ -15,8 +15,9 @@
 bool LoadBmpFile(DibBitmap& bitmap, const std::string& path);
 // The same for the bytes of a BMP file held in memory.
 bool LoadBmpMemory(DibBitmap& bitmap, const uint8_t* data, size_t size);
-// Writes the picture as a BMP file, through a temporary file renamed over the
-// old one. False when the bitmap holds no picture or the file cannot be written.
+// Writes the picture as a BMP file with the atomic writer: a failed write
+// keeps the old file. False when the bitmap holds no picture or the file
+// cannot be written.
 bool SaveBmpFile(const DibBitmap& bitmap, const std::string& path);
 // The bytes SaveBmpFile writes, into out. False (out emptied) when the bitmap
 // holds no picture.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 // The decoder writes into a window whose 256 bytes before the write index hold
 // the last 256 output bytes, so the ring is never kept separately: ring
 // position p is the byte at distance ((write position - p) mod 256), 256 when
@@ -176,7 +178,7 @@ size_t ExpandLzssToMemory(const uint8_t* in, size_t inLength, uint8_t* out, size
   return produced;
 }
 
-bool ExpandLzssToFile(std::FILE* in, uint64_t storedLength, uint64_t expandedLength, std::FILE* out,
+bool ExpandLzssToFile(std::FILE* in, uint64_t storedLength, uint64_t expandedLength, AtomicFile& out,
                       uint64_t* produced) {
   constexpr size_t kInputChunk = 64 * 1024;
   constexpr size_t kWindowData = 256 * 1024;
@@ -220,7 +222,7 @@ bool ExpandLzssToFile(std::FILE* in, uint64_t storedLength, uint64_t expandedLen
       continue;
     }
     const size_t fresh = n - kLzssRingSize;
-    if (fresh && std::fwrite(w + kLzssRingSize, 1, fresh, out) != fresh) ok = false;
+    if (fresh && !AppendToAtomicFile(out, w + kLzssRingSize, fresh)) ok = false;
     written += fresh;
     if (why != Stop::Window || written >= expandedLength) break;
     // Keep the last 256 bytes as the history of the next window.

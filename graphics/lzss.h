@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+struct AtomicFile;
+
 // The ring position where writing starts, and the last position that starts as a space.
 constexpr unsigned kLzssRingStart = 239;
 constexpr unsigned kLzssRingSize = 256;
@@ -27,5 +29,5 @@ size_t ExpandLzssToMemory(const uint8_t* in, size_t inLength, uint8_t* out, size
 // Decodes storedLength bytes read from in (positioned at the entry; the file
 // may end sooner) into out, writing at most expandedLength bytes. False on a
 // read or write error. produced, when given, receives the bytes written.
-bool ExpandLzssToFile(std::FILE* in, uint64_t storedLength, uint64_t expandedLength, std::FILE* out,
+bool ExpandLzssToFile(std::FILE* in, uint64_t storedLength, uint64_t expandedLength, AtomicFile& out,
                       uint64_t* produced = nullptr);

@@ -18,6 +18,7 @@
 #include "graphics/picture_commands.h"
 #include "graphics/picture_loader.h"
 #include "graphics/system_picture.h"
+#include "platform/atomic_file.h"
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
 
@@ -46,11 +47,7 @@ bool WriteToolBmp(Engine& engine, const std::string& name, const DibBitmap& bitm
 
 // Writes a text file of the game folder, replacing it.
 bool WriteToolText(Engine& engine, const std::string& name, const std::string& text) {
-  const std::string path = GameFileForWriting(engine.life.gameFolder, name);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  return (std::fclose(file) == 0) && ok;
+  return WriteFileAtomically(GameFileForWriting(engine.life.gameFolder, name), text).ok();
 }
 
 bool LoadedAsTrueColour(Engine& engine, const std::string& name, Surface& out) {

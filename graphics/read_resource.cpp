@@ -13,6 +13,7 @@
 #include "graphics/archives.h"
 #include "graphics/lzss.h"
 #include "graphics/plugin_libraries.h"
+#include "platform/atomic_file.h"
 #include "platform/file_resolver.h"
 
 namespace fs = std::filesystem;
@@ -29,12 +30,12 @@ bool SeekTo(std::FILE* file, uint64_t offset) {
   return std::fseek(file, long(offset), SEEK_SET) == 0;
 }
 
-bool CopyBytes(std::FILE* in, uint64_t length, std::FILE* out) {
+bool CopyBytes(std::FILE* in, uint64_t length, AtomicFile& out) {
   std::vector<uint8_t> buffer(std::min<uint64_t>(length, 256 * 1024));
   while (length > 0) {
     const size_t want = size_t(std::min<uint64_t>(length, buffer.size()));
     if (std::fread(buffer.data(), 1, want, in) != want) return false;
-    if (std::fwrite(buffer.data(), 1, want, out) != want) return false;
+    if (!AppendToAtomicFile(out, buffer.data(), want)) return false;
     length -= want;
   }
   return true;
@@ -47,25 +48,14 @@ bool InsideFile(const std::string& path, uint64_t offset, uint64_t length) {
   return !ec && offset <= size && length <= size - offset;
 }
 
-// Writes the file through a temporary name beside it, so that a reader of an
-// earlier file of the same name keeps its copy and nobody sees a torn one.
+// Writes the file with the atomic writer, so that a reader of an earlier file
+// of the same name keeps its copy and nobody sees a torn one. The files live
+// in the temporary folder for the run alone: they are not synced to disk.
 template <typename Writer>
 bool WriteOutput(const std::string& path, Writer write) {
-  const std::string part = path + ".part";
-  bool ok = false;
-  {
-    File out(std::fopen(part.c_str(), "wb"));
-    if (!out) return false;
-    ok = write(out.get());
-    if (std::fflush(out.get()) != 0) ok = false;
-  }
-  std::error_code ec;
-  if (ok) fs::rename(part, path, ec);
-  if (!ok || ec) {
-    fs::remove(part, ec);
-    return false;
-  }
-  return true;
+  AtomicFile out;
+  if (!OpenAtomicFile(out, path, kWithoutSync) || !write(out)) return false;
+  return CommitAtomicFile(out).ok();
 }
 
 [[noreturn]] void CannotOpen(Engine& engine, std::string_view name) {
@@ -84,7 +74,7 @@ void ExtractArchiveEntry(Engine& engine, std::string_view name, const std::strin
   if (!archive || !SeekTo(archive.get(), entry.offset)) CannotOpen(engine, name);
 
   output = engine.life.tempFolder + std::string(component);
-  const bool written = WriteOutput(output, [&](std::FILE* out) {
+  const bool written = WriteOutput(output, [&](AtomicFile& out) {
     if (entry.kind == kArchiveLzss)
       return ExpandLzssToFile(archive.get(), entry.storedLength, entry.expandedLength, out);
     return CopyBytes(archive.get(), entry.expandedLength, out);
@@ -109,7 +99,7 @@ bool ReadPlainArchive(Engine& engine, std::string_view archive, const std::strin
   File in(std::fopen(path.c_str(), "rb"));
   if (!in || !SeekTo(in.get(), offset)) return false;
   const std::string target = folder + std::string(component);
-  if (!WriteOutput(target, [&](std::FILE* out) { return CopyBytes(in.get(), length, out); })) return false;
+  if (!WriteOutput(target, [&](AtomicFile& out) { return CopyBytes(in.get(), length, out); })) return false;
   output = target;
   return true;
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <set>
 #include <system_error>
 
@@ -13,6 +12,7 @@
 #include "graphics/bmp.h"
 #include "graphics/lzss.h"
 #include "graphics/spb.h"
+#include "platform/atomic_file.h"
 #include "platform/encoding.h"
 #include "tools/lzss_encoder.h"
 #include "tools/spb_encoder.h"
@@ -20,11 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool EndsWithLower(const std::string& name, const char* tail) {
   const size_t n = std::strlen(tail);
@@ -48,14 +43,6 @@ bool ReadWholeFile(const fs::path& path, std::vector<uint8_t>& data) {
   data.resize(size_t(size));
   if (size && !in.read(reinterpret_cast<char*>(data.data()), size)) return false;
   return true;
-}
-
-bool WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  if (!data.empty()) out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-  out.flush();
-  return bool(out);
 }
 
 const char* KindName(uint8_t kind) {
@@ -249,18 +236,18 @@ ToolResult CreateArchive(const std::string& archivePath, const std::string& fold
   for (size_t i = 0; i < sources.size(); ++i) entries[i].name = sources[i].name;
   const uint64_t dataBase = WriteArchiveIndex(0, entries, options.plain).size();
 
-  const std::string part = archivePath + ".part";
-  File out(std::fopen(part.c_str(), "wb"));
-  if (!out) return fail("cannot write " + part);
+  // The index is written last, over zeros that keep its place.
+  AtomicFile out;
   auto abandon = [&](std::string message) {
-    out.reset();
-    std::error_code ignored;
-    fs::remove(part, ignored);
+    AbandonAtomicFile(out);
     return fail(std::move(message));
   };
-  std::vector<uint8_t> zeros(size_t(dataBase), 0);
-  if (std::fwrite(zeros.data(), 1, zeros.size(), out.get()) != zeros.size())
-    return abandon("cannot write " + part);
+  auto cannotWrite = [&]() {
+    return abandon("cannot write " + archivePath + ": " + DescribeAtomicWriteFailure(out.result));
+  };
+  if (!OpenAtomicFile(out, archivePath)) return cannotWrite();
+  const std::vector<uint8_t> zeros(size_t(dataBase), 0);
+  if (!AppendToAtomicFile(out, zeros.data(), zeros.size())) return cannotWrite();
 
   uint64_t offset = 0;
   std::vector<uint8_t> data;
@@ -275,9 +262,7 @@ ToolResult CreateArchive(const std::string& archivePath, const std::string& fold
     entry.offset = uint32_t(offset);
     entry.storedLength = uint32_t(packed.payload.size());
     entry.expandedLength = uint32_t(data.size());
-    if (!packed.payload.empty() &&
-        std::fwrite(packed.payload.data(), 1, packed.payload.size(), out.get()) != packed.payload.size())
-      return abandon("cannot write " + part);
+    if (!AppendToAtomicFile(out, packed.payload.data(), packed.payload.size())) return cannotWrite();
     offset += packed.payload.size();
     if (report) {
       char line[64];
@@ -287,12 +272,8 @@ ToolResult CreateArchive(const std::string& archivePath, const std::string& fold
     }
   }
   const std::vector<uint8_t> index = WriteArchiveIndex(uint32_t(dataBase), entries, options.plain);
-  if (std::fseek(out.get(), 0, SEEK_SET) != 0 ||
-      std::fwrite(index.data(), 1, index.size(), out.get()) != index.size() || std::fflush(out.get()) != 0)
-    return abandon("cannot write " + part);
-  out.reset();
-  fs::rename(part, archivePath, ec);
-  if (ec) return abandon("cannot rename " + part + " to " + archivePath + ": " + ec.message());
+  if (!WriteAtomicFileAt(out, 0, index.data(), index.size())) return cannotWrite();
+  if (!CommitAtomicFile(out)) return cannotWrite();
   return result;
 }
 
@@ -336,6 +317,7 @@ ToolResult ExtractArchive(const std::string& archivePath, bool plain, const std:
             std::to_string(index.count) + " entries");
   std::set<std::string> done;
   std::vector<uint8_t> stored, data;
+  bool wroteAny = false;
   for (const ArchiveIndexEntry& entry : index.entries) {
     const std::string shown = Cp932ToUtf8(entry.name);
     if (!done.insert(entry.name).second) continue;  // the engine only ever finds the first
@@ -357,7 +339,12 @@ ToolResult ExtractArchive(const std::string& archivePath, bool plain, const std:
     const fs::path path = fs::path(folder) / relative;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    if (!WriteWholeFile(path, data)) problem("cannot write " + path.string());
+    // One sync at the end stands for a sync of every file.
+    const AtomicWriteResult written =
+        WriteFileAtomically(path.string(), data.data(), data.size(), kWithoutSync);
+    if (!written) problem("cannot write " + path.string() + ": " + DescribeAtomicWriteFailure(written));
+    wroteAny = true;
   }
+  if (wroteAny && !SyncFileSystemOf(folder)) problem("cannot sync the files below " + folder + " to disk");
   return result;
 }

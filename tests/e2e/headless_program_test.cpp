@@ -41,6 +41,15 @@ TEST(HeadlessProgram, EndsWithStatusZeroAfterEnd) {
   EXPECT_EQ(out.read("dump.txt"), "end=end\n");
 }
 
+TEST(HeadlessProgram, TheDumpCanGoToStandardOutput) {
+  // Standard output, here a file, is written where it stands.
+  GameFolder game;
+  game.script("*define\ngame\n*start\nmov %3,7\nend\n");
+  ProgramRun run = RunProgram({"--headless", "--dump", "/dev/stdout", game.path()});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.out, "%3=7\nend=end\n");
+}
+
 TEST(HeadlessProgram, AScriptErrorIsOneBoxLineAndStatusOne) {
   GameFolder game, out;
   game.script(kErrorGame);

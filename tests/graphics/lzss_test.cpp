@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "../support/archive_fixture.h"
+#include "../support/game_fixture.h"
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -62,21 +64,18 @@ std::string Expand(const std::string& stream, size_t cap) {
 
 std::string ExpandThroughFile(const std::string& stream, uint64_t stored, uint64_t cap, bool* ok = nullptr) {
   std::FILE* in = std::tmpfile();
-  std::FILE* out = std::tmpfile();
   std::fwrite("JUNK", 1, 4, in);  // the entry starts after other data
   std::fwrite(stream.data(), 1, stream.size(), in);
   std::fwrite("TAIL", 1, 4, in);  // and is followed by more
   std::fseek(in, 4, SEEK_SET);
+  GameFolder folder;
+  AtomicFile out;
+  EXPECT_TRUE(OpenAtomicFile(out, folder.path() + "out.bin", kWithoutSync));
   const bool done = ExpandLzssToFile(in, stored, cap, out);
-  if (ok) *ok = done;
-  std::string result;
-  std::rewind(out);
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) result.append(buffer, n);
   std::fclose(in);
-  std::fclose(out);
-  return result;
+  EXPECT_TRUE(CommitAtomicFile(out).ok());
+  if (ok) *ok = done;
+  return folder.read("out.bin");
 }
 
 std::string Literal(char c) { return "1 " + Bits(uint8_t(c), 8); }
@@ -139,6 +138,27 @@ TEST(Lzss, StoredLengthLimitsTheBytesRead) {
   bool ok = false;
   EXPECT_EQ(ExpandThroughFile(stream, 1000, 3, &ok), "abc");
   EXPECT_TRUE(ok);
+}
+
+TEST(Lzss, WriteErrorEndsTheFileExpansion) {
+  std::string bits;
+  for (int i = 0; i < 300000; ++i)
+    bits += Literal(char('a' + i % 26));
+  const std::string stream = BitBytes(bits);
+  std::FILE* in = std::tmpfile();
+  std::fwrite(stream.data(), 1, stream.size(), in);
+  std::rewind(in);
+  GameFolder folder;
+  folder.write("out.bin", "old");
+  AtomicFile out;
+  ASSERT_TRUE(
+      OpenAtomicFile(out, folder.path() + "out.bin", {.durable = false, .faults = {.failWriteCall = 1}}));
+  uint64_t produced = 0;
+  EXPECT_FALSE(ExpandLzssToFile(in, stream.size(), 300000, out, &produced));
+  std::fclose(in);
+  EXPECT_LT(produced, 300000u); // it stopped at the first window that could not be written
+  EXPECT_FALSE(CommitAtomicFile(out).ok());
+  EXPECT_EQ(folder.read("out.bin"), "old");
 }
 
 // Random bit streams exercise every token, every distance and every boundary

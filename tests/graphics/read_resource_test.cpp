@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "../support/archive_fixture.h"
 #include "../support/game_fixture.h"
@@ -60,7 +61,10 @@ TEST(ReadResource, ExtractsStoredAndLzssEntriesIntoTheTemporaryFolder) {
   const std::string theme = g.read("bgm\\theme.mid");
   EXPECT_EQ(theme, g.temp("theme.mid"));
   EXPECT_EQ(Contents(theme), kText);
-  EXPECT_FALSE(fs::exists(theme + ".part"));
+  std::set<std::string> left; // the two files, and no temporary file beside them
+  for (const auto& entry : fs::directory_iterator(g.temp("")))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"Door.WAV", "theme.mid"}));
 }
 
 TEST(ReadResource, ALaterExtractionOfTheSameNameLeavesAnOpenCopyIntact) {

@@ -222,7 +222,8 @@ TEST(OrvnArc, DamagedArchivesAreReported) {
     EXPECT_NE(run.err.find(c.inError), std::string::npos) << run.err;
   }
   EXPECT_FALSE(fs::exists(game.path() + "x.orv"));
-  EXPECT_FALSE(fs::exists(game.path() + "x.orv.part"));
+  for (const auto& entry : fs::recursive_directory_iterator(game.path())) // no temporary file is left
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
   EXPECT_EQ(Arc({"--help"}).exitStatus, 0);
 }
 
