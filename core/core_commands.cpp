@@ -16,6 +16,7 @@ void RegisterPictureCommands(CommandRegistry& registry);
 void RegisterSpriteCommands(CommandRegistry& registry);
 void RegisterEffectCommands(CommandRegistry& registry);
 void RegisterSceneCommands(CommandRegistry& registry);
+void RegisterWaitCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
@@ -33,4 +34,5 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterSpriteCommands(registry);
   RegisterEffectCommands(registry);
   RegisterSceneCommands(registry);
+  RegisterWaitCommands(registry);
 }

@@ -2,7 +2,6 @@
 #include "core/engine.h"
 #include "text/text_display.h"
 #include "text/text_window.h"
-#include "text/waits.h"
 
 void ResetTextDefaults(Engine& engine) {
   const int32_t windowBack = engine.textWindow.windowBack;
@@ -23,6 +22,3 @@ void ClearTextPage(Engine&) {}
 
 void CommitLookbackPage(Engine&) {}
 
-void CheckTraps(Engine&) {}
-
-void ClearClickTrapLabel(Engine&) {}
