@@ -12,11 +12,11 @@
 #include "core/engine.h"
 #include "core/readers.h"
 #include "core/script_error.h"
+#include "core/wait_core.h"
 #include "graphics/compose.h"
 #include "graphics/effect_mask.h"
 #include "graphics/effect_rows.h"
 #include "text/text_window.h"
-#include "core/wait_core.h"
 
 namespace {
 

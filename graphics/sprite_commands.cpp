@@ -11,11 +11,11 @@
 #include "core/engine.h"
 #include "core/readers.h"
 #include "core/script_error.h"
+#include "core/wait_core.h"
 #include "graphics/animation.h"
 #include "graphics/picture_loader.h"
 #include "graphics/sprites.h"
 #include "text/text_window.h"
-#include "core/wait_core.h"
 
 namespace {
 

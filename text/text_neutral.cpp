@@ -21,4 +21,3 @@ void NewLine(Engine&) {}
 void ClearTextPage(Engine&) {}
 
 void CommitLookbackPage(Engine&) {}
-

@@ -203,7 +203,8 @@ void SdlPlatform::applyPointer() {
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   if (window_) SDL_GetWindowSize(window_, &winW, &winH);
   // The pointer grows with the picture, in window points.
-  const int fit = renderer_ ? std::max(1, std::min(outW / std::max(width_, 1), outH / std::max(height_, 1))) : 1;
+  const int fit =
+      renderer_ ? std::max(1, std::min(outW / std::max(width_, 1), outH / std::max(height_, 1))) : 1;
   const int points = winW > 0 && outW > winW ? std::max(1, fit * winW / outW) : fit;
   const PointerImage& p = pointerImage_;
   const int w = p.width * points, h = p.height * points;
@@ -212,7 +213,8 @@ void SdlPlatform::applyPointer() {
     for (int x = 0; x < w; ++x)
       std::memcpy(&scaled[(static_cast<size_t>(y) * w + x) * 4],
                   &p.rgba[(static_cast<size_t>(y / points) * p.width + x / points) * 4], 4);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(scaled.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(scaled.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return;
   SDL_Cursor* made = SDL_CreateColorCursor(surface, p.hotX * points, p.hotY * points);
   SDL_FreeSurface(surface);
