@@ -30,7 +30,12 @@ int32_t ReadTarget(Engine& engine, char kind, const char* messageUtf8) {
   return CheckVariableIndex(engine, ReadNumberParam(engine));
 }
 
+} // namespace
+
 int32_t ReadNumericTarget(Engine& engine, const char* messageUtf8) { return ReadTarget(engine, '%', messageUtf8); }
+
+namespace {
+
 int32_t ReadStringTarget(Engine& engine, const char* messageUtf8) { return ReadTarget(engine, '$', messageUtf8); }
 
 // A numeric store followed by the value limits.
@@ -206,7 +211,7 @@ void CmdChkDbg(Engine& engine) {
   engine.vars.numbers[index] = !path.empty() && std::filesystem::is_regular_file(path, ec) ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 int32_t ScriptRandom(Engine& engine) { return static_cast<int32_t>((engine.random() >> 16) & 0x7FFF); }
 

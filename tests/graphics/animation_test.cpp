@@ -3,8 +3,8 @@
 // step, giving way to input, and spwait.
 #include <gtest/gtest.h>
 
+#include "core/wait_core.h"
 #include "sprite_fixture.h"
-#include "text/waits.h"
 
 namespace {
 
