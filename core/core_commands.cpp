@@ -9,6 +9,7 @@ void RegisterGraphicsDefineCommands(CommandRegistry& registry);
 void RegisterTextDefineCommands(CommandRegistry& registry);
 void RegisterPersistDefineCommands(CommandRegistry& registry);
 void RegisterMenuDefineCommands(CommandRegistry& registry);
+void RegisterMenuCommands(CommandRegistry& registry);
 void RegisterSoundDefineCommands(CommandRegistry& registry);
 void RegisterVariableCommands(CommandRegistry& registry);
 void RegisterArchiveCommands(CommandRegistry& registry);
@@ -26,6 +27,7 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterTextDefineCommands(registry);
   RegisterPersistDefineCommands(registry);
   RegisterMenuDefineCommands(registry);
+  RegisterMenuCommands(registry);
   RegisterSoundDefineCommands(registry);
   RegisterVariableCommands(registry);
   RegisterArchiveCommands(registry);
