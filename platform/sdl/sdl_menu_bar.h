@@ -25,6 +25,7 @@ struct SdlMenuBar {
   std::vector<SdlMenuEntry> entries;
   bool shown = true;           // the engine's wish (full screen hides it away from the top)
   bool overlay = false;        // full screen: drawn over the picture instead of above it
+  int width = 0;            // the width it was last drawn with, in window pixels
   int framesWanted = 0;        // frames still to draw for the bar to follow the pointer
   std::vector<int32_t> chosen; // commands chosen and not posted yet
 };
@@ -36,8 +37,9 @@ void StopMenuBar(SdlMenuBar& bar);
 void SetMenuBarEntries(SdlMenuBar& bar, const MenuBar& model);
 // Whether the bar is on the screen now.
 bool MenuBarVisible(const SdlMenuBar& bar);
-// The height of the bar in window pixels (0 when there is no bar to show).
-int MenuBarHeight(const SdlMenuBar& bar);
+// The height of the bar as wide as width, in window pixels (0 when there is no
+// bar to show). A bar too narrow for its items takes more than one row.
+int MenuBarHeight(const SdlMenuBar& bar, int width);
 // Hands an event to the bar; true when the bar takes it and the game must not see it.
 // pointerY is the event's window y for mouse events (else -1).
 bool MenuBarTakesEvent(SdlMenuBar& bar, const SDL_Event& event, int pointerY);

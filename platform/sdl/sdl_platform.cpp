@@ -10,6 +10,7 @@
 #include "platform/box_log.h"
 #include "platform/encoding.h"
 #include "platform/png_file.h"
+#include "platform/sdl/window_manager.h"
 
 namespace {
 
@@ -68,9 +69,10 @@ int SdlPlatform::chooseScale(int width, int height) const {
   if (options_.scale > 0) return options_.scale;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  // Leave room for the window frame and the menu bar.
-  const int byWidth = (usable.w - 16) / width, byHeight = (usable.h - 48 - MenuBarHeight(menuBar_)) / height;
-  return std::max(1, std::min(byWidth, byHeight));
+  // Leave room for the window frame; the bar's rows depend on the window's width.
+  for (int scale = (usable.w - 16) / width; scale > 1; --scale)
+    if (scale * height + MenuBarHeight(menuBar_, scale * width) <= usable.h - 48) return scale;
+  return 1;
 }
 
 void SdlPlatform::createWindow(int width, int height) {
@@ -117,7 +119,7 @@ void SdlPlatform::showWindow() {
 
 void SdlPlatform::fitWindowToPicture() {
   if (window_ && !fullScreen_)
-    SDL_SetWindowSize(window_, width_ * scale_, height_ * scale_ + MenuBarHeight(menuBar_));
+    SDL_SetWindowSize(window_, width_ * scale_, height_ * scale_ + MenuBarHeight(menuBar_, width_ * scale_));
 }
 
 void SdlPlatform::destroyWindow() {
@@ -180,9 +182,9 @@ void SdlPlatform::redraw() {
 }
 
 SDL_Rect SdlPlatform::pictureArea() const {
-  int outW = 0, outH = 0, winH = 0;
+  int outW = 0, outH = 0, winW = 0, winH = 0;
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  SDL_GetWindowSize(window_, nullptr, &winH);
+  SDL_GetWindowSize(window_, &winW, &winH);
   const int w = std::max(width_, 1), h = std::max(height_, 1);
   if (fullScreen_) {
     // The whole screen, the aspect kept, black bars where it does not fit.
@@ -191,7 +193,7 @@ SDL_Rect SdlPlatform::pictureArea() const {
     return SDL_Rect{(outW - pw) / 2, (outH - ph) / 2, pw, ph};
   }
   // Below the bar: the largest whole factor that fits, centred in black.
-  const int bar = winH ? MenuBarHeight(menuBar_) * outH / winH : 0;
+  const int bar = winH ? MenuBarHeight(menuBar_, winW) * outH / winH : 0;
   const int fit = std::max(1, std::min(outW / w, (outH - bar) / h));
   return SDL_Rect{(outW - w * fit) / 2, bar + (outH - bar - h * fit) / 2, w * fit, h * fit};
 }
@@ -364,25 +366,47 @@ void SdlPlatform::relayout() {
 }
 
 void SdlPlatform::setMenuBar(const MenuBar& bar) {
-  const int before = MenuBarHeight(menuBar_);
+  const int before = MenuBarHeight(menuBar_, width_ * scale_);
   SetMenuBarEntries(menuBar_, bar);
-  if (MenuBarHeight(menuBar_) != before) relayout();
+  if (MenuBarHeight(menuBar_, width_ * scale_) != before) relayout();
   dirty_ = true;
 }
 
 void SdlPlatform::setMenuBarShown(bool shown) {
   if (menuBar_.shown == shown) return;
   menuBar_.shown = shown;
+  // ImGui shows a window that comes back a frame late: draw a few.
+  menuBar_.framesWanted = 3;
   relayout();
 }
 
 bool SdlPlatform::setFullScreen(bool on) {
   if (!window_) return false;
   if (on == fullScreen_) return true;
-  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+  SDL_Rect display{};
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0) return false;
+  if (on) {
+    if (WindowManagerDoesFullScreen(window_)) {
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    } else {
+      // Nobody would honour the request: a borderless window of the screen's size.
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+      SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
+      borderless_ = true;
+    }
+  } else if (borderless_) {
+    SDL_SetWindowAlwaysOnTop(window_, SDL_FALSE);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    borderless_ = false;
+  } else if (SDL_SetWindowFullscreen(window_, 0) != 0) {
+    return false;
+  }
   fullScreen_ = on;
   menuBar_.overlay = on;
   // Back in the window: its size for the picture and the bar, the picture's scale again.
   relayout();
+  if (!on) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   return true;
 }
