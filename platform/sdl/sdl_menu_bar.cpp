@@ -59,7 +59,8 @@ std::vector<size_t> RowLengths(const SdlMenuBar& bar, int width) {
   const float room = width - style.WindowPadding.x * 2;
   float used = 0;
   for (const SdlMenuEntry& entry : bar.entries) {
-    const float w = font->CalcTextSizeA(kFontPixels, FLT_MAX, 0, entry.label.c_str()).x + style.ItemSpacing.x * 2;
+    const float w =
+        font->CalcTextSizeA(kFontPixels, FLT_MAX, 0, entry.label.c_str()).x + style.ItemSpacing.x * 2;
     if (rows.empty() || (used + w > room && rows.back() > 0)) {
       rows.push_back(0);
       used = 0;
@@ -158,7 +159,8 @@ void DrawMenuBar(SdlMenuBar& bar) {
   // One bar window per row, stacked from the top, as BeginMainMenuBar makes one.
   bar.width = static_cast<int>(ImGui::GetIO().DisplaySize.x);
   const std::vector<size_t> rows = RowLengths(bar, bar.width);
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_MenuBar;
+  const ImGuiWindowFlags flags =
+      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_MenuBar;
   size_t first = 0;
   for (size_t row = 0; row < rows.size(); ++row) {
     ImGui::PushID(static_cast<int>(row));

@@ -25,7 +25,7 @@ struct SdlMenuBar {
   std::vector<SdlMenuEntry> entries;
   bool shown = true;           // the engine's wish (full screen hides it away from the top)
   bool overlay = false;        // full screen: drawn over the picture instead of above it
-  int width = 0;            // the width it was last drawn with, in window pixels
+  int width = 0;               // the width it was last drawn with, in window pixels
   int framesWanted = 0;        // frames still to draw for the bar to follow the pointer
   std::vector<int32_t> chosen; // commands chosen and not posted yet
 };

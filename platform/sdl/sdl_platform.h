@@ -77,6 +77,6 @@ private:
   int mouseY_ = 0;
   int pointerWindowY_ = -1; // the pointer's window y, for wheel events
   bool fullScreen_ = false;
-  bool borderless_ = false;  // full screen as a borderless window of the screen's size
+  bool borderless_ = false; // full screen as a borderless window of the screen's size
   SdlMenuBar menuBar_;
 };

@@ -18,8 +18,8 @@ bool WindowManagerDoesFullScreen(SDL_Window* window) {
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &items, &after, &data);
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                        &type, &format, &items, &after, &data);
   const bool found = status == Success && items == 1 && data != nullptr;
   if (data) XFree(data);
   return found;
