@@ -51,7 +51,7 @@ bool InPath(const char* program) {
 // An Xvfb server of its own; Xvfb picks a free display number itself (-displayfd).
 // The root window is white, so a window part that was never painted shows.
 class XvfbServer {
- public:
+public:
   bool start(std::string& error) {
     int fds[2];
     if (pipe(fds) != 0) return fail(error, "pipe failed");
@@ -61,10 +61,10 @@ class XvfbServer {
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
       dup2(null, 2);
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the tests
+      prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive the tests
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2000x1500x24", "-nolisten", "tcp", "-wr",
-             "-noreset", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2000x1600x24", "-nolisten", "tcp",
+             "-wr", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -91,7 +91,7 @@ class XvfbServer {
   }
   const std::string& display() const { return display_; }
 
- private:
+private:
   bool fail(std::string& error, const char* why) {
     error = why;
     return false;
@@ -111,14 +111,16 @@ ShellResult Shell(const std::string& command) {
   if (!pipe) return r;
   char buffer[4096];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    r.out.append(buffer, n);
   const int status = pclose(pipe);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
 
 // Polls until done() is true, calling between() before each try; false after the patience ran out.
-bool Eventually(const std::function<bool()>& done, const std::function<void()>& between = [] {}) {
+bool Eventually(
+    const std::function<bool()>& done, const std::function<void()>& between = [] {}) {
   const auto deadline = Clock::now() + kPatience;
   while (Clock::now() < deadline) {
     between();
@@ -137,23 +139,26 @@ unsigned long FindWindow(const std::string& searchArgs) {
 
 bool Capture(unsigned long window, const std::string& path, RgbImage& image) {
   std::remove(path.c_str());
-  if (Shell("import -silent -window " + std::to_string(window) + " png:'" + path + "'").status != 0) return false;
+  if (Shell("import -silent -window " + std::to_string(window) + " png:'" + path + "'").status != 0)
+    return false;
   return ReadPng(path, image);
 }
 
-// Pixels of the window picture that differ from the game picture scaled by scale;
-// -1 when the window does not have the scaled size.
+// Pixels of the window picture that differ from the game picture scaled by scale,
+// top rows above the picture (the menu bar) left out; -1 when the window does
+// not have the scaled size.
 long Mismatches(const RgbImage& window, int scale, const std::function<uint32_t(int, int)>& game, int width,
-                int height) {
-  if (window.width != width * scale || window.height != height * scale) return -1;
+                int height, int top = 0) {
+  if (window.width != width * scale || window.height != height * scale + top) return -1;
   long wrong = 0;
-  for (int y = 0; y < window.height; ++y)
-    for (int x = 0; x < window.width; ++x) wrong += window.pixel(x, y) != game(x / scale, y / scale);
+  for (int y = 0; y < height * scale; ++y)
+    for (int x = 0; x < window.width; ++x)
+      wrong += window.pixel(x, y + top) != game(x / scale, y / scale);
   return wrong;
 }
 
 class RealWindow : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() {
     if (!InPath("Xvfb")) return;
     server_ = new XvfbServer;
@@ -198,7 +203,8 @@ struct ShownWindow {
     platform.pollEvents(queue);
     platform.sleep(1);
     Message m;
-    while (queue.take(m)) seen.push_back(m);
+    while (queue.take(m))
+      seen.push_back(m);
   }
   // Pumps until a message matching want has come; it and the messages before it are consumed.
   bool await(const std::function<bool(const Message&)>& want, Message* found = nullptr) {
@@ -221,8 +227,8 @@ struct ShownWindow {
         [&] {
           RgbImage image;
           if (!Capture(id, path, image)) return false;
-          wrong = Mismatches(image, scale, [&](int x, int y) { return picture.get(x, y); }, picture.width,
-                             picture.height);
+          wrong = Mismatches(
+              image, scale, [&](int x, int y) { return picture.get(x, y); }, picture.width, picture.height);
           return wrong == 0;
         },
         [&] { pump(); });
@@ -241,18 +247,21 @@ TEST_F(RealWindow, ShowsThePictureScaledByAWholeFactor) {
   TestPicture second(640, 480, 1);
   const TestPicture other(640, 480, 77);
   for (int y = 100; y < 150; ++y)
-    for (int x = 200; x < 260; ++x) second.set(x, y, other.get(x, y));
+    for (int x = 200; x < 260; ++x)
+      second.set(x, y, other.get(x, y));
   w.platform.present(other.view(), PixelRect{200, 100, 60, 50});
   EXPECT_EQ(w.awaitPicture(second, 2, scratch_.path() + "second.png"), 0);
   // What the window shows, as a screenshot in game pixels.
   ASSERT_TRUE(w.platform.writeScreenshot(scratch_.path() + "shot.png"));
   RgbImage shot;
   ASSERT_TRUE(ReadPng(scratch_.path() + "shot.png", shot));
-  EXPECT_EQ(Mismatches(shot, 1, [&](int x, int y) { return second.get(x, y); }, 640, 480), 0);
+  EXPECT_EQ(Mismatches(
+                shot, 1, [&](int x, int y) { return second.get(x, y); }, 640, 480),
+            0);
 }
 
 TEST_F(RealWindow, TheDefaultScaleIsTheLargestThatFitsTheScreen) {
-  // The screen is 2000 x 1500: 640 x 480 fits three times, 800 x 600 twice.
+  // The screen is 2000 x 1600: 640 x 480 fits three times, 800 x 600 twice.
   ShownWindow w(0, 640, 480);
   ASSERT_NE(w.id, 0u);
   EXPECT_EQ(w.platform.scale(), 3);
@@ -308,7 +317,9 @@ TEST_F(RealWindow, MouseKeysAndWheelBecomeMessagesInGamePixels) {
   ASSERT_EQ(Shell("xdotool click 5").status, 0);
   EXPECT_TRUE(w.await([](const Message& m) { return m.id == MsgId::MouseWheel && m.param == -120; }));
 
-  auto key = [](MsgId id, int32_t param) { return [=](const Message& m) { return m.id == id && m.param == param; }; };
+  auto key = [](MsgId id, int32_t param) {
+    return [=](const Message& m) { return m.id == id && m.param == param; };
+  };
   ASSERT_EQ(Shell("xdotool key a").status, 0);
   EXPECT_TRUE(w.await(key(MsgId::KeyDown, 'A')));
   EXPECT_TRUE(w.await(key(MsgId::Char, 'a')));
@@ -334,11 +345,14 @@ TEST_F(RealWindow, TheCloseButtonIsOneCloseRequest) {
   EXPECT_TRUE(w.await([](const Message& m) { return m.id == MsgId::Close; }));
   // The window stays until the engine destroys it, and the request is not repeated.
   const auto until = Clock::now() + milliseconds(500);
-  while (Clock::now() < until) w.pump();
-  for (const Message& m : w.seen) EXPECT_NE(m.id, MsgId::Close);
+  while (Clock::now() < until)
+    w.pump();
+  for (const Message& m : w.seen)
+    EXPECT_NE(m.id, MsgId::Close);
   EXPECT_NE(FindWindow("--name '^orvn-window-test-" + std::to_string(getpid()) + "$'"), 0u);
   w.platform.destroyWindow();
-  EXPECT_TRUE(Eventually([&] { return FindWindow("--name '^orvn-window-test-" + std::to_string(getpid()) + "$'") == 0; }));
+  EXPECT_TRUE(Eventually(
+      [&] { return FindWindow("--name '^orvn-window-test-" + std::to_string(getpid()) + "$'") == 0; }));
 }
 
 // Answers the box titled caption by pressing key in it, as a player would,
@@ -348,7 +362,7 @@ TEST_F(RealWindow, TheCloseButtonIsOneCloseRequest) {
 // one of their locks. Should the box not go away, its client is killed, so
 // that the test cannot wait for ever; should no box be found, the test ends.
 class BoxAnswerer {
- public:
+public:
   BoxAnswerer(const std::string& display, const std::string& caption, const std::string& key) {
     const pid_t test = getpid();
     pid_ = fork();
@@ -390,7 +404,7 @@ class BoxAnswerer {
     }
   }
 
- private:
+private:
   pid_t pid_ = -1;
 };
 
@@ -411,7 +425,8 @@ TEST_F(RealWindow, MessageBoxesWithAndWithoutTheWindow) {
   {
     // Over the shown window. Return is Yes.
     BoxAnswerer answerer(display(), "orvn box two", "Return");
-    EXPECT_EQ(platform.messageBox("orvn box two", "Again?", BoxButtons::YesNo, BoxIcon::Question), BoxAnswer::Yes);
+    EXPECT_EQ(platform.messageBox("orvn box two", "Again?", BoxButtons::YesNo, BoxIcon::Question),
+              BoxAnswer::Yes);
     EXPECT_TRUE(answerer.answered());
   }
   {
@@ -432,8 +447,9 @@ TEST_F(RealWindow, MessageBoxesWithAndWithoutTheWindow) {
 // it runs a few milliseconds at a time, and between the steps the test looks
 // at its window while it cannot change.
 class SteppedProgram {
- public:
-  SteppedProgram(const std::vector<std::string>& args, const std::string& display, const std::string& errPath) {
+public:
+  SteppedProgram(const std::vector<std::string>& args, const std::string& display,
+                 const std::string& errPath) {
     pid_ = fork();
     if (pid_ == 0) {
       setenv("DISPLAY", display.c_str(), 1);
@@ -442,7 +458,8 @@ class SteppedProgram {
       std::vector<std::string> copies = args;
       std::string binary = ORVN_BINARY;
       std::vector<char*> argv{binary.data()};
-      for (std::string& a : copies) argv.push_back(a.data());
+      for (std::string& a : copies)
+        argv.push_back(a.data());
       argv.push_back(nullptr);
       raise(SIGSTOP);
       execv(binary.c_str(), argv.data());
@@ -490,7 +507,7 @@ class SteppedProgram {
     return !running();
   }
 
- private:
+private:
   void record(int status) { exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
   pid_t pid_ = -1;
   bool stopped_ = false;
@@ -501,7 +518,7 @@ struct WindowCase {
   const char* firstLine;
   int width, height;
   std::vector<std::string> options;
-  int scale;  // expected; the screen is 2000 x 1500
+  int scale; // expected; the screen is 2000 x 1600, room for the picture and the menu bar
 };
 
 TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
@@ -532,7 +549,8 @@ TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
     std::string lastAttempt;
     for (int attempt = 0; attempt < 3 && !matched; ++attempt) {
       std::vector<std::string> args = c.options;
-      for (const std::string& a : {std::string("--dump"), scratch_.path() + "dump.txt", game.path()}) args.push_back(a);
+      for (const std::string& a : {std::string("--dump"), scratch_.path() + "dump.txt", game.path()})
+        args.push_back(a);
       std::remove((scratch_.path() + "dump.txt").c_str());
       SteppedProgram program(args, display(), scratch_.path() + "err.txt");
       ASSERT_TRUE(program.stopped());
@@ -545,7 +563,11 @@ TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
         if (!program.running()) break;
         window = FindWindow("--pid " + std::to_string(program.pid()));
         if (!window || !Capture(window, scratch_.path() + "window.png", shown)) continue;
-        wrong = Mismatches(shown, c.scale, [&](int x, int y) { return expected.pixel(x, y); }, c.width, c.height);
+        // The game's window has its menu bar above the picture.
+        const int bar = shown.height - c.height * c.scale;
+        if (bar <= 0) continue;
+        wrong = Mismatches(
+            shown, c.scale, [&](int x, int y) { return expected.pixel(x, y); }, c.width, c.height, bar);
         if (wrong == 0) break;
       }
       if (wrong != 0) {
@@ -556,10 +578,12 @@ TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
       }
       matched = true;
       EXPECT_EQ(shown.width, c.width * c.scale);
-      EXPECT_EQ(shown.height, c.height * c.scale);
-      // The window manager's close request, sent while the game shows its window.
+      EXPECT_GT(shown.height, c.height * c.scale);
+      // The window manager's close request, sent while the game shows its window; the player confirms it.
+      BoxAnswerer answerer(display(), "終了確認", "Return");
       ASSERT_TRUE(SendCloseRequest(display(), window));
       ASSERT_TRUE(program.finish());
+      EXPECT_TRUE(answerer.answered());
       EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
       EXPECT_EQ(scratch_.read("dump.txt"), "end=closed\n");
     }
@@ -582,18 +606,66 @@ TEST_F(RealWindow, AFadeInProgressShowsInTheWindow) {
     const unsigned long window = FindWindow("--pid " + std::to_string(program.pid()));
     RgbImage shown;
     if (!window || !Capture(window, scratch_.path() + "fade.png", shown) || shown.width != 640) continue;
-    last = shown.pixel(320, 240);
+    const int bar = shown.height - 480; // the menu bar above the picture
+    last = shown.pixel(320, 240 + bar);
     const bool mixture = (last >> 16) > 0 && (last & 0xFF) > 0 && ((last >> 8) & 0xFF) == 0;
     if (mixture && last != 0xFF0000 && last != 0x0000FF) {
       between = last;
       // The whole window shows the mixture (alternate bytes may be one level apart).
-      for (uint32_t corner : {shown.pixel(5, 5), shown.pixel(634, 474)})
+      for (uint32_t corner : {shown.pixel(5, 5 + bar), shown.pixel(634, 474 + bar)})
         for (int shift : {16, 8, 0})
-          EXPECT_LE(std::abs(int((corner >> shift) & 0xFF) - int((between >> shift) & 0xFF)), 8) << std::hex << corner;
+          EXPECT_LE(std::abs(int((corner >> shift) & 0xFF) - int((between >> shift) & 0xFF)), 8)
+              << std::hex << corner;
     }
   }
   EXPECT_NE(between, 0u) << "no capture showed the fade part way; last centre " << std::hex << last;
   program.finish();
 }
 
-}  // namespace
+} // namespace
+
+namespace {
+
+// The game's menu bar in a real window: clicks open its menus (drawn in the
+// Japanese font above the picture) and choosing an item reaches the engine as
+// the menu command, here the version box.
+TEST_F(RealWindow, TheMenuBarOpensAndChoosesItems) {
+  GameFolder game;
+  game.script(
+      "*define\nversionstr \"Menu test\",\"orvn\"\ngame\n*start\nbg #0000ff,1\nbg #0000ff,10,60000\nend\n");
+  SteppedProgram program({"--scale", "1", game.path()}, display(), scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  unsigned long window = 0;
+  RgbImage shown;
+  // Wait for the window with its bar above the picture.
+  ASSERT_TRUE(Eventually([&] {
+    program.step(50);
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    return window && Capture(window, scratch_.path() + "bar.png", shown) && shown.height > 480 &&
+           shown.pixel(320, shown.height - 240) == 0x0000FF;
+  })) << scratch_.read("err.txt")
+      << " window " << window << " " << shown.width << "x" << shown.height << " " << std::hex
+      << (shown.width ? shown.pixel(320, shown.height - 240) : 0);
+  const int bar = shown.height - 480;
+  const std::string id = std::to_string(window);
+  // The picture starts below the bar: the bar's rows are not the picture's colour.
+  EXPECT_NE(shown.pixel(320, bar / 2), 0x0000FFu);
+  // "バージョン情報" sits at the end of the bar; at this width the bar has two rows.
+  // Find it by clicking along the last row until the version box comes.
+  BoxAnswerer answerer(display(), "バージョン情報", "Return");
+  bool boxShown = false;
+  for (int x = 150; x < 300 && !boxShown; x += 30) {
+    Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(bar - 10) +
+          " click 1");
+    for (int i = 0; i < 10 && !boxShown; ++i) {
+      program.step(30);
+      boxShown = scratch_.read("err.txt").find("box: バージョン情報\tMenu test\\norvn") != std::string::npos;
+    }
+  }
+  EXPECT_TRUE(boxShown) << scratch_.read("err.txt");
+  // The box is the program's: it runs freely while the answerer presses Return in it.
+  kill(program.pid(), SIGCONT);
+  EXPECT_TRUE(answerer.answered());
+}
+
+} // namespace

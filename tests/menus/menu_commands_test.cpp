@@ -3,9 +3,11 @@
 // confirmation, and the same commands from input files of headless runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/engine.h"
+#include "menus/font_faces.h"
 #include "menus/menu_commands.h"
 #include "menus/window_procedure.h"
 #include "tests/support/game_fixture.h"
@@ -311,6 +313,22 @@ TEST(MenuCommands, TheWindowGetsTheRunsBar) {
   EXPECT_EQ(Utf8(ownBar.items[1].text), "高速");
   EXPECT_FALSE(ownBar.items[1].checked);
   EXPECT_TRUE(ownBar.items[2].checked); // the normal speed, the setting at start
+}
+
+} // namespace
+
+namespace {
+
+// The font menu offers the fixed-pitch Japanese faces (IPA Gothic is one the
+// engine depends on), not the proportional ones.
+TEST(FontFaces, FixedPitchJapaneseFacesOnly) {
+  const std::vector<std::string> faces = FixedPitchJapaneseFaces();
+  std::vector<std::string> names;
+  for (const std::string& face : faces)
+    names.push_back(Utf8(face));
+  EXPECT_NE(std::find(names.begin(), names.end(), "IPAゴシック"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "IPA Pゴシック"), names.end());
+  EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end()));
 }
 
 } // namespace
