@@ -10,6 +10,7 @@ void RegisterTextDefineCommands(CommandRegistry& registry);
 void RegisterTextWindowCommands(CommandRegistry& registry);
 void RegisterPersistDefineCommands(CommandRegistry& registry);
 void RegisterMenuDefineCommands(CommandRegistry& registry);
+void RegisterMenuCommands(CommandRegistry& registry);
 void RegisterSoundDefineCommands(CommandRegistry& registry);
 void RegisterVariableCommands(CommandRegistry& registry);
 void RegisterArchiveCommands(CommandRegistry& registry);
@@ -29,6 +30,7 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterTextWindowCommands(registry);
   RegisterPersistDefineCommands(registry);
   RegisterMenuDefineCommands(registry);
+  RegisterMenuCommands(registry);
   RegisterSoundDefineCommands(registry);
   RegisterVariableCommands(registry);
   RegisterArchiveCommands(registry);

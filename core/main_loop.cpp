@@ -84,6 +84,7 @@ bool PrepareRun(Engine& engine) {
   LoadGlobalVariables(engine);
   CreateLayerSurfaces(engine);
   ResetRestartDefaults(engine);
+  SetUpMenuBarForRun(engine);
   ResetArchiveSettings(engine);
   engine.vars.numberAliases.clear();
   engine.vars.stringAliases.clear();

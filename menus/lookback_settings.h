@@ -11,9 +11,9 @@ constexpr std::array<const char*, 4> kDefaultLookbackButtons = {"uoncur.bmp", "u
 
 struct LookbackSettings {
   int32_t textColour = 0xFFFF40;
-  std::array<std::string, 4> buttonTags;  // image tags (CP932); the pictures are loaded from them
-  bool buttonsGiven = false;              // `lookbackbutton` named them; otherwise the defaults, quietly
-  std::string pageVoice;                  // played at every page turn
+  std::array<std::string, 4> buttonTags; // image tags (CP932); the pictures are loaded from them
+  bool buttonsGiven = false;             // `lookbackbutton` named them; otherwise the defaults, quietly
+  std::string pageVoice;                 // played at every page turn
 };
 
 // After the define block: the default button pictures unless the block named its own.

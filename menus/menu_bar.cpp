@@ -61,7 +61,23 @@ const MenuItem* Find(const std::vector<MenuItem>& items, int32_t command) {
   return nullptr;
 }
 
-}  // namespace
+void SetCheck(std::vector<MenuItem>& items, int32_t command, bool checked) {
+  for (MenuItem& item : items) {
+    if (item.kind == MenuItemKind::Command && item.command == command) item.checked = checked;
+    SetCheck(item.items, command, checked);
+  }
+}
+
+void ListFacesInFontMenus(std::vector<MenuItem>& items, const std::vector<std::string>& faces) {
+  for (MenuItem& item : items) {
+    if (item.kind == MenuItemKind::FontSubmenu)
+      ListFontFaces(item, faces);
+    else if (item.kind == MenuItemKind::Submenu)
+      ListFacesInFontMenus(item.items, faces);
+  }
+}
+
+} // namespace
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -139,3 +155,25 @@ void RemoveAutoModeItems(MenuBar& bar) {
 }
 
 const MenuItem* FindMenuCommand(const MenuBar& bar, int32_t command) { return Find(bar.items, command); }
+
+void SetMenuCheck(MenuBar& bar, int32_t command, bool checked) { SetCheck(bar.items, command, checked); }
+
+void ListFontFaces(MenuItem& fontMenu, const std::vector<std::string>& faces) {
+  std::vector<MenuItem>& items = fontMenu.items;
+  auto byDefault = std::find_if(items.begin(), items.end(), [](const MenuItem& m) {
+    return m.kind == MenuItemKind::Command && m.command == kMenuDefaultFont;
+  });
+  std::vector<MenuItem> listed;
+  listed.reserve(faces.size());
+  for (size_t i = 0; i < faces.size(); ++i) {
+    MenuItem face;
+    face.text = faces[i];
+    face.command = static_cast<int32_t>(i);
+    listed.push_back(std::move(face));
+  }
+  items.insert(byDefault, std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
+}
+
+void ListFontFacesInBar(MenuBar& bar, const std::vector<std::string>& faces) {
+  ListFacesInFontMenus(bar.items, faces);
+}

@@ -31,14 +31,14 @@ constexpr int32_t kMenuKidokuOff = 40026;
 constexpr int32_t kMenuReset = 40027;
 
 enum class MenuItemKind : uint8_t {
-  Command,      // sends `command` when chosen
-  Submenu,      // opens `items`
-  FontSubmenu,  // a submenu into which the installed fixed-pitch faces are listed before its "デフォルト"
-                // item
+  Command,     // sends `command` when chosen
+  Submenu,     // opens `items`
+  FontSubmenu, // a submenu into which the installed fixed-pitch faces are listed before its "デフォルト"
+               // item
 };
 
 struct MenuItem {
-  std::string text;  // CP932
+  std::string text; // CP932
   MenuItemKind kind = MenuItemKind::Command;
   int32_t command = 0;
   bool checked = false;
@@ -46,8 +46,8 @@ struct MenuItem {
 };
 
 struct MenuBar {
-  std::vector<MenuItem> items;  // top level, left to right
-  bool customised = false;      // `resetmenu` replaced the built-in bar
+  std::vector<MenuItem> items; // top level, left to right
+  bool customised = false;     // `resetmenu` replaced the built-in bar
 };
 
 // Keyword comparison: ASCII letters in either case are equal.
@@ -66,8 +66,18 @@ void DeleteTopLevelItem(MenuBar& bar, int32_t position);
 void RemoveAutoModeItems(MenuBar& bar);
 // The item with that command identifier anywhere in the bar, or nullptr.
 const MenuItem* FindMenuCommand(const MenuBar& bar, int32_t command);
+// Sets the check mark of every item with that command identifier.
+void SetMenuCheck(MenuBar& bar, int32_t command, bool checked);
+// Lists the faces in a font submenu, each with its table index as command,
+// before the "デフォルト" item (at the end when it has none).
+void ListFontFaces(MenuItem& fontMenu, const std::vector<std::string>& faces);
+// The same for every font submenu of the bar.
+void ListFontFacesInBar(MenuBar& bar, const std::vector<std::string>& faces);
 
 struct Engine;
+// The menu bar of a new run: the built-in bar, with the installed faces in
+// its font menu, checked "デフォルト", and given to the window.
+void SetUpMenuBarForRun(Engine& engine);
 // The menu's part of `game`: a game's own bar gets check marks that match the
 // current settings (menu commands are posted to the window for this); the
 // built-in bar loses the automatic-mode and volume items unless `automode` or

@@ -5,6 +5,8 @@
 #include "core/engine.h"
 #include "core/readers.h"
 #include "core/script_error.h"
+#include "menus/font_faces.h"
+#include "menus/menu_commands.h"
 #include "platform/encoding.h"
 
 namespace {
@@ -68,6 +70,7 @@ void CmdInsertMenu(Engine& engine) {
     byDefault.command = kMenuDefaultFont;
     byDefault.checked = true;
     item.items.push_back(std::move(byDefault));
+    ListFontFaces(item, engine.menu.fontFaces);
   } else if (IsSubKeyword(keyword)) {
     item.kind = MenuItemKind::Submenu;
   } else {
@@ -166,7 +169,7 @@ void CmdLookbackButton(Engine& engine) {
 
 void CmdLookbackVoice(Engine& engine) { engine.lookbackSettings.pageVoice = ReadStringParam(engine).view(); }
 
-}  // namespace
+} // namespace
 
 int32_t SystemMenuAction(std::string_view keyword) {
   struct Entry {
@@ -186,14 +189,30 @@ int32_t SystemMenuAction(std::string_view keyword) {
 
 void ChooseLookbackButtons(LookbackSettings& settings) {
   if (settings.buttonsGiven) return;
-  for (size_t i = 0; i < settings.buttonTags.size(); ++i) settings.buttonTags[i] = kDefaultLookbackButtons[i];
+  for (size_t i = 0; i < settings.buttonTags.size(); ++i)
+    settings.buttonTags[i] = kDefaultLookbackButtons[i];
+}
+
+void SetUpMenuBarForRun(Engine& engine) {
+  engine.menuBar = BuiltInMenuBar();
+  engine.menu.fontFaces = FixedPitchJapaneseFaces();
+  engine.menu.currentFontItem = kMenuDefaultFont;
+  SetMenuCheck(engine.menuBar, kMenuDefaultFont, true);
+  ListFontFacesInBar(engine.menuBar, engine.menu.fontFaces);
+  AttachMenuBar(engine);
 }
 
 void SetUpMenuForGame(Engine& engine) {
   if (!engine.menuBar.customised) {
+    // `game` makes the default font the player's font.
+    SetMenuCheck(engine.menuBar, engine.menu.currentFontItem, false);
+    SetMenuCheck(engine.menuBar, kMenuDefaultFont, true);
+    engine.menu.currentFontItem = kMenuDefaultFont;
     if (!engine.menu.autoModeEnabled) RemoveAutoModeItems(engine.menuBar);
+    AttachMenuBar(engine);
     return;
   }
+  AttachMenuBar(engine);
   const TextSettings& text = engine.textSettings;
   int32_t commands[7];
   int count = 0;
@@ -204,7 +223,8 @@ void SetUpMenuForGame(Engine& engine) {
   commands[count++] = text.pageMode ? kMenuClickPage : kMenuClickDefault;
   if (text.menuSpeed >= 0 && text.menuSpeed <= 2) commands[count++] = kMenuTextSlow + text.menuSpeed;
   commands[count++] = kMenuDefaultFont;
-  for (int i = 0; i < count; ++i) engine.messages.post(Message{MsgId::Command, 0, 0, commands[i]});
+  for (int i = 0; i < count; ++i)
+    engine.messages.post(Message{MsgId::Command, 0, 0, commands[i]});
 }
 
 void RegisterMenuDefineCommands(CommandRegistry& registry) {

@@ -10,10 +10,10 @@
 
 // Right-click modes.
 constexpr int32_t kRightClickNothing = 0;
-constexpr int32_t kRightClickSystemMenu = 1;  // `rmenu`
-constexpr int32_t kRightClickSubroutine = 2;  // `rgosub`
-constexpr int32_t kRightClickLookback = -1;   // `rlookback`
-constexpr int32_t kRightClickOff = -2;        // `roff`
+constexpr int32_t kRightClickSystemMenu = 1; // `rmenu`
+constexpr int32_t kRightClickSubroutine = 2; // `rgosub`
+constexpr int32_t kRightClickLookback = -1;  // `rlookback`
+constexpr int32_t kRightClickOff = -2;       // `roff`
 
 // System-menu actions.
 constexpr int32_t kActionLookback = 0;
@@ -30,23 +30,23 @@ constexpr int32_t kActionResetDialog = 9;
 constexpr size_t kMaxSystemMenuItems = 50;
 
 struct SystemMenuItem {
-  std::string text;  // CP932
+  std::string text; // CP932
   int32_t action = 0;
 };
 
 struct SystemMenuSettings {
   int32_t rightClickMode = kRightClickNothing;
-  std::vector<SystemMenuItem> items;  // at most kMaxSystemMenuItems
+  std::vector<SystemMenuItem> items; // at most kMaxSystemMenuItems
   int32_t glyphWidth = 26;
   int32_t glyphHeight = 26;
-  int32_t pitchX = 26;  // glyph size plus spacing
+  int32_t pitchX = 26; // glyph size plus spacing
   int32_t pitchY = 28;
   int32_t bold = 0;
   int32_t shadow = 0;
-  int32_t dimColour = 0x999999;  // multiplies the screen behind the menu
+  int32_t dimColour = 0x999999; // multiplies the screen behind the menu
   int32_t highlightColour = 0xFFFFFF;
   int32_t normalColour = 0xAAAAAA;
-  int32_t noDataColour = 0x555599;  // empty slots of the save/load list
+  int32_t noDataColour = 0x555599; // empty slots of the save/load list
   // Sound files (CP932): opened, cancelled, highlight moved, item chosen,
   // nothing to look back to, yes, no.
   std::array<std::string, 7> voices;

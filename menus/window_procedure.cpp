@@ -4,6 +4,7 @@
 
 #include "core/engine.h"
 #include "core/main_loop.h"
+#include "menus/menu_commands.h"
 
 namespace {
 
@@ -34,11 +35,14 @@ void HandleWindowMessage(Engine& engine, const Message& message) {
   InputState& input = engine.input;
   switch (message.id) {
   case MsgId::Paint: PresentWholeDisplay(engine); break;
-  case MsgId::Close: DestroyMainWindow(engine, EndReason::Closed); break;
+  case MsgId::Close: ConfirmClose(engine); break;
+  case MsgId::Command: HandleMenuCommand(engine, message.param); break;
+  case MsgId::Timer: OnMusicTimer(engine); break;
   case MsgId::IdleQuit: DestroyMainWindow(engine, EndReason::Idle); break;
   case MsgId::MouseMove:
     input.pointerX = message.x;
     input.pointerY = message.y;
+    ShowMenuBarNearTop(engine, message.y);
     break;
   case MsgId::LButtonDown:
   case MsgId::RButtonDown: StoreClickPosition(engine, message); break;

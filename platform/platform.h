@@ -13,7 +13,7 @@ struct FrameView {
   const uint8_t* pixels = nullptr;
   int width = 0;
   int height = 0;
-  int stride = 0;  // bytes per row, a multiple of 4
+  int stride = 0; // bytes per row, a multiple of 4
 };
 
 struct PixelRect {
@@ -24,13 +24,14 @@ struct PixelRect {
 };
 
 struct PointerImage;
+struct MenuBar;
 
 enum class BoxButtons { Ok, YesNo };
 enum class BoxIcon { None, Error, Warning, Information, Question };
 enum class BoxAnswer { Ok, Yes, No };
 
 class Platform {
- public:
+public:
   virtual ~Platform() = default;
 
   // Milliseconds of the engine clock (the multimedia clock).
@@ -72,6 +73,17 @@ class Platform {
     (void)pixels, (void)width, (void)height, (void)stride;
     return false;
   }
+  // The menu bar, drawn above the game picture; its items send their command
+  // identifiers back as Command messages. The platform keeps its own copy:
+  // call again after every change (items, check marks).
+  virtual void setMenuBar(const MenuBar& bar) = 0;
+  // Shows or hides the bar (in full screen it shows only near the top edge).
+  virtual void setMenuBarShown(bool shown) = 0;
+  // Full screen on the whole desktop, the picture scaled with its aspect kept
+  // (true), or back to the window (false). False when the change failed and
+  // the window stays as it was.
+  virtual bool setFullScreen(bool on) = 0;
+
   // A modal box. Caption and text are CP932.
   virtual BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                                BoxIcon icon) = 0;

@@ -8,7 +8,7 @@
 struct Engine;
 
 struct MusicState {
-  int32_t cdTrack = -1;  // -1: none
+  int32_t cdTrack = -1; // -1: none
   bool cdRepeat = false;
   bool midiRepeat = false;
   bool waveRepeat = false;
@@ -32,3 +32,7 @@ void ReleaseSoundDevices(Engine& engine);
 void PlayOnChannel(Engine& engine, int channel, std::string_view file);
 // Plays file through the wave player.
 void PlayWave(Engine& engine, std::string_view file);
+// Plays CD track (1-99) again, as when the player switches CD audio back on.
+void PlayCdTrack(Engine& engine, int32_t track);
+// The window timer's 100 ms tick: repeats looping MIDI, streamed music and waves.
+void OnMusicTimer(Engine& engine);

@@ -14,7 +14,7 @@ uint64_t WallMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
-}  // namespace
+} // namespace
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(options), realStartMs_(WallMs()) {
   resizeWindow(640, 480);
@@ -44,7 +44,8 @@ void HeadlessPlatform::sleep(uint32_t ms) {
 void HeadlessPlatform::pollEvents(MessageQueue& queue) {
   fireDueEvents();
   checkIdle();
-  for (const Message& m : pending_) queue.post(m);
+  for (const Message& m : pending_)
+    queue.post(m);
   pending_.clear();
 }
 
@@ -77,9 +78,9 @@ void HeadlessPlatform::checkIdle() {
 
 bool HeadlessPlatform::due(const InputEvent& e) {
   switch (e.timing) {
-    case InputTiming::At: return now() >= e.time;
-    case InputTiming::After: return now() - lastEventTime_ >= e.time;
-    case InputTiming::OnWait: return waitDepth_ > 0 && waitGeneration_ > generationAtLastEvent_;
+  case InputTiming::At: return now() >= e.time;
+  case InputTiming::After: return now() - lastEventTime_ >= e.time;
+  case InputTiming::OnWait: return waitDepth_ > 0 && waitGeneration_ > generationAtLastEvent_;
   }
   return false;
 }
@@ -101,52 +102,52 @@ void HeadlessPlatform::fire(const InputEvent& e) {
     post(MsgId::MouseMove);
   };
   switch (e.kind) {
-    case InputKind::Move: moveTo(); break;
-    case InputKind::Click:
-    case InputKind::RightClick: {
-      const bool left = e.kind == InputKind::Click;
-      moveTo();
-      post(left ? MsgId::LButtonDown : MsgId::RButtonDown);
-      post(left ? MsgId::LButtonUp : MsgId::RButtonUp);
-      break;
-    }
-    case InputKind::Down:
-      moveTo();
-      leftDown_ = true;
-      post(MsgId::LButtonDown);
-      break;
-    case InputKind::Up:
-      moveTo();
-      leftDown_ = false;
-      post(MsgId::LButtonUp);
-      break;
-    case InputKind::Wheel: post(MsgId::MouseWheel, e.value); break;
-    case InputKind::Key: {
-      const int32_t code = e.value;
-      post(MsgId::KeyDown, code);
-      // A printable key and space, enter, escape, tab and backspace also type a character.
-      if (e.text.size() == 1)
-        post(MsgId::Char, static_cast<unsigned char>(e.text[0]));
-      else if (code == kKeySpace || code == kKeyEnter || code == kKeyEscape || code == kKeyTab ||
-               code == kKeyBackspace)
-        post(MsgId::Char, code);
-      post(MsgId::KeyUp, code);
-      break;
-    }
-    case InputKind::Ctrl:
-      ctrlDown_ = e.value != 0;
-      post(ctrlDown_ ? MsgId::KeyDown : MsgId::KeyUp, kKeyControl);
-      break;
-    case InputKind::Menu: post(MsgId::Command, e.value); break;
-    case InputKind::Answer: answers_.push_back(e.text); break;
-    case InputKind::Text: texts_.push_back(e.text); break;
-    case InputKind::Screenshot:
-      if (!writeScreenshot(e.text) && options_.diagnostics)
-        std::fprintf(options_.diagnostics, "orvn: input line %d: cannot write screenshot %s\n", e.line,
-                     e.text.c_str());
-      break;
-    case InputKind::Close: post(MsgId::Close); break;
-    case InputKind::Post: post(MsgId::User, e.value); break;
+  case InputKind::Move: moveTo(); break;
+  case InputKind::Click:
+  case InputKind::RightClick: {
+    const bool left = e.kind == InputKind::Click;
+    moveTo();
+    post(left ? MsgId::LButtonDown : MsgId::RButtonDown);
+    post(left ? MsgId::LButtonUp : MsgId::RButtonUp);
+    break;
+  }
+  case InputKind::Down:
+    moveTo();
+    leftDown_ = true;
+    post(MsgId::LButtonDown);
+    break;
+  case InputKind::Up:
+    moveTo();
+    leftDown_ = false;
+    post(MsgId::LButtonUp);
+    break;
+  case InputKind::Wheel: post(MsgId::MouseWheel, e.value); break;
+  case InputKind::Key: {
+    const int32_t code = e.value;
+    post(MsgId::KeyDown, code);
+    // A printable key and space, enter, escape, tab and backspace also type a character.
+    if (e.text.size() == 1)
+      post(MsgId::Char, static_cast<unsigned char>(e.text[0]));
+    else if (code == kKeySpace || code == kKeyEnter || code == kKeyEscape || code == kKeyTab ||
+             code == kKeyBackspace)
+      post(MsgId::Char, code);
+    post(MsgId::KeyUp, code);
+    break;
+  }
+  case InputKind::Ctrl:
+    ctrlDown_ = e.value != 0;
+    post(ctrlDown_ ? MsgId::KeyDown : MsgId::KeyUp, kKeyControl);
+    break;
+  case InputKind::Menu: post(MsgId::Command, e.value); break;
+  case InputKind::Answer: answers_.push_back(e.text); break;
+  case InputKind::Text: texts_.push_back(e.text); break;
+  case InputKind::Screenshot:
+    if (!writeScreenshot(e.text) && options_.diagnostics)
+      std::fprintf(options_.diagnostics, "orvn: input line %d: cannot write screenshot %s\n", e.line,
+                   e.text.c_str());
+    break;
+  case InputKind::Close: post(MsgId::Close); break;
+  case InputKind::Post: post(MsgId::User, e.value); break;
   }
 }
 
@@ -196,7 +197,8 @@ bool HeadlessPlatform::readWindow(uint8_t* pixels, int width, int height, int st
   const int w = std::min(width, width_), h = std::min(height, height_);
   for (int y = 0; y < h; ++y)
     std::memcpy(pixels + static_cast<size_t>(height - 1 - y) * stride,
-                picture_.data() + static_cast<size_t>(height_ - 1 - y) * stride_, static_cast<size_t>(std::max(w, 0)) * 3);
+                picture_.data() + static_cast<size_t>(height_ - 1 - y) * stride_,
+                static_cast<size_t>(std::max(w, 0)) * 3);
   return true;
 }
 
@@ -215,8 +217,8 @@ bool HeadlessPlatform::nextAnswer(std::string& word, bool take) {
   return false;
 }
 
-BoxAnswer HeadlessPlatform::messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
-                                       BoxIcon) {
+BoxAnswer HeadlessPlatform::messageBox(std::string_view captionCp932, std::string_view textCp932,
+                                       BoxButtons buttons, BoxIcon) {
   WriteBoxLogLine(options_.boxLog, captionCp932, textCp932);
   BoxAnswer answer = BoxAnswer::Ok;
   std::string word;
@@ -228,6 +230,15 @@ BoxAnswer HeadlessPlatform::messageBox(std::string_view captionCp932, std::strin
   }
   boxes_.push_back(BoxRecord{std::string(captionCp932), std::string(textCp932), buttons, answer});
   return answer;
+}
+
+bool HeadlessPlatform::setFullScreen(bool on) {
+  if (fullScreenFailures_ > 0) {
+    --fullScreenFailures_;
+    return false;
+  }
+  fullScreen_ = on;
+  return true;
 }
 
 bool HeadlessPlatform::takeTextAnswer(std::string& cp932) {
@@ -246,6 +257,10 @@ bool HeadlessPlatform::takeTextAnswer(std::string& cp932) {
   return true;
 }
 
-FrameView HeadlessPlatform::windowPicture() const { return FrameView{picture_.data(), width_, height_, stride_}; }
+FrameView HeadlessPlatform::windowPicture() const {
+  return FrameView{picture_.data(), width_, height_, stride_};
+}
 
-bool HeadlessPlatform::writeScreenshot(const std::string& pngPath) const { return WritePng(pngPath, windowPicture()); }
+bool HeadlessPlatform::writeScreenshot(const std::string& pngPath) const {
+  return WritePng(pngPath, windowPicture());
+}

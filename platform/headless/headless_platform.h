@@ -11,18 +11,19 @@
 #include <vector>
 
 #include "platform/cursor_file.h"
+#include "menus/menu_bar.h"
 #include "platform/headless/input_script.h"
 #include "platform/platform.h"
 
 struct HeadlessOptions {
-  bool realtime = false;         // follow the wall clock instead of the virtual one
-  uint32_t idleLimitMs = 60000;  // end a run that waits for the player with no input left
-  std::FILE* boxLog = stderr;    // where "box:" lines go (nullptr: nowhere)
-  std::FILE* diagnostics = stderr;  // where failed screenshots are reported (nullptr: nowhere)
+  bool realtime = false;           // follow the wall clock instead of the virtual one
+  uint32_t idleLimitMs = 60000;    // end a run that waits for the player with no input left
+  std::FILE* boxLog = stderr;      // where "box:" lines go (nullptr: nowhere)
+  std::FILE* diagnostics = stderr; // where failed screenshots are reported (nullptr: nowhere)
 };
 
 class HeadlessPlatform : public Platform {
- public:
+public:
   explicit HeadlessPlatform(HeadlessOptions options = {});
 
   // Input events, parsed from an input file (see input_script.h).
@@ -45,6 +46,10 @@ class HeadlessPlatform : public Platform {
   void setTitle(std::string_view titleCp932) override { title_ = std::string(titleCp932); }
   void present(const FrameView& display, const PixelRect& rect) override;
   bool readWindow(uint8_t* pixels, int width, int height, int stride) override;
+  void setMenuBar(const MenuBar& bar) override { menuBar_ = bar; }
+  void setMenuBarShown(bool shown) override { menuBarShown_ = shown; }
+  // Succeeds unless failures were injected with failFullScreenChanges.
+  bool setFullScreen(bool on) override;
   // OK boxes are answered OK; a Yes/No box takes the next answer event (one
   // that has fired and not been used, else the next one in the file), else Yes.
   BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
@@ -59,8 +64,8 @@ class HeadlessPlatform : public Platform {
   bool writeScreenshot(const std::string& pngPath) const;
 
   struct BoxRecord {
-    std::string caption;  // CP932
-    std::string text;     // CP932
+    std::string caption; // CP932
+    std::string text;    // CP932
     BoxButtons buttons = BoxButtons::Ok;
     BoxAnswer answer = BoxAnswer::Ok;
   };
@@ -70,10 +75,16 @@ class HeadlessPlatform : public Platform {
   bool windowOpen() const { return windowOpen_; }
   // The pointer the engine set last; nullptr for the standard arrow.
   const PointerImage* mousePointer() const { return customPointer_ ? &pointer_ : nullptr; }
+  // The menu bar as the window last got it, whether it is shown, and the screen mode.
+  const MenuBar& menuBar() const { return menuBar_; }
+  bool menuBarShown() const { return menuBarShown_; }
+  bool fullScreen() const { return fullScreen_; }
+  // The next count changes of the screen mode fail, as a display that refuses them.
+  void failFullScreenChanges(int count) { fullScreenFailures_ = count; }
   // Input events that have not fired yet.
   size_t eventsLeft() const { return events_.size() - nextEvent_; }
 
- private:
+private:
   void fireDueEvents();
   bool due(const InputEvent& event);
   void fire(const InputEvent& event);
@@ -87,11 +98,11 @@ class HeadlessPlatform : public Platform {
   uint64_t realStartMs_ = 0;
   std::vector<InputEvent> events_;
   size_t nextEvent_ = 0;
-  uint32_t lastEventTime_ = 0;    // when the previous event fired
-  std::vector<Message> pending_;  // fired, not yet delivered to the queue
-  int waitDepth_ = 0;             // player waits in progress (a menu may wait inside a click wait)
-  uint64_t waitGeneration_ = 0;         // counts the player waits begun
-  uint64_t generationAtLastEvent_ = 0;  // a 'wait' event needs a wait begun after the previous event
+  uint32_t lastEventTime_ = 0;         // when the previous event fired
+  std::vector<Message> pending_;       // fired, not yet delivered to the queue
+  int waitDepth_ = 0;                  // player waits in progress (a menu may wait inside a click wait)
+  uint64_t waitGeneration_ = 0;        // counts the player waits begun
+  uint64_t generationAtLastEvent_ = 0; // a 'wait' event needs a wait begun after the previous event
   uint32_t waitStartedAt_ = 0;
   bool idleReported_ = false;
   bool ctrlDown_ = false;
@@ -105,10 +116,14 @@ class HeadlessPlatform : public Platform {
   int height_ = 480;
   int stride_ = 0;
   std::vector<uint8_t> picture_;
-  std::vector<std::string> answers_;  // fired answer words not used yet
-  std::vector<std::string> texts_;    // fired texts (UTF-8) not used yet
+  std::vector<std::string> answers_; // fired answer words not used yet
+  std::vector<std::string> texts_;   // fired texts (UTF-8) not used yet
   std::string title_;
   bool shown_ = false;
   bool windowOpen_ = false;
   std::vector<BoxRecord> boxes_;
+  MenuBar menuBar_;
+  bool menuBarShown_ = true;
+  bool fullScreen_ = false;
+  int fullScreenFailures_ = 0;
 };

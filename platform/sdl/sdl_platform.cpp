@@ -5,34 +5,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "platform/box_log.h"
 #include "platform/encoding.h"
 #include "platform/png_file.h"
+#include "platform/sdl/window_manager.h"
 
 namespace {
 
 int32_t KeyCode(SDL_Keycode key) {
   switch (key) {
-    case SDLK_BACKSPACE: return kKeyBackspace;
-    case SDLK_TAB: return kKeyTab;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return kKeyEnter;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return kKeyShift;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return kKeyControl;
-    case SDLK_ESCAPE: return kKeyEscape;
-    case SDLK_SPACE: return kKeySpace;
-    case SDLK_PAGEUP: return kKeyPageUp;
-    case SDLK_PAGEDOWN: return kKeyPageDown;
-    case SDLK_LEFT: return kKeyLeft;
-    case SDLK_UP: return kKeyUp;
-    case SDLK_RIGHT: return kKeyRight;
-    case SDLK_DOWN: return kKeyDown;
-    default: break;
+  case SDLK_BACKSPACE: return kKeyBackspace;
+  case SDLK_TAB: return kKeyTab;
+  case SDLK_RETURN:
+  case SDLK_KP_ENTER: return kKeyEnter;
+  case SDLK_LSHIFT:
+  case SDLK_RSHIFT: return kKeyShift;
+  case SDLK_LCTRL:
+  case SDLK_RCTRL: return kKeyControl;
+  case SDLK_ESCAPE: return kKeyEscape;
+  case SDLK_SPACE: return kKeySpace;
+  case SDLK_PAGEUP: return kKeyPageUp;
+  case SDLK_PAGEDOWN: return kKeyPageDown;
+  case SDLK_LEFT: return kKeyLeft;
+  case SDLK_UP: return kKeyUp;
+  case SDLK_RIGHT: return kKeyRight;
+  case SDLK_DOWN: return kKeyDown;
+  default: break;
   }
   if (key >= SDLK_F1 && key <= SDLK_F12) return kKeyF1 + (key - SDLK_F1);
   if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
@@ -107,9 +109,10 @@ int SdlPlatform::chooseScale(int width, int height) const {
   if (options_.scale > 0) return options_.scale;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  // Leave room for the window frame.
-  const int byWidth = (usable.w - 16) / width, byHeight = (usable.h - 48) / height;
-  return std::max(1, std::min(byWidth, byHeight));
+  // Leave room for the window frame; the bar's rows depend on the window's width.
+  for (int scale = (usable.w - 16) / width; scale > 1; --scale)
+    if (scale * height + MenuBarHeight(menuBar_, scale * width) <= usable.h - 48) return scale;
+  return 1;
 }
 
 void SdlPlatform::createWindow(int width, int height) {
@@ -117,13 +120,16 @@ void SdlPlatform::createWindow(int width, int height) {
   width_ = width;
   height_ = height;
   scale_ = chooseScale(width, height);
-  window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_, height * scale_,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale_,
+                             height * scale_, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) return;
   // No vsync: the engine copies to the window many times a frame (text, effects)
   // and must not block on each copy.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // Without its font the window has no menu bar; the game still runs.
+  if (renderer_ && !StartMenuBar(menuBar_, window_, renderer_))
+    std::fprintf(stderr, "orvn: the menu bar could not start (no Japanese font?)\n");
   resizeWindow(width, height);
 }
 
@@ -132,10 +138,13 @@ void SdlPlatform::resizeWindow(int width, int height) {
   width_ = width;
   height_ = height;
   scale_ = chooseScale(width, height);
-  SDL_SetWindowSize(window_, width * scale_, height * scale_);
+  fitWindowToPicture();
   if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING, width, height)
+  texture_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
+                                           width, height)
                        : nullptr;
+  // Whole factors stay sharp; the fitted full-screen picture is smoothed.
+  if (texture_) SDL_SetTextureScaleMode(texture_, fullScreen_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   mirror_.assign(static_cast<size_t>(width) * height * 3, 0);
   if (texture_) SDL_UpdateTexture(texture_, nullptr, mirror_.data(), width * 3);
   redraw();
@@ -149,7 +158,13 @@ void SdlPlatform::showWindow() {
   redraw();
 }
 
+void SdlPlatform::fitWindowToPicture() {
+  if (window_ && !fullScreen_)
+    SDL_SetWindowSize(window_, width_ * scale_, height_ * scale_ + MenuBarHeight(menuBar_, width_ * scale_));
+}
+
 void SdlPlatform::destroyWindow() {
+  StopMenuBar(menuBar_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -182,7 +197,7 @@ void SdlPlatform::present(const FrameView& display, const PixelRect& rect) {
 }
 
 void SdlPlatform::flush() {
-  if (dirty_) redraw();
+  if (dirty_ || menuBar_.framesWanted > 0) redraw();
 }
 
 bool SdlPlatform::readWindow(uint8_t* pixels, int width, int height, int stride) {
@@ -199,15 +214,29 @@ bool SdlPlatform::readWindow(uint8_t* pixels, int width, int height, int stride)
 void SdlPlatform::redraw() {
   dirty_ = false;
   if (!renderer_) return;
-  int outW = 0, outH = 0;
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  // Whole-number scale that fits the window, the picture centred in black.
-  const int fit = std::max(1, std::min(outW / std::max(width_, 1), outH / std::max(height_, 1)));
-  SDL_Rect target{(outW - width_ * fit) / 2, (outH - height_ * fit) / 2, width_ * fit, height_ * fit};
+  const SDL_Rect target = pictureArea();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  DrawMenuBar(menuBar_);
   SDL_RenderPresent(renderer_);
+}
+
+SDL_Rect SdlPlatform::pictureArea() const {
+  int outW = 0, outH = 0, winW = 0, winH = 0;
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  SDL_GetWindowSize(window_, &winW, &winH);
+  const int w = std::max(width_, 1), h = std::max(height_, 1);
+  if (fullScreen_) {
+    // The whole screen, the aspect kept, black bars where it does not fit.
+    const double fit = std::min(double(outW) / w, double(outH) / h);
+    const int pw = static_cast<int>(w * fit + 0.5), ph = static_cast<int>(h * fit + 0.5);
+    return SDL_Rect{(outW - pw) / 2, (outH - ph) / 2, pw, ph};
+  }
+  // Below the bar: the largest whole factor that fits, centred in black.
+  const int bar = winH ? MenuBarHeight(menuBar_, winW) * outH / winH : 0;
+  const int fit = std::max(1, std::min(outW / w, (outH - bar) / h));
+  return SDL_Rect{(outW - w * fit) / 2, bar + (outH - bar - h * fit) / 2, w * fit, h * fit};
 }
 
 void SdlPlatform::toGame(int wx, int wy, int& gx, int& gy) const {
@@ -216,11 +245,10 @@ void SdlPlatform::toGame(int wx, int wy, int& gx, int& gy) const {
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   // Mouse coordinates are in window points; the renderer may have more pixels.
   const double px = winW ? double(outW) / winW : 1.0, py = winH ? double(outH) / winH : 1.0;
-  const int fit = std::max(1, std::min(outW / std::max(width_, 1), outH / std::max(height_, 1)));
-  const int offX = (outW - width_ * fit) / 2, offY = (outH - height_ * fit) / 2;
+  const SDL_Rect area = pictureArea();
   // Whole game pixels, rounded down also left of and above the picture.
-  gx = static_cast<int>(std::floor((wx * px - offX) / fit));
-  gy = static_cast<int>(std::floor((wy * py - offY) / fit));
+  gx = static_cast<int>(std::floor((wx * px - area.x) * width_ / std::max(area.w, 1)));
+  gy = static_cast<int>(std::floor((wy * py - area.y) * height_ / std::max(area.h, 1)));
 }
 
 void SdlPlatform::setMousePointer(const PointerImage* image) {
@@ -242,8 +270,7 @@ void SdlPlatform::applyPointer() {
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   if (window_) SDL_GetWindowSize(window_, &winW, &winH);
   // The pointer grows with the picture, in window points.
-  const int fit =
-      renderer_ ? std::max(1, std::min(outW / std::max(width_, 1), outH / std::max(height_, 1))) : 1;
+  const int fit = renderer_ ? std::max(1, pictureArea().w / std::max(width_, 1)) : 1;
   const int points = winW > 0 && outW > winW ? std::max(1, fit * winW / outW) : fit;
   const PointerImage& p = pointerImage_;
   const int w = p.width * points, h = p.height * points;
@@ -266,57 +293,69 @@ void SdlPlatform::applyPointer() {
 void SdlPlatform::pollEvents(MessageQueue& queue) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    // What the player does on the menu bar is the bar's, not the game's.
+    if (e.type == SDL_MOUSEMOTION) pointerWindowY_ = e.motion.y;
+    const int pointerY = e.type == SDL_MOUSEMOTION                                      ? e.motion.y
+                         : e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ? e.button.y
+                         : e.type == SDL_MOUSEWHEEL                                     ? pointerWindowY_
+                                                                                        : -1;
+    if (MenuBarTakesEvent(menuBar_, e, pointerY) && e.type != SDL_WINDOWEVENT && e.type != SDL_QUIT) continue;
     switch (e.type) {
-      case SDL_QUIT: queue.post(Message{MsgId::Close}); break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-          queue.post(Message{MsgId::Close});
-        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          redraw();
-          queue.post(Message{MsgId::Paint});
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        if (!renderer_) break;
-        toGame(e.motion.x, e.motion.y, mouseX_, mouseY_);
-        queue.post(Message{MsgId::MouseMove, mouseX_, mouseY_, 0});
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        if (!renderer_) break;
-        toGame(e.button.x, e.button.y, mouseX_, mouseY_);
-        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        MsgId id = MsgId::None;
-        if (e.button.button == SDL_BUTTON_LEFT) id = down ? MsgId::LButtonDown : MsgId::LButtonUp;
-        if (e.button.button == SDL_BUTTON_RIGHT) id = down ? MsgId::RButtonDown : MsgId::RButtonUp;
-        if (id != MsgId::None) queue.post(Message{id, mouseX_, mouseY_, 0});
-        break;
+    case SDL_QUIT: queue.post(Message{MsgId::Close}); break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        queue.post(Message{MsgId::Close});
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        redraw();
+        queue.post(Message{MsgId::Paint});
       }
-      case SDL_MOUSEWHEEL: {
-        const int delta = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        if (delta) queue.post(Message{MsgId::MouseWheel, mouseX_, mouseY_, delta * 120});
-        break;
-      }
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        const int32_t code = KeyCode(e.key.keysym.sym);
-        if (!code) break;
-        queue.post(Message{e.type == SDL_KEYDOWN ? MsgId::KeyDown : MsgId::KeyUp, mouseX_, mouseY_, code});
-        // Enter, Escape, Backspace and Tab produce no text input but are characters to the engine.
-        if (e.type == SDL_KEYDOWN &&
-            (code == kKeyEnter || code == kKeyEscape || code == kKeyBackspace || code == kKeyTab))
-          queue.post(Message{MsgId::Char, mouseX_, mouseY_, code});
-        break;
-      }
-      case SDL_TEXTINPUT: {
-        // Each CP932 byte arrives as one character message, lead byte first.
-        for (unsigned char b : Utf8ToCp932(e.text.text)) queue.post(Message{MsgId::Char, mouseX_, mouseY_, b});
-        break;
-      }
-      default: break;
+      break;
+    case SDL_MOUSEMOTION:
+      if (!renderer_) break;
+      toGame(e.motion.x, e.motion.y, mouseX_, mouseY_);
+      queue.post(Message{MsgId::MouseMove, mouseX_, mouseY_, 0});
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (!renderer_) break;
+      toGame(e.button.x, e.button.y, mouseX_, mouseY_);
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      MsgId id = MsgId::None;
+      if (e.button.button == SDL_BUTTON_LEFT) id = down ? MsgId::LButtonDown : MsgId::LButtonUp;
+      if (e.button.button == SDL_BUTTON_RIGHT) id = down ? MsgId::RButtonDown : MsgId::RButtonUp;
+      if (id != MsgId::None) queue.post(Message{id, mouseX_, mouseY_, 0});
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      const int delta = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (delta) queue.post(Message{MsgId::MouseWheel, mouseX_, mouseY_, delta * 120});
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const int32_t code = KeyCode(e.key.keysym.sym);
+      if (!code) break;
+      queue.post(Message{e.type == SDL_KEYDOWN ? MsgId::KeyDown : MsgId::KeyUp, mouseX_, mouseY_, code});
+      // Enter, Escape, Backspace and Tab produce no text input but are characters to the engine.
+      if (e.type == SDL_KEYDOWN &&
+          (code == kKeyEnter || code == kKeyEscape || code == kKeyBackspace || code == kKeyTab))
+        queue.post(Message{MsgId::Char, mouseX_, mouseY_, code});
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      // Each CP932 byte arrives as one character message, lead byte first.
+      for (unsigned char b : Utf8ToCp932(e.text.text))
+        queue.post(Message{MsgId::Char, mouseX_, mouseY_, b});
+      break;
+    }
+    default: break;
     }
   }
   flush();
+  for (int32_t command : menuBar_.chosen)
+    queue.post(Message{MsgId::Command, 0, 0, command});
+  menuBar_.chosen.clear();
 }
 
 bool SdlPlatform::keyDown(int32_t key) {
@@ -333,38 +372,37 @@ bool SdlPlatform::keyDown(int32_t key) {
   const Uint8* state = SDL_GetKeyboardState(&count);
   SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
   switch (key) {
-    case kKeyEnter: code = SDL_SCANCODE_RETURN; break;
-    case kKeyEscape: code = SDL_SCANCODE_ESCAPE; break;
-    case kKeySpace: code = SDL_SCANCODE_SPACE; break;
-    case kKeyUp: code = SDL_SCANCODE_UP; break;
-    case kKeyDown: code = SDL_SCANCODE_DOWN; break;
-    case kKeyLeft: code = SDL_SCANCODE_LEFT; break;
-    case kKeyRight: code = SDL_SCANCODE_RIGHT; break;
-    default:
-      if (key >= 'A' && key <= 'Z') code = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - 'A'));
-      break;
+  case kKeyEnter: code = SDL_SCANCODE_RETURN; break;
+  case kKeyEscape: code = SDL_SCANCODE_ESCAPE; break;
+  case kKeySpace: code = SDL_SCANCODE_SPACE; break;
+  case kKeyUp: code = SDL_SCANCODE_UP; break;
+  case kKeyDown: code = SDL_SCANCODE_DOWN; break;
+  case kKeyLeft: code = SDL_SCANCODE_LEFT; break;
+  case kKeyRight: code = SDL_SCANCODE_RIGHT; break;
+  default:
+    if (key >= 'A' && key <= 'Z') code = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (key - 'A'));
+    break;
   }
   return code != SDL_SCANCODE_UNKNOWN && code < count && state[code];
 }
 
-bool SdlPlatform::isForeground() {
-  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
-}
+bool SdlPlatform::isForeground() { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS); }
 
 void SdlPlatform::cursorPosition(int& x, int& y) {
   x = mouseX_;
   y = mouseY_;
 }
 
-BoxAnswer SdlPlatform::messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
-                                  BoxIcon icon) {
+BoxAnswer SdlPlatform::messageBox(std::string_view captionCp932, std::string_view textCp932,
+                                  BoxButtons buttons, BoxIcon icon) {
   WriteBoxLogLine(options_.boxLog, captionCp932, textCp932);
   flush();
   const std::string caption = Cp932ToUtf8(captionCp932), text = Cp932ToUtf8(textCp932);
   Uint32 flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
                  : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
                                             : SDL_MESSAGEBOX_INFORMATION;
-  SDL_MessageBoxButtonData ok[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
+  SDL_MessageBoxButtonData ok[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
   SDL_MessageBoxButtonData yesNo[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
                                       {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "いいえ"}};
   SDL_MessageBoxData data{};
@@ -380,7 +418,8 @@ BoxAnswer SdlPlatform::messageBox(std::string_view captionCp932, std::string_vie
     data.buttons = yesNo;
   }
   int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Yes;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0)
+    return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Yes;
   if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
   return pressed == 2 ? BoxAnswer::No : BoxAnswer::Yes;
 }
@@ -394,4 +433,58 @@ bool SdlPlatform::writeScreenshot(const std::string& pngPath) const {
     std::memcpy(rows.data() + static_cast<size_t>(height_ - 1 - y) * stride,
                 mirror_.data() + static_cast<size_t>(y) * width_ * 3, static_cast<size_t>(width_) * 3);
   return WritePng(pngPath, FrameView{rows.data(), width_, height_, stride});
+}
+
+void SdlPlatform::relayout() {
+  if (!window_) return;
+  scale_ = chooseScale(width_, height_);
+  fitWindowToPicture();
+  if (texture_) SDL_SetTextureScaleMode(texture_, fullScreen_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  dirty_ = true;
+}
+
+void SdlPlatform::setMenuBar(const MenuBar& bar) {
+  const int before = MenuBarHeight(menuBar_, width_ * scale_);
+  SetMenuBarEntries(menuBar_, bar);
+  if (MenuBarHeight(menuBar_, width_ * scale_) != before) relayout();
+  dirty_ = true;
+}
+
+void SdlPlatform::setMenuBarShown(bool shown) {
+  if (menuBar_.shown == shown) return;
+  menuBar_.shown = shown;
+  // ImGui shows a window that comes back a frame late: draw a few.
+  menuBar_.framesWanted = 3;
+  relayout();
+}
+
+bool SdlPlatform::setFullScreen(bool on) {
+  if (!window_) return false;
+  if (on == fullScreen_) return true;
+  SDL_Rect display{};
+  if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0) return false;
+  if (on) {
+    if (WindowManagerDoesFullScreen(window_)) {
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    } else {
+      // Nobody would honour the request: a borderless window of the screen's size.
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+      SDL_SetWindowAlwaysOnTop(window_, SDL_TRUE);
+      borderless_ = true;
+    }
+  } else if (borderless_) {
+    SDL_SetWindowAlwaysOnTop(window_, SDL_FALSE);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    borderless_ = false;
+  } else if (SDL_SetWindowFullscreen(window_, 0) != 0) {
+    return false;
+  }
+  fullScreen_ = on;
+  menuBar_.overlay = on;
+  // Back in the window: its size for the picture and the bar, the picture's scale again.
+  relayout();
+  if (!on) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  return true;
 }

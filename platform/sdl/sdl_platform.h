@@ -1,12 +1,14 @@
 #pragma once
 // The real backend: an SDL2 window that shows the game picture scaled by a
-// whole factor with its aspect kept, real input and system message boxes.
+// whole factor with its aspect kept below the menu bar (in full screen scaled
+// to fit the desktop, letterboxed), real input and system message boxes.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/cursor_file.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_menu_bar.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -14,12 +16,12 @@ struct SDL_Texture;
 struct SDL_Cursor;
 
 struct SdlOptions {
-  int scale = 0;                // 0: the largest whole factor that fits the screen
-  std::FILE* boxLog = stderr;   // where "box:" lines go (nullptr: nowhere)
+  int scale = 0;              // 0: the largest whole factor that fits the screen
+  std::FILE* boxLog = stderr; // where "box:" lines go (nullptr: nowhere)
 };
 
 class SdlPlatform : public Platform {
- public:
+public:
   explicit SdlPlatform(SdlOptions options = {});
   ~SdlPlatform() override;
   // False when there is no display to show a window on: SDL's video did not
@@ -46,21 +48,30 @@ class SdlPlatform : public Platform {
   bool readWindow(uint8_t* pixels, int width, int height, int stride) override;
   BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                        BoxIcon icon) override;
+  void setMenuBar(const MenuBar& bar) override;
+  void setMenuBarShown(bool shown) override;
+  bool setFullScreen(bool on) override;
 
   // A PNG of what the window shows, in game pixels.
   bool writeScreenshot(const std::string& pngPath) const;
   // The whole-number factor the window is drawn at.
   int scale() const { return scale_; }
 
- private:
+private:
   int chooseScale(int width, int height) const;
   void redraw();
   void flush();  // redraws when a copy to the window is not shown yet
   // Window pixels to game pixels, counted from the picture's top-left corner:
-  // a point on a bar beside the picture lies outside the game screen.
+  // a point on the bar or a border beside the picture lies outside the game screen.
   void toGame(int wx, int wy, int& gx, int& gy) const;
   // Makes the pointer of pointerImage_ at the window's scale and shows it.
   void applyPointer();
+  // Where the game picture lies in the renderer's output.
+  SDL_Rect pictureArea() const;
+  // Sizes the window for the picture and, unless in full screen, the bar above it.
+  void fitWindowToPicture();
+  // The scale, the window's size and the smoothing after the bar or the screen mode changed.
+  void relayout();
 
   SdlOptions options_;
   bool ok_ = false;
@@ -70,11 +81,15 @@ class SdlPlatform : public Platform {
   int width_ = 0;
   int height_ = 0;
   int scale_ = 1;
-  std::vector<uint8_t> mirror_;  // top-down BGR copy of what the window shows
+  std::vector<uint8_t> mirror_; // top-down BGR copy of what the window shows
   bool dirty_ = false;
   int mouseX_ = 0;
   int mouseY_ = 0;
   bool customPointer_ = false;
   PointerImage pointerImage_;
   SDL_Cursor* cursor_ = nullptr;
+  int pointerWindowY_ = -1; // the pointer's window y, for wheel events
+  bool fullScreen_ = false;
+  bool borderless_ = false; // full screen as a borderless window of the screen's size
+  SdlMenuBar menuBar_;
 };

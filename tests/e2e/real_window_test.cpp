@@ -63,7 +63,7 @@ public:
       dup2(null, 2);
       prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive the tests
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2000x1500x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2000x1600x24", "-nolisten", "tcp",
              "-wr", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -144,15 +144,16 @@ bool Capture(unsigned long window, const std::string& path, RgbImage& image) {
   return ReadPng(path, image);
 }
 
-// Pixels of the window picture that differ from the game picture scaled by scale;
-// -1 when the window does not have the scaled size.
+// Pixels of the window picture that differ from the game picture scaled by scale,
+// top rows above the picture (the menu bar) left out; -1 when the window does
+// not have the scaled size.
 long Mismatches(const RgbImage& window, int scale, const std::function<uint32_t(int, int)>& game, int width,
-                int height) {
-  if (window.width != width * scale || window.height != height * scale) return -1;
+                int height, int top = 0) {
+  if (window.width != width * scale || window.height != height * scale + top) return -1;
   long wrong = 0;
-  for (int y = 0; y < window.height; ++y)
+  for (int y = 0; y < height * scale; ++y)
     for (int x = 0; x < window.width; ++x)
-      wrong += window.pixel(x, y) != game(x / scale, y / scale);
+      wrong += window.pixel(x, y + top) != game(x / scale, y / scale);
   return wrong;
 }
 
@@ -260,7 +261,7 @@ TEST_F(RealWindow, ShowsThePictureScaledByAWholeFactor) {
 }
 
 TEST_F(RealWindow, TheDefaultScaleIsTheLargestThatFitsTheScreen) {
-  // The screen is 2000 x 1500: 640 x 480 fits three times, 800 x 600 twice.
+  // The screen is 2000 x 1600: 640 x 480 fits three times, 800 x 600 twice.
   ShownWindow w(0, 640, 480);
   ASSERT_NE(w.id, 0u);
   EXPECT_EQ(w.platform.scale(), 3);
@@ -517,7 +518,7 @@ struct WindowCase {
   const char* firstLine;
   int width, height;
   std::vector<std::string> options;
-  int scale; // expected; the screen is 2000 x 1500
+  int scale; // expected; the screen is 2000 x 1600, room for the picture and the menu bar
 };
 
 TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
@@ -562,8 +563,11 @@ TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
         if (!program.running()) break;
         window = FindWindow("--pid " + std::to_string(program.pid()));
         if (!window || !Capture(window, scratch_.path() + "window.png", shown)) continue;
+        // The game's window has its menu bar above the picture.
+        const int bar = shown.height - c.height * c.scale;
+        if (bar <= 0) continue;
         wrong = Mismatches(
-            shown, c.scale, [&](int x, int y) { return expected.pixel(x, y); }, c.width, c.height);
+            shown, c.scale, [&](int x, int y) { return expected.pixel(x, y); }, c.width, c.height, bar);
         if (wrong == 0) break;
       }
       if (wrong != 0) {
@@ -574,10 +578,12 @@ TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
       }
       matched = true;
       EXPECT_EQ(shown.width, c.width * c.scale);
-      EXPECT_EQ(shown.height, c.height * c.scale);
-      // The window manager's close request, sent while the game shows its window.
+      EXPECT_GT(shown.height, c.height * c.scale);
+      // The window manager's close request, sent while the game shows its window; the player confirms it.
+      BoxAnswerer answerer(display(), "終了確認", "Return");
       ASSERT_TRUE(SendCloseRequest(display(), window));
       ASSERT_TRUE(program.finish());
+      EXPECT_TRUE(answerer.answered());
       EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
       EXPECT_EQ(scratch_.read("dump.txt"), "end=closed\n");
     }
@@ -600,12 +606,13 @@ TEST_F(RealWindow, AFadeInProgressShowsInTheWindow) {
     const unsigned long window = FindWindow("--pid " + std::to_string(program.pid()));
     RgbImage shown;
     if (!window || !Capture(window, scratch_.path() + "fade.png", shown) || shown.width != 640) continue;
-    last = shown.pixel(320, 240);
+    const int bar = shown.height - 480; // the menu bar above the picture
+    last = shown.pixel(320, 240 + bar);
     const bool mixture = (last >> 16) > 0 && (last & 0xFF) > 0 && ((last >> 8) & 0xFF) == 0;
     if (mixture && last != 0xFF0000 && last != 0x0000FF) {
       between = last;
       // The whole window shows the mixture (alternate bytes may be one level apart).
-      for (uint32_t corner : {shown.pixel(5, 5), shown.pixel(634, 474)})
+      for (uint32_t corner : {shown.pixel(5, 5 + bar), shown.pixel(634, 474 + bar)})
         for (int shift : {16, 8, 0})
           EXPECT_LE(std::abs(int((corner >> shift) & 0xFF) - int((between >> shift) & 0xFF)), 8)
               << std::hex << corner;
@@ -638,9 +645,18 @@ TEST_F(RealWindow, GetmouseposGivesGamePixelsAtEveryScale) {
       window = FindWindow("--pid " + std::to_string(program.pid()));
     }
     ASSERT_NE(window, 0u) << scratch_.read("err.txt");
+    // The menu bar sits above the picture: find its height from the window's size.
+    RgbImage shown;
+    int bar = -1;
+    ASSERT_TRUE(Eventually([&] {
+      program.step(20);
+      if (!Capture(window, scratch_.path() + "window.png", shown)) return false;
+      bar = shown.height - 480 * scale;
+      return bar > 0;
+    })) << scratch_.read("err.txt");
     // The last window pixel of the game pixel: any pixel of it must give the game pixel.
     const std::string id = std::to_string(window);
-    const int wx = point.x * scale + scale - 1, wy = point.y * scale + scale - 1;
+    const int wx = point.x * scale + scale - 1, wy = bar + point.y * scale + scale - 1;
     ASSERT_EQ(Shell("xdotool mousemove --window " + id + " " + std::to_string(wx) + " " + std::to_string(wy))
                   .status,
               0);
@@ -655,6 +671,49 @@ TEST_F(RealWindow, GetmouseposGivesGamePixelsAtEveryScale) {
     EXPECT_EQ(scratch_.read("dump.txt"),
               "%1=" + std::to_string(point.x) + "\n%2=" + std::to_string(point.y) + "\nend=end\n");
   }
+}
+
+
+// The game's menu bar in a real window: clicks open its menus (drawn in the
+// Japanese font above the picture) and choosing an item reaches the engine as
+// the menu command, here the version box.
+TEST_F(RealWindow, TheMenuBarOpensAndChoosesItems) {
+  GameFolder game;
+  game.script(
+      "*define\nversionstr \"Menu test\",\"orvn\"\ngame\n*start\nbg #0000ff,1\nbg #0000ff,10,60000\nend\n");
+  SteppedProgram program({"--scale", "1", game.path()}, display(), scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  unsigned long window = 0;
+  RgbImage shown;
+  // Wait for the window with its bar above the picture.
+  ASSERT_TRUE(Eventually([&] {
+    program.step(50);
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    return window && Capture(window, scratch_.path() + "bar.png", shown) && shown.height > 480 &&
+           shown.pixel(320, shown.height - 240) == 0x0000FF;
+  })) << scratch_.read("err.txt")
+      << " window " << window << " " << shown.width << "x" << shown.height << " " << std::hex
+      << (shown.width ? shown.pixel(320, shown.height - 240) : 0);
+  const int bar = shown.height - 480;
+  const std::string id = std::to_string(window);
+  // The picture starts below the bar: the bar's rows are not the picture's colour.
+  EXPECT_NE(shown.pixel(320, bar / 2), 0x0000FFu);
+  // "バージョン情報" sits at the end of the bar; at this width the bar has two rows.
+  // Find it by clicking along the last row until the version box comes.
+  BoxAnswerer answerer(display(), "バージョン情報", "Return");
+  bool boxShown = false;
+  for (int x = 150; x < 300 && !boxShown; x += 30) {
+    Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(bar - 10) +
+          " click 1");
+    for (int i = 0; i < 10 && !boxShown; ++i) {
+      program.step(30);
+      boxShown = scratch_.read("err.txt").find("box: バージョン情報\tMenu test\\norvn") != std::string::npos;
+    }
+  }
+  EXPECT_TRUE(boxShown) << scratch_.read("err.txt");
+  // The box is the program's: it runs freely while the answerer presses Return in it.
+  kill(program.pid(), SIGCONT);
+  EXPECT_TRUE(answerer.answered());
 }
 
 } // namespace
