@@ -131,11 +131,12 @@ void DestroyMainWindow(Engine& engine, EndReason reason) {
 
 void EngineShutdown(Engine& engine) {
   ReleaseSoundDevices(engine);
-  SavePersistentData(engine);
+  FlushPersistentData(engine);
   engine.music.cdFadeTime = engine.music.mp3FadeTime = 0;
   StopAllMedia(engine);
   CloseCd(engine);
   RemoveFolderIfEmpty(engine.life.tempFolder);
+  WriteFinalReadMarks(engine);
   ClosePostSocket(engine.window.postSocket);
   engine.window.timerRunning = false;
   if (engine.window.created) engine.platform.destroyWindow();

@@ -17,7 +17,7 @@ bool MakeLogForm(std::string_view name, LogName& out) {
   }
   return true;
 }
-}  // namespace
+} // namespace
 
 std::string LogForm(std::string_view name) {
   std::string s(name);

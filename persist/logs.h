@@ -13,15 +13,15 @@ constexpr size_t kMaxLabelLogEntries = 4000;
 
 struct NameLog {
   std::vector<std::string> entries;
-  StringSet lookup;  // the same entries, for IsInList
-  size_t capacity = 0;                     // 0: no limit
+  StringSet lookup;    // the same entries, for IsInList
+  size_t capacity = 0; // 0: no limit
 };
 
 struct Logs {
   NameLog labelLog{{}, {}, kMaxLabelLogEntries};
   NameLog fileLog;
-  bool labelLogOn = false;  // `labellog`
-  bool fileLogOn = false;   // `filelog`
+  bool labelLogOn = false; // `labellog`
+  bool fileLogOn = false;  // `filelog`
 };
 
 // The form in which log entries are stored: upper case, '/' turned into '\'.

@@ -1,6 +1,9 @@
-// Define-block commands of saving and of the persistent files.
+// Commands of saving and of the persistent files: the define-block switches
+// and `kidokumode`, which runs in both modes.
 #include "core/engine.h"
 #include "core/readers.h"
+#include "menus/menu_bar.h"
+#include "menus/menu_commands.h"
 #include "persist/read_marks.h"
 
 namespace {
@@ -27,7 +30,18 @@ void CmdFileLog(Engine& engine) { engine.logs.fileLogOn = true; }
 
 void CmdLabelLog(Engine& engine) { engine.logs.labelLogOn = true; }
 
-}  // namespace
+// The skip rule; a game's own menu with the rule's items shows the change.
+void CmdKidokuMode(Engine& engine) {
+  const bool on = ReadNumberParam(engine) != 0;
+  engine.readMarks.skipStopsAtUnread = on;
+  if (!FindMenuCommand(engine.menuBar, kMenuKidokuOn) && !FindMenuCommand(engine.menuBar, kMenuKidokuOff))
+    return;
+  SetMenuCheck(engine.menuBar, kMenuKidokuOn, on);
+  SetMenuCheck(engine.menuBar, kMenuKidokuOff, !on);
+  AttachMenuBar(engine);
+}
+
+} // namespace
 
 void RegisterPersistDefineCommands(CommandRegistry& registry) {
   BindCommand(registry, "savenumber", CmdSaveNumber);
@@ -36,4 +50,5 @@ void RegisterPersistDefineCommands(CommandRegistry& registry) {
   BindCommand(registry, "kidokuskip", CmdKidokuSkip);
   BindCommand(registry, "filelog", CmdFileLog);
   BindCommand(registry, "labellog", CmdLabelLog);
+  BindCommand(registry, "kidokumode", CmdKidokuMode);
 }

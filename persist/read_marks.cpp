@@ -1,10 +1,18 @@
+// Read marks: the bitmap of script bytes the player has seen, and its file
+// "kidoku.dat" (exactly the bitmap's bytes).
 #include "persist/read_marks.h"
 
 #include <algorithm>
-#include <fstream>
+#include <string>
 
 #include "core/engine.h"
+#include "persist/persist_bytes.h"
+#include "platform/atomic_file.h"
 #include "platform/file_resolver.h"
+
+namespace {
+constexpr const char* kReadMarksFile = "kidoku.dat";
+} // namespace
 
 void MarkReadPosition(Engine& engine, int32_t position) {
   ReadMarks& marks = engine.readMarks;
@@ -20,11 +28,18 @@ void LoadReadMarks(Engine& engine) {
   ReadMarks& marks = engine.readMarks;
   const size_t size = static_cast<size_t>(std::max<int32_t>(engine.script.length, 0)) / 8;
   std::vector<uint8_t> bits(size, 0);
-  const std::string path = ResolveGameFile(engine.life.gameFolder, "kidoku.dat");
-  if (!path.empty() && size > 0) {
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bits.data()), static_cast<std::streamsize>(size));
-  }
-  for (size_t i = 0; i < size && i < marks.bits.size(); ++i) bits[i] |= marks.bits[i];
+  const std::string path = ResolveGameFile(engine.life.gameFolder, kReadMarksFile);
+  std::string stored;
+  // A shorter file leaves the rest unread; a longer one is read only as far as the script reaches.
+  if (!path.empty() && size > 0 && ReadFileHead(path, size, stored))
+    std::copy(stored.begin(), stored.end(), bits.begin());
+  for (size_t i = 0; i < size && i < marks.bits.size(); ++i)
+    bits[i] |= marks.bits[i];
   marks.bits = std::move(bits);
+}
+
+void WriteReadMarks(Engine& engine) {
+  const std::vector<uint8_t>& bits = engine.readMarks.bits;
+  if (bits.empty()) return;
+  WriteFileAtomically(GameFileForWriting(engine.life.gameFolder, kReadMarksFile), bits.data(), bits.size());
 }

@@ -6,9 +6,9 @@
 
 struct SaveMenuSettings {
   int32_t slotCount = 9;
-  std::string saveTitle;  // CP932; "＜セーブ＞"
-  std::string loadTitle;  // "＜ロード＞"
-  std::string slotLabel;  // "しおり", followed by the slot number in the list
+  std::string saveTitle; // CP932; "＜セーブ＞"
+  std::string loadTitle; // "＜ロード＞"
+  std::string slotLabel; // "しおり", followed by the slot number in the list
 };
 
 SaveMenuSettings DefaultSaveMenuSettings();

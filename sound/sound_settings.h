@@ -14,4 +14,5 @@ struct SoundSettings {
   std::vector<std::string> plugins;  // `soundpressplgin`: "library|extension", lower-cased, at most 50
   bool soundOn = true;               // menu: sound effects and waves play
   bool cdOn = true;                  // menu: CD audio plays
+  std::string cdDrive;               // the CD drive dialog's choice (CP932); "": the default device
 };
