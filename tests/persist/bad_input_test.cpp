@@ -17,19 +17,22 @@ namespace {
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;
-  for (int v : values) s.push_back(static_cast<char>(v));
+  for (int v : values)
+    s.push_back(static_cast<char>(v));
   return s;
 }
 
 std::string Int32(int32_t v) {
   std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
   return s;
 }
 
 std::string Scrambled(const std::string& plain) {
   std::string s = plain;
-  for (char& c : s) c = static_cast<char>(static_cast<uint8_t>(c) ^ 0x84);
+  for (char& c : s)
+    c = static_cast<char>(static_cast<uint8_t>(c) ^ 0x84);
   return s;
 }
 
@@ -60,7 +63,8 @@ TEST(BadGlobalsFile, LoadsWhatIsWholeAndClearsTheRest) {
   std::vector<Case> all = cases;
   // A whole file with 200 = 3 / "z", then junk that must be ignored.
   std::string whole = Int32(3) + "z" + Bytes({0});
-  for (int n = 201; n < 4096; ++n) whole += Int32(0) + Bytes({0});
+  for (int n = 201; n < 4096; ++n)
+    whole += Int32(0) + Bytes({0});
   all.back().file = whole + Int32(99) + "junk" + Bytes({0});
   all.back().n200 = 3;
   all.back().s200 = "z";
@@ -105,7 +109,9 @@ TEST(BadLogFile, ReadsTheWholeEntriesAndStopsWhereTheFileIsDamaged) {
        "3\n" + a + Quoted(std::string(512, 'L')) + b,
        {"A.BMP", "B.BMP"}},
       {"an entry of 511 bytes is kept", "1\n" + Quoted(std::string(511, 'L')), {std::string(511, 'L')}},
-      {"a scrambled NUL ends the entry", "1\n\"" + Scrambled("AB") + Bytes({0x84}) + Scrambled("CD") + "\"", {"AB"}},
+      {"a scrambled NUL ends the entry",
+       "1\n\"" + Scrambled("AB") + Bytes({0x84}) + Scrambled("CD") + "\"",
+       {"AB"}},
       {"lower case is logged upper case", "1\n" + Quoted("cg/x.bmp"), {"CG\\X.BMP"}},
       {"the same entry twice is logged once", "2\n" + a + a, {"A.BMP"}},
       {"a quote inside the last entry", "1\n" + Quoted(Sjis("え.BMP")), {Sjis("え.BMP")}},
@@ -122,7 +128,8 @@ TEST(BadLogFile, ReadsTheWholeEntriesAndStopsWhereTheFileIsDamaged) {
 TEST(BadLogFile, AFullLabelLogTakesNoMore) {
   Logs logs;
   std::string file = "4100\n";
-  for (int i = 0; i < 4100; ++i) file += Quoted("L" + std::to_string(i));
+  for (int i = 0; i < 4100; ++i)
+    file += Quoted("L" + std::to_string(i));
   ReadLogFileImage(file, logs.labelLog);
   ASSERT_EQ(logs.labelLog.entries.size(), kMaxLabelLogEntries);
   EXPECT_EQ(logs.labelLog.entries.back(), "L3999");
@@ -153,15 +160,17 @@ TEST(BadEnvDataFile, MissingFieldsReadAsZeroAndVolumesStayInRange) {
   const std::string head = Int32(0) + Int32(1) + Int32(2) + Int32(1);
   const std::vector<Case> cases = {
       {"empty", "", fields(0, 0, 0, 0, "", 0, "", 0, 0, 0, 0)},
-      {"cut inside the third field", Int32(1) + Int32(1) + Bytes({2}), fields(1, 1, 0, 0, "", 0, "", 0, 0, 0, 0)},
+      {"cut inside the third field", Int32(1) + Int32(1) + Bytes({2}),
+       fields(1, 1, 0, 0, "", 0, "", 0, 0, 0, 0)},
       {"cut inside the font", head + "fa", fields(0, 1, 2, 1, "fa", 0, "", 0, 0, 0, 0)},
-      {"cut after the CD switch", head + "f" + Bytes({0}) + Int32(1), fields(0, 1, 2, 1, "f", 1, "", 0, 0, 0, 0)},
+      {"cut after the CD switch", head + "f" + Bytes({0}) + Int32(1),
+       fields(0, 1, 2, 1, "f", 1, "", 0, 0, 0, 0)},
       {"volumes out of range",
        head + "f" + Bytes({0}) + Int32(1) + Bytes({0}) + Int32(-5) + Int32(101) + Int32(INT32_MIN) + Int32(1),
        fields(0, 1, 2, 1, "f", 1, "", 0, 100, 0, 1)},
       {"an over-long font is no font",
-       head + std::string(1000, 'f') + Bytes({0}) + Int32(1) + "d:" + Bytes({0}) + Int32(3) + Int32(4) + Int32(5) +
-           Int32(1),
+       head + std::string(1000, 'f') + Bytes({0}) + Int32(1) + "d:" + Bytes({0}) + Int32(3) + Int32(4) +
+           Int32(5) + Int32(1),
        fields(0, 1, 2, 1, "", 1, "d:", 3, 4, 5, 1)},
       {"bytes after the last field",
        head + "f" + Bytes({0}) + Int32(1) + Bytes({0}) + Int32(3) + Int32(4) + Int32(5) + Int32(1) + "junk",
@@ -190,8 +199,8 @@ TEST(BadFilesInAGame, StartTheGameWithSafeValues) {
   const Engine& e = *run.engine;
   EXPECT_EQ(e.vars.numbers[200], 12);
   EXPECT_EQ(e.vars.strings[200], "s");
-  EXPECT_EQ(e.readMarks.bits.size(), std::string("*define\nkidokuskip\nlabellog\nfilelog\nglobalon\ngame\n*start\nend\n")
-                                             .size() / 8);
+  EXPECT_EQ(e.readMarks.bits.size(),
+            std::string("*define\nkidokuskip\nlabellog\nfilelog\nglobalon\ngame\n*start\nend\n").size() / 8);
   EXPECT_TRUE(IsInList(e.logs.labelLog, "seen"));
   EXPECT_FALSE(IsInList(e.logs.labelLog, "open"));
   EXPECT_FALSE(IsInList(e.logs.fileLog, "junk"));

@@ -14,7 +14,8 @@ namespace {
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;
-  for (int v : values) s.push_back(static_cast<char>(v));
+  for (int v : values)
+    s.push_back(static_cast<char>(v));
   return s;
 }
 
@@ -27,28 +28,30 @@ std::string Unset() { return std::string(5, '\0'); } // number 0 and the empty s
 
 NameLog LogOf(std::initializer_list<const char*> names) {
   NameLog log;
-  for (const char* name : names) AddToList(log, name);
+  for (const char* name : names)
+    AddToList(log, name);
   return log;
 }
 
 // Variables 200 and 4095 set, the others not: 3896 records of number and string.
 TEST(GlobalVariablesFile, HoldsEachGlobalVariableAsNumberThenString) {
   auto vars = std::make_unique<Variables>();
-  vars->numbers[199] = 9;   // local: not in the file
+  vars->numbers[199] = 9; // local: not in the file
   vars->strings[199] = "l";
   vars->numbers[200] = 0x01020304;
   vars->strings[200] = "ab";
   vars->numbers[4095] = -2;
   vars->strings[4095] = Sjis("え");
   std::string expected = Bytes({4, 3, 2, 1}) + "ab" + Bytes({0});
-  for (int n = 201; n < 4095; ++n) expected += Unset();
+  for (int n = 201; n < 4095; ++n)
+    expected += Unset();
   expected += Int32(-2) + Sjis("え") + Bytes({0});
   EXPECT_EQ(GlobalVariablesImage(*vars), expected);
 
   auto back = std::make_unique<Variables>();
-  back->numbers[300] = 5;  // replaced: the file has it unset
+  back->numbers[300] = 5; // replaced: the file has it unset
   back->strings[300] = "old";
-  back->numbers[100] = 7;  // locals are left alone
+  back->numbers[100] = 7; // locals are left alone
   ApplyGlobalVariablesImage(*back, expected);
   EXPECT_EQ(back->numbers[200], 0x01020304);
   EXPECT_EQ(back->strings[200], "ab");
@@ -73,11 +76,13 @@ TEST(GlobalVariablesFile, AStringWithANulKeepsTheLaterVariablesInPlace) {
 TEST(GlobalVariablesFile, LongStringsAreKeptWhole) {
   // More than the 100,000 bytes a fixed image buffer would hold.
   auto vars = std::make_unique<Variables>();
-  for (int n = 200; n < 300; ++n) vars->strings[n] = std::string(2000, static_cast<char>('a' + n % 26));
+  for (int n = 200; n < 300; ++n)
+    vars->strings[n] = std::string(2000, static_cast<char>('a' + n % 26));
   vars->numbers[4095] = 42;
   auto back = std::make_unique<Variables>();
   ApplyGlobalVariablesImage(*back, GlobalVariablesImage(*vars));
-  for (int n = 200; n < 300; ++n) ASSERT_EQ(back->strings[n], vars->strings[n]) << n;
+  for (int n = 200; n < 300; ++n)
+    ASSERT_EQ(back->strings[n], vars->strings[n]) << n;
   EXPECT_EQ(back->numbers[4095], 42);
 }
 
@@ -85,7 +90,8 @@ TEST(LogFile, IsTheCountThenEachEntryScrambledBetweenQuotes) {
   // 'A' ^ 0x84 = 0xC5, '\\' ^ 0x84 = 0xD8, '.' ^ 0x84 = 0xAA.
   const NameLog log = LogOf({"a", "b/c.x"});
   EXPECT_EQ(log.entries, (std::vector<std::string>{"A", "B\\C.X"}));
-  const std::string expected = "2\n\"" + Bytes({0xC5}) + "\"\"" + Bytes({0xC6, 0xD8, 0xC7, 0xAA, 0xDC}) + "\"";
+  const std::string expected =
+      "2\n\"" + Bytes({0xC5}) + "\"\"" + Bytes({0xC6, 0xD8, 0xC7, 0xAA, 0xDC}) + "\"";
   EXPECT_EQ(LogFileImage(log), expected);
   EXPECT_EQ(LogFileImage(NameLog{}), "0\n");
 
@@ -100,7 +106,8 @@ TEST(LogFile, IsTheCountThenEachEntryScrambledBetweenQuotes) {
 TEST(LogFile, EntriesWithBytesScrambledIntoQuotesComeBack) {
   const std::vector<std::string> names = {Sjis("え.BMP"), Sjis("ｦ.BMP"), Sjis("CG\\まえ\\ええ.JPG"), "PLAIN"};
   NameLog log;
-  for (const std::string& name : names) AddToList(log, name);
+  for (const std::string& name : names)
+    AddToList(log, name);
   const std::string image = LogFileImage(log);
   ASSERT_NE(image.find("\"\x06\"", 0), std::string::npos); // the quote really is in the file
   NameLog back;
@@ -128,8 +135,8 @@ TEST(EnvDataFile, HoldsTheElevenFieldsInOrder) {
   data.seVolume = 20;
   data.bgmVolume = 100;
   data.skipStopsAtUnread = 0;
-  const std::string expected = Int32(1) + Int32(0) + Int32(2) + Int32(1) + Sjis("ＭＳ 明朝") + Bytes({0}) + Int32(0) +
-                               "e:" + Bytes({0}) + Int32(10) + Int32(20) + Int32(100) + Int32(0);
+  const std::string expected = Int32(1) + Int32(0) + Int32(2) + Int32(1) + Sjis("ＭＳ 明朝") + Bytes({0}) +
+                               Int32(0) + "e:" + Bytes({0}) + Int32(10) + Int32(20) + Int32(100) + Int32(0);
   EXPECT_EQ(EnvDataImage(data), expected);
 
   const EnvData back = ParseEnvData(expected);
@@ -153,8 +160,8 @@ TEST(EnvDataFile, TakesTheEnginesSettings) {
   engine->volumes = Volumes{1, 2, 3};
   engine->readMarks.skipStopsAtUnread = false;
   const EnvData data = CurrentEnvData(*engine);
-  EXPECT_EQ(EnvDataImage(data), Int32(1) + Int32(0) + Int32(0) + Int32(1) + "face" + Bytes({0}) + Int32(1) + "d:" +
-                                    Bytes({0}) + Int32(1) + Int32(2) + Int32(3) + Int32(0));
+  EXPECT_EQ(EnvDataImage(data), Int32(1) + Int32(0) + Int32(0) + Int32(1) + "face" + Bytes({0}) + Int32(1) +
+                                    "d:" + Bytes({0}) + Int32(1) + Int32(2) + Int32(3) + Int32(0));
 }
 
 } // namespace
