@@ -109,8 +109,10 @@ void ApplyEnvData(Engine& engine, const EnvData& data) {
     const int32_t fontCommand = FontMenuCommand(engine, data.font);
     if (fontCommand >= 0) Post(engine, fontCommand);
   }
-  for (int i = 0; i < kMessagesLetThrough && !engine.window.destroyed; ++i)
-    PumpEvents(engine);
+  // Up to 100 messages, as long as any wait: an empty queue has nothing left
+  // to take effect, and each further pass would only cost a yield.
+  for (int i = 0; i < kMessagesLetThrough && PumpEvents(engine); ++i) {
+  }
 }
 
 void LoadEnvData(Engine& engine) {

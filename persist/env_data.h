@@ -32,8 +32,8 @@ std::string EnvDataImage(const EnvData& data);
 // 0-100 are brought into that range.
 EnvData ParseEnvData(std::string_view image);
 // Takes over the stored settings: the font, the volumes, the CD drive and the
-// skip rule directly, the rest by posting menu commands, then lets 100 window
-// messages through so that they take effect before the game starts.
+// skip rule directly, the rest by posting menu commands, then lets up to 100
+// window messages through so that they take effect before the game starts.
 void ApplyEnvData(Engine& engine, const EnvData& data);
 
 // When "envdata" exists: reads and applies it.
