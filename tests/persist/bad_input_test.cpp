@@ -128,8 +128,11 @@ TEST(BadLogFile, ReadsTheWholeEntriesAndStopsWhereTheFileIsDamaged) {
 TEST(BadLogFile, AFullLabelLogTakesNoMore) {
   Logs logs;
   std::string file = "4100\n";
-  for (int i = 0; i < 4100; ++i)
-    file += Quoted("L" + std::to_string(i));
+  for (int i = 0; i < 4100; ++i) {
+    std::string name = "L";
+    name += std::to_string(i);
+    file += Quoted(name);
+  }
   ReadLogFileImage(file, logs.labelLog);
   ASSERT_EQ(logs.labelLog.entries.size(), kMaxLabelLogEntries);
   EXPECT_EQ(logs.labelLog.entries.back(), "L3999");

@@ -20,10 +20,17 @@ namespace {
 
 constexpr size_t kMarkBytes = 4096;
 
+// prefix followed by the number (appended: GCC 12 misreads "x" + std::to_string(n)).
+std::string Numbered(const char* prefix, int64_t n) {
+  std::string s = prefix;
+  s += std::to_string(n);
+  return s;
+}
+
 void FillGlobals(Variables& vars, int64_t generation) {
   for (int n = kLocalVariableCount; n < kVariableCount; ++n) {
     vars.numbers[n] = static_cast<int32_t>(generation);
-    vars.strings[n] = "g" + std::to_string(generation);
+    vars.strings[n] = Numbered("g", generation);
   }
 }
 
@@ -39,10 +46,10 @@ void FillGlobals(Variables& vars, int64_t generation) {
   for (int64_t generation = first; generation < first + 100000; ++generation) {
     FillGlobals(e.vars, generation);
     e.readMarks.bits.assign(kMarkBytes, static_cast<uint8_t>(generation));
-    e.fonts.userFont = "f" + std::to_string(generation);
+    e.fonts.userFont = Numbered("f", generation);
     e.volumes.voice = static_cast<int32_t>(generation % 101);
-    AddToList(e.logs.labelLog, "L" + std::to_string(generation));
-    AddToList(e.logs.fileLog, "F" + std::to_string(generation));
+    AddToList(e.logs.labelLog, Numbered("L", generation));
+    AddToList(e.logs.fileLog, Numbered("F", generation));
     FlushPersistentData(e);
   }
   _exit(0);
@@ -70,7 +77,7 @@ void ExpectWholeEnvData(const std::string& bytes) {
   EXPECT_EQ(data.voiceVolume, std::stoll(data.font.substr(1)) % 101);
 }
 
-void ExpectWholeLog(const std::string& bytes, char letter) {
+void ExpectWholeLog(const std::string& bytes, const char* letter) {
   NameLog log;
   ReadLogFileImage(bytes, log);
   EXPECT_EQ(LogFileImage(log), bytes);
@@ -78,7 +85,7 @@ void ExpectWholeLog(const std::string& bytes, char letter) {
   // One entry per generation since the writer started, none missing.
   const int64_t first = std::stoll(log.entries[0].substr(1));
   for (size_t i = 0; i < log.entries.size(); ++i)
-    EXPECT_EQ(log.entries[i], letter + std::to_string(first + static_cast<int64_t>(i)));
+    EXPECT_EQ(log.entries[i], Numbered(letter, first + static_cast<int64_t>(i)));
 }
 
 TEST(CrashSafety, AWriterKilledAtRandomMomentsLeavesOnlyWholeFiles) {
@@ -98,8 +105,8 @@ TEST(CrashSafety, AWriterKilledAtRandomMomentsLeavesOnlyWholeFiles) {
     ExpectWholeGlobals(game.read("gloval.sav"));
     if (game.exists("kidoku.dat")) ExpectWholeMarks(game.read("kidoku.dat"));
     if (game.exists("envdata")) ExpectWholeEnvData(game.read("envdata"));
-    if (game.exists("Orvnllog.dat")) ExpectWholeLog(game.read("Orvnllog.dat"), 'L');
-    if (game.exists("Orvnflog.dat")) ExpectWholeLog(game.read("Orvnflog.dat"), 'F');
+    if (game.exists("Orvnllog.dat")) ExpectWholeLog(game.read("Orvnllog.dat"), "L");
+    if (game.exists("Orvnflog.dat")) ExpectWholeLog(game.read("Orvnflog.dat"), "F");
     if (HasFailure()) break;
   }
   // The writer got far enough to leave files in most rounds.
