@@ -2,6 +2,7 @@
 // are whole, with safe values for the rest, and never crash or over-read.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,43 @@ TEST(BadFilesInAGame, StartTheGameWithSafeValues) {
   EXPECT_EQ(game.read("kidoku.dat").size(), e.readMarks.bits.size());
   EXPECT_EQ(game.read("Orvnflog.dat"), LogFileImage(e.logs.fileLog));
   EXPECT_EQ(game.read("gloval.sav").size(), 5u * 3896 + 1);
+}
+
+} // namespace
+
+namespace {
+
+// Random bytes, weighted towards the bytes the formats give meaning to.
+std::string RandomBytes(std::mt19937& random, size_t maxLength) {
+  static const char special[] = {
+      '"', '\0', '\n', ' ', '-', '1', '9', static_cast<char>(0x84), static_cast<char>(0xA6)};
+  std::string s(random() % (maxLength + 1), '\0');
+  for (char& c : s)
+    c = random() % 2 ? special[random() % sizeof special] : static_cast<char>(random() % 256);
+  return s;
+}
+
+// Thousands of random files of each kind: whatever they hold, the readers
+// stay inside them and keep the lists within their rules.
+TEST(RandomFiles, NeverBreakTheReaders) {
+  std::mt19937 random(4321);
+  auto vars = std::make_unique<Variables>();
+  for (int round = 0; round < 3000; ++round) {
+    const std::vector<char> bytes = Exact(std::to_string(random() % 6) + "\n" + RandomBytes(random, 200));
+    const std::string_view view(bytes.data(), bytes.size());
+    Logs logs;
+    ReadLogFileImage(view, logs.labelLog);
+    for (const std::string& entry : logs.labelLog.entries) {
+      ASSERT_FALSE(entry.empty());
+      ASSERT_LE(entry.size(), kMaxLogEntryBytes);
+      ASSERT_EQ(entry.find('\0'), std::string::npos);
+      ASSERT_EQ(entry, LogForm(entry));
+    }
+    const EnvData env = ParseEnvData(view);
+    ASSERT_TRUE(env.voiceVolume >= 0 && env.voiceVolume <= 100 && env.seVolume >= 0 && env.seVolume <= 100 &&
+                env.bgmVolume >= 0 && env.bgmVolume <= 100);
+    ApplyGlobalVariablesImage(*vars, view);
+  }
 }
 
 } // namespace

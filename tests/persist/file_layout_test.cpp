@@ -2,6 +2,7 @@
 // their round trips: "gloval.sav", the scrambled logs and "envdata".
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "core/engine.h"
@@ -113,6 +114,31 @@ TEST(LogFile, EntriesWithBytesScrambledIntoQuotesComeBack) {
   NameLog back;
   ReadLogFileImage(image, back);
   EXPECT_EQ(back.entries, log.entries);
+}
+
+// Random names round trip, 0xA6 anywhere except where the format cannot tell
+// it from the end of an entry: as the last byte, or twice in a row.
+TEST(LogFile, RandomEntriesRoundTrip) {
+  std::mt19937 random(99);
+  for (int round = 0; round < 500; ++round) {
+    NameLog log;
+    const size_t count = random() % 8;
+    for (size_t i = 0; i < count; ++i) {
+      std::string name;
+      const size_t length = 1 + random() % 40;
+      for (size_t k = 0; k < length; ++k) {
+        const uint32_t pick = random() % 4;
+        char c = pick == 0 ? static_cast<char>(0xA6) : static_cast<char>(1 + random() % 255);
+        if (c == static_cast<char>(0x84)) c = 'x'; // its scramble is a NUL, which ends a name
+        if (c == static_cast<char>(0xA6) && (k + 1 == length || (!name.empty() && name.back() == c))) c = 'y';
+        name.push_back(c);
+      }
+      AddToList(log, name);
+    }
+    NameLog back;
+    ReadLogFileImage(LogFileImage(log), back);
+    ASSERT_EQ(back.entries, log.entries) << round;
+  }
 }
 
 // Loaded entries go after those already logged, none twice.
