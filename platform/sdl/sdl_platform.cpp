@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/box_log.h"
 #include "platform/encoding.h"
@@ -59,7 +61,24 @@ uint32_t SdlPlatform::now() { return SDL_GetTicks(); }
 
 void SdlPlatform::sleep(uint32_t ms) {
   flush();
-  SDL_Delay(ms);
+  // A zero wait only gives the processor away: a real sleep of zero still costs
+  // a timer round trip of about a tenth of a millisecond.
+  if (ms == 0)
+    std::this_thread::yield();
+  else
+    SDL_Delay(ms);
+}
+
+void SdlPlatform::yieldStatement() {
+  // Statements run back to back; about once a millisecond the window gets its
+  // turn: the last copies are shown, the window system's requests answered (its
+  // events stay queued for pollEvents) and other programs may run.
+  const auto t = std::chrono::steady_clock::now();
+  if (t - lastWindowTurn_ < std::chrono::milliseconds(1)) return;
+  lastWindowTurn_ = t;
+  flush();
+  if (ok_) SDL_PumpEvents();
+  std::this_thread::yield();
 }
 
 int SdlPlatform::chooseScale(int width, int height) const {

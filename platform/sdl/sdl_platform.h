@@ -1,6 +1,7 @@
 #pragma once
 // The real backend: an SDL2 window that shows the game picture scaled by a
 // whole factor with its aspect kept, real input and system message boxes.
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class SdlPlatform : public Platform {
 
   uint32_t now() override;
   void sleep(uint32_t ms) override;
+  void yieldStatement() override;
   void pollEvents(MessageQueue& queue) override;
   bool keyDown(int32_t key) override;
   bool isForeground() override;
@@ -64,4 +66,5 @@ class SdlPlatform : public Platform {
   bool dirty_ = false;
   int mouseX_ = 0;
   int mouseY_ = 0;
+  std::chrono::steady_clock::time_point lastWindowTurn_{};  // when a statement last gave the window its turn
 };
