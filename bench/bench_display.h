@@ -6,7 +6,7 @@
 #include <string>
 
 class BenchDisplay {
-public:
+ public:
   BenchDisplay();
   ~BenchDisplay();
   BenchDisplay(const BenchDisplay&) = delete;
@@ -15,8 +15,11 @@ public:
   // False when there is no display; problem() then says why.
   bool ready() const { return problem_.empty(); }
   const std::string& problem() const { return problem_; }
+  // Which display the benchmark runs on, for its label.
+  const std::string& description() const { return description_; }
 
-private:
+ private:
   int serverPid_ = -1;
   std::string problem_;
+  std::string description_;
 };

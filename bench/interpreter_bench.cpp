@@ -79,6 +79,7 @@ void BM_ScriptCountingLoopWindowed(benchmark::State& state) {
   }
   platform.createWindow(640, 480);
   platform.showWindow();
+  state.SetLabel(display.description());
   CountingLoop loop(platform);
   const double headlessNs = HeadlessLoopNanoseconds();
   const auto start = std::chrono::steady_clock::now();

@@ -72,7 +72,11 @@ void SdlPlatform::sleep(uint32_t ms) {
 void SdlPlatform::yieldStatement() {
   // Statements run back to back; about once a millisecond the window gets its
   // turn: the last copies are shown, the window system's requests answered (its
-  // events stay queued for pollEvents) and other programs may run.
+  // events stay queued for pollEvents) and other programs may run. Reading the
+  // clock costs about as much as a short statement, so it is read once every
+  // few statements.
+  if (--statementsBeforeClock_ > 0) return;
+  statementsBeforeClock_ = kStatementsPerClockRead;
   const auto t = std::chrono::steady_clock::now();
   if (t - lastWindowTurn_ < std::chrono::milliseconds(1)) return;
   lastWindowTurn_ = t;

@@ -66,5 +66,7 @@ class SdlPlatform : public Platform {
   bool dirty_ = false;
   int mouseX_ = 0;
   int mouseY_ = 0;
+  static constexpr int kStatementsPerClockRead = 16;
+  int statementsBeforeClock_ = 0;
   std::chrono::steady_clock::time_point lastWindowTurn_{};  // when a statement last gave the window its turn
 };
