@@ -117,7 +117,7 @@ bool InterpreterStep(Engine& engine) {
     life.menuResetRequest = 0;
     GameReset(engine);
   }
-  engine.platform.sleep(0);
+  engine.platform.yieldStatement();
   CheckTraps(engine);
   const RunMode mode = engine.interp.mode;
   if (mode == RunMode::Run && engine.textWindow.curCol == 0 && engine.textWindow.curRow == 0 &&
