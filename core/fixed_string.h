@@ -7,8 +7,8 @@
 #include <string_view>
 
 // Only the bytes up to the terminator are ever written or copied: the readers
-// make several of these per statement, and clearing or copying the whole
-// buffer each time cost more than the reading itself.
+// make several of these per statement, and each should cost what it holds,
+// not its capacity.
 template <size_t N>
 struct FixedString {
   char data[N + 1];
