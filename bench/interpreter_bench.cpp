@@ -2,6 +2,12 @@
 // against the same loop in Lua when it is installed, and the same script in a
 // real window (the SDL backend), against the headless loop timed in the same
 // run (x_headless).
+//
+// A repeatable figure: the instructions of one pass of the loop (4 statements).
+//   valgrind --tool=callgrind --toggle-collect='InterpreterStep(Engine&)'
+//     build/bench/orvn_bench --benchmark_filter=BM_ScriptCountingLoop --benchmark_min_time=0.001
+// (one command line) runs a single benchmark iteration, which under callgrind outlasts the
+// minimum time, so the collected count divided by 100000 is the figure.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
