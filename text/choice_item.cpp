@@ -130,9 +130,8 @@ int32_t DrawChoiceItem(Engine& engine, std::string_view text, int32_t& column, i
   size_t pos = 0;
   for (;;) {
     const uint8_t first = at(pos);
-    // The end of the item (also a lone byte before it): a grid item ends its
-    // row, so the next item starts on the row below.
-    if (first == 0 || at(pos + 1) == 0) {
+    // The end of the item: a grid item ends its row, so the next item starts on the row below.
+    if (first == 0 || (at(pos + 1) == 0 && IsSjisLead(first))) {
       if (column > 0 && row >= 0) {
         column = 0;
         row += 1;
@@ -143,8 +142,10 @@ int32_t DrawChoiceItem(Engine& engine, std::string_view text, int32_t& column, i
       ++pos;
       continue;
     }
+    // A one-byte character left alone at the end takes a cell by itself, so
+    // that an item of one letter can still be seen and chosen.
     const uint8_t second = at(pos + 1);
-    pos += 2;
+    pos += second ? 2 : 1;
     // A cell that does not fit is left out; the layout goes on as if it was drawn.
     if (CellFits(g, x, y)) DrawCell(engine, g, mode, first, second, x, y, colour);
     cells = std::min(cells + 1, columns);
