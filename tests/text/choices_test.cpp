@@ -313,6 +313,19 @@ TEST(ChoiceRightClick, RoutineOrBackToTheChoice) {
   }
 }
 
+// The menu's reset request ends the choice at once: no label is jumped to,
+// and the game starts again from *start.
+TEST(ChoiceRightClick, MenuResetEndsTheChoiceWithoutAJump) {
+  ChoiceScreen s("add %200,1\nif %200==2 end\nselect \"あ\",*a,\"い\",*b\nmov %201,9\nend\n"
+                 "*a\nmov %202,1\nend\n*b\nmov %202,2",
+                 "wait move 20 15\n+10 menu 40027\n+10 answer yes\n");
+  s.run();
+  EXPECT_EQ(s.var(200), 2);
+  EXPECT_EQ(s.var(201), 0);
+  EXPECT_EQ(s.var(202), 0);
+  EXPECT_EQ(s.e().life.menuResetRequest, 0);
+}
+
 // Where DrawChoiceItem leaves the position, the cells it counts and the cells it inks.
 TEST(ChoiceItemLayout, PositionsRowBreaksAndClipping) {
   struct Case {
