@@ -50,7 +50,10 @@ struct Choices {
 // Draws one item from (column, row) in the colour 0xRRGGBB. A non-negative
 // column or row is a text-grid position, a negative one a pixel coordinate
 // (its absolute value). Column and row are left where the next item starts.
-// Returns the cells drawn, at most the window's column count.
+// Returns the cells the item takes (a cell outside the clip rectangle is left
+// out but counted), at most the window's column count. In menu mode the cells
+// are drawn in the system menu's style over its dimmed screen, which is drawn
+// first when this menu has none yet.
 int32_t DrawChoiceItem(Engine& engine, std::string_view text, int32_t& column, int32_t& row, uint32_t colour,
                        ChoiceMode mode);
 
