@@ -35,6 +35,7 @@
 #include "sound/volumes.h"
 #include "text/button_settings.h"
 #include "text/choice_settings.h"
+#include "text/choices.h"
 #include "text/click_cursors.h"
 #include "text/draw_glyph.h"
 #include "text/text_display.h"
@@ -65,6 +66,7 @@ struct Engine {
   TextWindow textWindow;
   ClickCursors clickCursors;
   TextDisplay textDisplay;
+  Choices choices;
   FontSettings fonts;
   MenuSettings menu;
   InputModes modes;

@@ -30,6 +30,8 @@ void CloseCd(Engine& engine);
 void ReleaseSoundDevices(Engine& engine);
 // Plays file on sound-effect channel (0 is the voice).
 void PlayOnChannel(Engine& engine, int channel, std::string_view file);
+// Plays one of the engine's interface sounds (choice, menu and click voices) once, or looping.
+void PlaySystemSound(Engine& engine, std::string_view file, bool loop);
 // Plays file through the wave player.
 void PlayWave(Engine& engine, std::string_view file);
 // Plays CD track (1-99) again, as when the player switches CD audio back on.

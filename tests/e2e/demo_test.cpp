@@ -32,12 +32,15 @@ TEST(Demo, ArchiveHoldsEveryEntryKind) {
 TEST(Demo, EveryPictureLoadsFromTheArchive) {
   GameFolder scratch;
   const std::string scene = scratch.path() + "scene.png", room = scratch.path() + "room.png";
-  scratch.write("input.txt", "3500 screenshot " + scene + "\n5000 screenshot " + room + "\n");
+  // The choice at the end: its second item is clicked.
+  scratch.write("input.txt",
+                "3500 screenshot " + scene + "\n5000 screenshot " + room + "\nwait click 60 80\n");
   ProgramRun run = RunProgram({"--headless", "--input", scratch.path() + "input.txt", "--dump",
                                scratch.path() + "dump.txt", ORVN_DEMO_DIR});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err, "");  // no box
   EXPECT_NE(scratch.read("dump.txt").find("end=end"), std::string::npos);
+  EXPECT_NE(scratch.read("dump.txt").find("%20=2\n"), std::string::npos);  // the branch of the second item
 
   RgbImage shot;
   ASSERT_TRUE(ReadPng(scene, shot));
