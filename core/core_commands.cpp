@@ -17,6 +17,7 @@ void RegisterPictureCommands(CommandRegistry& registry);
 void RegisterSpriteCommands(CommandRegistry& registry);
 void RegisterEffectCommands(CommandRegistry& registry);
 void RegisterSceneCommands(CommandRegistry& registry);
+void RegisterWaitCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
@@ -35,4 +36,5 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterSpriteCommands(registry);
   RegisterEffectCommands(registry);
   RegisterSceneCommands(registry);
+  RegisterWaitCommands(registry);
 }

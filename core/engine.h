@@ -8,6 +8,7 @@
 #include "core/lifecycle.h"
 #include "core/script.h"
 #include "core/variables.h"
+#include "core/wait_core.h"
 #include "graphics/effect_settings.h"
 #include "graphics/effect_table.h"
 #include "graphics/picture_load_settings.h"
@@ -39,7 +40,6 @@
 #include "text/text_display.h"
 #include "text/text_settings.h"
 #include "text/text_window.h"
-#include "text/waits.h"
 
 struct Engine {
   explicit Engine(Platform& p) : platform(p) { BuildCommandRegistry(commands); }
@@ -68,6 +68,9 @@ struct Engine {
   FontSettings fonts;
   MenuSettings menu;
   InputModes modes;
+  InputState input;
+  ScriptTimer scriptTimer;
+  TrapState traps;
   SaveState saves;
   ReadMarks readMarks;
   Logs logs;

@@ -59,6 +59,7 @@ void GameReset(Engine& engine) {
   engine.music.mp3FadeTime = mp3Fade;
 
   ResetTextDefaults(engine);
+  ResetWaitDefaults(engine);
   ResetSaveDefaults(engine);
   engine.fonts.currentFont = engine.fonts.userFont;
 

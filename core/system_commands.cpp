@@ -91,19 +91,15 @@ void CmdShell(Engine& engine) {
   OpenWithDesktop(target, AbsoluteGameFolder(engine));
 }
 
-// Waits, handling one message a pass, until the window procedure has seen a
-// continue (1034) or end (1044) message. Only messages arriving during the
-// wait count.
+// Waits, handling at most one message a pass, until the window procedure has
+// seen a continue (1034) or end (1044) message. Only messages arriving during
+// the wait count.
 void WaitForProgramSignal(Engine& engine) {
   MainWindow& window = engine.window;
   window.lastMessage = 0;
   for (;;) {
-    if (window.destroyed) return;
-    engine.platform.sleep(0);
-    CollectEvents(engine);
-    Message m;
-    const bool handled = engine.messages.take(m);
-    if (handled) HandleWindowMessage(engine, m);
+    if (WaitInterrupted(engine)) return;
+    const bool handled = PumpEvents(engine);
     if (window.destroyed) return;
     if (window.lastMessage == kUserMessageContinue) return;
     if (window.lastMessage == kUserMessageEnd) {
@@ -113,7 +109,7 @@ void WaitForProgramSignal(Engine& engine) {
     // The program runs in real time whatever the engine's clock: with nothing
     // to handle, wait for its post before the pass's sleep.
     if (!handled && engine.messages.empty()) WaitForPost(window.postSocket, 10);
-    engine.platform.sleep(10);
+    SleepUntil(engine, engine.platform.now() + 10);
   }
 }
 

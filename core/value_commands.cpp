@@ -30,7 +30,12 @@ int32_t ReadTarget(Engine& engine, char kind, const char* messageUtf8) {
   return CheckVariableIndex(engine, ReadNumberParam(engine));
 }
 
+}  // namespace
+
 int32_t ReadNumericTarget(Engine& engine, const char* messageUtf8) { return ReadTarget(engine, '%', messageUtf8); }
+
+namespace {
+
 int32_t ReadStringTarget(Engine& engine, const char* messageUtf8) { return ReadTarget(engine, '$', messageUtf8); }
 
 // A numeric store followed by the value limits.

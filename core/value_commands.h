@@ -9,6 +9,10 @@ struct CommandRegistry;
 
 void RegisterValueCommands(CommandRegistry& registry);
 
+// Reads a numeric variable %n as a command's target and returns n; any other
+// form is the syntax error with the given message (UTF-8).
+int32_t ReadNumericTarget(Engine& engine, const char* messageUtf8);
+
 // The random value the script sees: 0-32767 from the engine's seeded generator.
 int32_t ScriptRandom(Engine& engine);
 // What date and time store for a broken-down local time: two-digit year, month

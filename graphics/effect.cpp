@@ -16,7 +16,7 @@
 #include "graphics/effect_mask.h"
 #include "graphics/effect_rows.h"
 #include "text/text_window.h"
-#include "text/waits.h"
+#include "core/wait_core.h"
 
 namespace {
 
@@ -56,11 +56,11 @@ void ShowWhole(EffectRun& run, const Surface& from) {
   ShowRect(run, from, ScreenRect{0, 0, run.width - 1, run.height - 1});
 }
 
-// Sleeps until ms have passed since start; nothing when they have.
-void SleepUntil(EffectRun& run, uint32_t start, int64_t ms) {
+// Waits until ms have passed since start, in the wait core's short sleeps;
+// nothing when they have.
+void WaitOutStep(EffectRun& run, uint32_t start, int64_t ms) {
   const int64_t elapsed = static_cast<uint32_t>(run.now() - start);
-  if (ms > elapsed)
-    run.engine.platform.sleep(static_cast<uint32_t>(std::min<int64_t>(ms - elapsed, UINT32_MAX)));
+  if (ms > elapsed) SleepUntil(run.engine, start + static_cast<uint32_t>(std::min<int64_t>(ms, INT32_MAX)));
 }
 
 // The end of a step: one pending window message, then the rest of the step
@@ -68,13 +68,13 @@ void SleepUntil(EffectRun& run, uint32_t start, int64_t ms) {
 bool FinishStep(EffectRun& run, uint32_t start, int64_t stepMs) {
   PumpEvents(run.engine);
   if (run.engine.window.destroyed) return false;
-  SleepUntil(run, start, stepMs);
+  WaitOutStep(run, start, stepMs);
   return true;
 }
 
 void PauseAfterEffect(Engine& engine) {
   if (engine.effectSettings.pauseMs > 0)
-    engine.platform.sleep(static_cast<uint32_t>(engine.effectSettings.pauseMs));
+    SleepUntil(engine, engine.platform.now() + static_cast<uint32_t>(engine.effectSettings.pauseMs));
 }
 
 // Copies the columns first, first + step, ... <= last that lie in the
@@ -196,7 +196,7 @@ int64_t NextLevel(EffectRun& run, const Pace& pace, int64_t level) {
   if (run.engine.window.destroyed) return -1;
   const int64_t next = pace.levelAt(static_cast<uint32_t>(run.now() - pace.start));
   if (next > level) return next;
-  SleepUntil(run, pace.start, pace.dueAt(level + 1));
+  WaitOutStep(run, pace.start, pace.dueAt(level + 1));
   return level + 1;
 }
 
@@ -326,7 +326,7 @@ bool Hold(EffectRun& run) {
       ++check;
     if (run.engine.window.destroyed) return false;
     ShowWhole(run, run.display);
-    SleepUntil(run, start, stepMs);
+    WaitOutStep(run, start, stepMs);
   }
   return true;
 }

@@ -15,7 +15,7 @@
 #include "graphics/picture_loader.h"
 #include "graphics/sprites.h"
 #include "text/text_window.h"
-#include "text/waits.h"
+#include "core/wait_core.h"
 
 namespace {
 
@@ -246,10 +246,11 @@ void SpriteWait(Engine& engine, int32_t n) {
   SpriteSlot* sprite = FindSprite(engine, n);
   if (sprite == nullptr || !SpriteCanStep(*sprite)) return;
   Surface& s = sprite->surface;
-  // Nothing the script does can change the sprite while it waits; a closed window ends the wait.
+  // Nothing the script does can change the sprite while it waits; a closed
+  // window, a restart or the menu's reset ends the wait.
   const auto waitStep = [&] {
-    TimedWait(engine, 1);
-    return !engine.window.destroyed && SpriteCanStep(*sprite);
+    TimedWait(engine, 1, false);
+    return !WaitInterrupted(engine) && SpriteCanStep(*sprite);
   };
   const int32_t loop = EffectiveLoopMode(s);
   if (loop != kLoopStop)
@@ -259,7 +260,7 @@ void SpriteWait(Engine& engine, int32_t n) {
     if (!waitStep()) return;
     const bool last = s.cell == s.cellCount - 1;
     if (loop == kLoopStop && last) {
-      TimedWait(engine, HoldTime(s));
+      TimedWait(engine, HoldTime(s), false);
       return;
     }
     if ((loop == kLoopWrap && last) || (loop == kLoopBackAndForth && s.cell == 0)) break;
@@ -269,7 +270,7 @@ void SpriteWait(Engine& engine, int32_t n) {
   const uint32_t hold = HoldTime(s);
   s.stepInterval = kStandStillInterval;
   RescheduleAnimation(engine);
-  TimedWait(engine, hold);
+  TimedWait(engine, hold, false);
   s.stepInterval = former;
   MakeStepDue(s, engine.platform.now());
   RescheduleAnimation(engine);

@@ -1,18 +1,64 @@
+// The window procedure turns input into the flags and positions the waits
+// read, repaints the window, and closes it on request. It never waits.
 #include "menus/window_procedure.h"
 
 #include "core/engine.h"
 #include "core/main_loop.h"
 
-// The menu bar and the input handling of the waits are not built yet: the
-// window repaints itself, closes on request and ends idle headless runs.
+namespace {
+
+// A left or right release, or Space/Enter, while skipping or in auto mode
+// only stops both modes; true when that happened.
+bool SwallowedByModes(Engine& engine) {
+  InputModes& modes = engine.modes;
+  if (!modes.skipMode && !modes.autoMode) return false;
+  modes.skipMode = modes.autoMode = false;
+  return true;
+}
+
+void StoreClickPosition(Engine& engine, const Message& m) {
+  engine.input.clickX = m.x;
+  engine.input.clickY = m.y;
+}
+
+void LeftClick(Engine& engine) {
+  engine.input.leftClick = true;
+  ++engine.input.leftClicks;
+}
+
+} // namespace
+
 void HandleWindowMessage(Engine& engine, const Message& message) {
   // A user message is recorded by its number (1034, 1044), as other programs post it.
   engine.window.lastMessage = message.id == MsgId::User ? message.param : static_cast<int32_t>(message.id);
+  InputState& input = engine.input;
   switch (message.id) {
-    case MsgId::Paint: PresentWholeDisplay(engine); break;
-    case MsgId::Close: DestroyMainWindow(engine, EndReason::Closed); break;
-    case MsgId::IdleQuit: DestroyMainWindow(engine, EndReason::Idle); break;
-    case MsgId::Char: engine.window.lastChar = message.param; break;
-    default: break;
+  case MsgId::Paint: PresentWholeDisplay(engine); break;
+  case MsgId::Close: DestroyMainWindow(engine, EndReason::Closed); break;
+  case MsgId::IdleQuit: DestroyMainWindow(engine, EndReason::Idle); break;
+  case MsgId::MouseMove:
+    input.pointerX = message.x;
+    input.pointerY = message.y;
+    break;
+  case MsgId::LButtonDown:
+  case MsgId::RButtonDown: StoreClickPosition(engine, message); break;
+  case MsgId::LButtonUp:
+    if (SwallowedByModes(engine)) break;
+    LeftClick(engine);
+    StoreClickPosition(engine, message);
+    break;
+  case MsgId::RButtonUp:
+    if (SwallowedByModes(engine)) break;
+    input.rightClick = true;
+    StoreClickPosition(engine, message);
+    break;
+  case MsgId::MouseWheel: input.wheelDelta = message.param; break;
+  case MsgId::Char:
+    engine.window.lastChar = message.param;
+    // Space and Enter are the keyboard's left click.
+    if ((message.param == kKeySpace || message.param == kKeyEnter) && !SwallowedByModes(engine))
+      LeftClick(engine);
+    break;
+  default: break;
   }
 }

@@ -23,6 +23,8 @@ struct PixelRect {
   int height = 0;
 };
 
+struct PointerImage;
+
 enum class BoxButtons { Ok, YesNo };
 enum class BoxIcon { None, Error, Warning, Information, Question };
 enum class BoxAnswer { Ok, Yes, No };
@@ -52,6 +54,9 @@ class Platform {
   virtual bool isForeground() = 0;
   // Mouse position in game-screen pixels.
   virtual void cursorPosition(int& x, int& y) = 0;
+  // The mouse pointer shown over the window: the picture (drawn at the
+  // window's scale), or the standard arrow for nullptr.
+  virtual void setMousePointer(const PointerImage* image) = 0;
 
   // The window. It is created hidden with the game-screen size.
   virtual void createWindow(int width, int height) = 0;

@@ -1,7 +1,6 @@
 // Hooks of the text subsystem that do the neutral thing until their parts are built.
 #include "core/engine.h"
 #include "text/text_display.h"
-#include "text/waits.h"
 
 bool ClickWait(Engine&, int32_t) { return false; }
 
@@ -12,7 +11,3 @@ void ClearLookback(Engine&) {}
 void AppendLookbackCharacter(Engine&, uint8_t, uint8_t) {}
 
 void AppendLookbackLineFeed(Engine&) {}
-
-void CheckTraps(Engine&) {}
-
-void ClearClickTrapLabel(Engine&) {}

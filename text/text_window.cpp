@@ -51,7 +51,6 @@ void ResetTextDefaults(Engine& engine) {
   engine.textWindow.windowBack = windowBack;
   engine.textWindow.winX2 = engine.window.screenWidth;
   engine.textWindow.winY2 = engine.window.screenHeight;
-  engine.modes = InputModes{};
   engine.fonts.currentFont = engine.fonts.userFont;
   ClearTextLayer(engine);
 }

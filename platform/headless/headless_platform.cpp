@@ -162,6 +162,11 @@ void HeadlessPlatform::cursorPosition(int& x, int& y) {
   y = mouseY_;
 }
 
+void HeadlessPlatform::setMousePointer(const PointerImage* image) {
+  customPointer_ = image != nullptr;
+  if (image) pointer_ = *image;
+}
+
 void HeadlessPlatform::createWindow(int width, int height) {
   windowOpen_ = true;
   resizeWindow(width, height);

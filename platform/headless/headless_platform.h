@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cursor_file.h"
 #include "platform/headless/input_script.h"
 #include "platform/platform.h"
 
@@ -35,6 +36,7 @@ class HeadlessPlatform : public Platform {
   bool keyDown(int32_t key) override;
   bool isForeground() override { return true; }
   void cursorPosition(int& x, int& y) override;
+  void setMousePointer(const PointerImage* image) override;
 
   void createWindow(int width, int height) override;
   void resizeWindow(int width, int height) override;
@@ -66,6 +68,8 @@ class HeadlessPlatform : public Platform {
   const std::string& title() const { return title_; }
   bool windowShown() const { return shown_; }
   bool windowOpen() const { return windowOpen_; }
+  // The pointer the engine set last; nullptr for the standard arrow.
+  const PointerImage* mousePointer() const { return customPointer_ ? &pointer_ : nullptr; }
   // Input events that have not fired yet.
   size_t eventsLeft() const { return events_.size() - nextEvent_; }
 
@@ -95,6 +99,8 @@ class HeadlessPlatform : public Platform {
   bool rightDown_ = false;
   int mouseX_ = 0;
   int mouseY_ = 0;
+  bool customPointer_ = false;
+  PointerImage pointer_;
   int width_ = 640;
   int height_ = 480;
   int stride_ = 0;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/box_log.h"
@@ -52,6 +53,7 @@ SdlPlatform::SdlPlatform(SdlOptions options) : options_(options) {
 
 SdlPlatform::~SdlPlatform() {
   destroyWindow();
+  if (cursor_) SDL_FreeCursor(cursor_);
   if (ok_) SDL_Quit();
 }
 
@@ -98,6 +100,7 @@ void SdlPlatform::resizeWindow(int width, int height) {
   mirror_.assign(static_cast<size_t>(width) * height * 3, 0);
   if (texture_) SDL_UpdateTexture(texture_, nullptr, mirror_.data(), width * 3);
   redraw();
+  if (customPointer_) applyPointer();
 }
 
 void SdlPlatform::showWindow() {
@@ -176,8 +179,47 @@ void SdlPlatform::toGame(int wx, int wy, int& gx, int& gy) const {
   const double px = winW ? double(outW) / winW : 1.0, py = winH ? double(outH) / winH : 1.0;
   const int fit = std::max(1, std::min(outW / std::max(width_, 1), outH / std::max(height_, 1)));
   const int offX = (outW - width_ * fit) / 2, offY = (outH - height_ * fit) / 2;
-  gx = std::clamp(static_cast<int>((wx * px - offX) / fit), 0, width_ - 1);
-  gy = std::clamp(static_cast<int>((wy * py - offY) / fit), 0, height_ - 1);
+  // Whole game pixels, rounded down also left of and above the picture.
+  gx = static_cast<int>(std::floor((wx * px - offX) / fit));
+  gy = static_cast<int>(std::floor((wy * py - offY) / fit));
+}
+
+void SdlPlatform::setMousePointer(const PointerImage* image) {
+  customPointer_ = image != nullptr && image->width > 0 && image->height > 0;
+  if (customPointer_) {
+    pointerImage_ = *image;
+    applyPointer();
+    return;
+  }
+  pointerImage_ = PointerImage{};
+  SDL_SetCursor(SDL_GetDefaultCursor());
+  if (cursor_) SDL_FreeCursor(cursor_);
+  cursor_ = nullptr;
+}
+
+void SdlPlatform::applyPointer() {
+  if (!ok_) return;
+  int outW = 0, outH = 0, winW = 0, winH = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  if (window_) SDL_GetWindowSize(window_, &winW, &winH);
+  // The pointer grows with the picture, in window points.
+  const int fit = renderer_ ? std::max(1, std::min(outW / std::max(width_, 1), outH / std::max(height_, 1))) : 1;
+  const int points = winW > 0 && outW > winW ? std::max(1, fit * winW / outW) : fit;
+  const PointerImage& p = pointerImage_;
+  const int w = p.width * points, h = p.height * points;
+  std::vector<uint8_t> scaled(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      std::memcpy(&scaled[(static_cast<size_t>(y) * w + x) * 4],
+                  &p.rgba[(static_cast<size_t>(y / points) * p.width + x / points) * 4], 4);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(scaled.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_Cursor* made = SDL_CreateColorCursor(surface, p.hotX * points, p.hotY * points);
+  SDL_FreeSurface(surface);
+  if (!made) return;
+  SDL_SetCursor(made);
+  if (cursor_) SDL_FreeCursor(cursor_);
+  cursor_ = made;
 }
 
 void SdlPlatform::pollEvents(MessageQueue& queue) {

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/cursor_file.h"
 #include "platform/platform.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Cursor;
 
 struct SdlOptions {
   int scale = 0;                // 0: the largest whole factor that fits the screen
@@ -29,6 +31,7 @@ class SdlPlatform : public Platform {
   bool keyDown(int32_t key) override;
   bool isForeground() override;
   void cursorPosition(int& x, int& y) override;
+  void setMousePointer(const PointerImage* image) override;
 
   void createWindow(int width, int height) override;
   void resizeWindow(int width, int height) override;
@@ -49,8 +52,11 @@ class SdlPlatform : public Platform {
   int chooseScale(int width, int height) const;
   void redraw();
   void flush();  // redraws when a copy to the window is not shown yet
-  // Window pixels to game pixels.
+  // Window pixels to game pixels, counted from the picture's top-left corner:
+  // a point on a bar beside the picture lies outside the game screen.
   void toGame(int wx, int wy, int& gx, int& gy) const;
+  // Makes the pointer of pointerImage_ at the window's scale and shows it.
+  void applyPointer();
 
   SdlOptions options_;
   bool ok_ = false;
@@ -64,4 +70,7 @@ class SdlPlatform : public Platform {
   bool dirty_ = false;
   int mouseX_ = 0;
   int mouseY_ = 0;
+  bool customPointer_ = false;
+  PointerImage pointerImage_;
+  SDL_Cursor* cursor_ = nullptr;
 };

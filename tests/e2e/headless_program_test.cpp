@@ -69,7 +69,7 @@ TEST(HeadlessProgram, ACloseRequestFromTheInputFileEndsWithStatusZero) {
 TEST(HeadlessProgram, ASecondEngineShowsTheStartUpErrorAndEndsWithZero) {
   GameFolder game, out;
   game.script(kEndingGame);
-  IsolateTestProcess();  // the program shares this process's runtime folder
+  IsolateTestProcess(); // the program shares this process's runtime folder
   NamedLock first;
   ASSERT_TRUE(AcquireNamedLock(first, "MutexDesu2"));
   ProgramRun run = RunProgram({"--headless", "--dump", out.path() + "dump.txt", game.path()});
@@ -170,12 +170,16 @@ TEST(HeadlessProgram, UsageErrorsEndWithStatusTwo) {
       {{"--headless", game.path(), "--dump"}, "orvn: --dump needs a value\n"},
       {{"--headless", "--dump=", game.path()}, "orvn: --dump needs a value\n"},
       {{"--headless=yes", game.path()}, "orvn: --headless takes no value\n"},
-      {{"--headless", "--idle-limit", "soon", game.path()}, "orvn: --idle-limit needs a number of milliseconds\n"},
-      {{"--headless", "--idle-limit", "-1", game.path()}, "orvn: --idle-limit needs a number of milliseconds\n"},
-      {{"--headless", "--idle-limit", "99999999999", game.path()}, "orvn: --idle-limit needs a number of milliseconds\n"},
+      {{"--headless", "--idle-limit", "soon", game.path()},
+       "orvn: --idle-limit needs a number of milliseconds\n"},
+      {{"--headless", "--idle-limit", "-1", game.path()},
+       "orvn: --idle-limit needs a number of milliseconds\n"},
+      {{"--headless", "--idle-limit", "99999999999", game.path()},
+       "orvn: --idle-limit needs a number of milliseconds\n"},
       {{"--headless", "--scale", "0", game.path()}, "orvn: --scale needs a whole number from 1 to 16\n"},
       {{"--scale=17", game.path()}, "orvn: --scale needs a whole number from 1 to 16\n"},
-      {{"--input", out.path() + "good-input.txt", game.path()}, "orvn: --input, --realtime and --idle-limit need --headless\n"},
+      {{"--input", out.path() + "good-input.txt", game.path()},
+       "orvn: --input, --realtime and --idle-limit need --headless\n"},
       {{"--realtime", game.path()}, "orvn: --input, --realtime and --idle-limit need --headless\n"},
       {{"--idle-limit", "5", game.path()}, "orvn: --input, --realtime and --idle-limit need --headless\n"},
       {{"--headless", game.path(), other.path()}, "orvn: more than one GAME_DIR\n"},
@@ -186,7 +190,8 @@ TEST(HeadlessProgram, UsageErrorsEndWithStatusTwo) {
   };
   for (const Case& c : cases) {
     std::string shown;
-    for (const std::string& a : c.args) shown += a + " ";
+    for (const std::string& a : c.args)
+      shown += a + " ";
     SCOPED_TRACE(shown);
     ProgramRun run = RunProgram(c.args);
     EXPECT_EQ(run.exitStatus, 2);
@@ -202,15 +207,84 @@ TEST(HeadlessProgram, UsageErrorsEndWithStatusTwo) {
   EXPECT_NE(unknown.err.find("usage: orvn [OPTIONS] [GAME_DIR]"), std::string::npos);
 }
 
-TEST(HeadlessProgram, IdleLimitIsAcceptedButNothingWaitsForThePlayerYet) {
-  // No command waits for the player yet, so no game can reach the idle limit
-  // (status 3): the limit is tested on the headless backend itself. Here a
-  // zero limit must not end a game that never waits.
+TEST(HeadlessProgram, AZeroIdleLimitDoesNotEndAGameThatNeverWaitsForThePlayer) {
   GameFolder game, out;
   game.script(kEndingGame);
-  ProgramRun run = RunProgram({"--headless", "--idle-limit", "0", "--dump", out.path() + "dump.txt", game.path()});
+  ProgramRun run =
+      RunProgram({"--headless", "--idle-limit", "0", "--dump", out.path() + "dump.txt", game.path()});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(out.read("dump.txt"), "end=end\n");
 }
 
-}  // namespace
+// A title screen: an animation loop that an armed click trap ends. The armed
+// trap is the game's wait for the player.
+const char kTitleGame[] = "*define\ngame\n*start\nmov %1,7\ntrap *go\n*loop\nwait 100\nadd %3,1\ngoto *loop\n"
+                          "*go\nmov %2,1\nend\n";
+
+TEST(HeadlessProgram, AGameWaitingForTheClickWithNoInputLeftEndsAsIdle) {
+  struct Case {
+    const char* what;
+    const char* input; // nullptr: no input file
+  };
+  const Case cases[] = {
+      {"no input at all", nullptr},
+      {"the input was used up before", "100 move 5 5\n"},
+      // A 'wait' event needs a wait that begins after the previous event.
+      {"only a wait event for a later wait is left", "wait move 1 1\nwait click 5 5\n"},
+  };
+  for (const Case& c : cases) {
+    GameFolder game, out;
+    game.script(kTitleGame);
+    std::vector<std::string> args = {"--headless", "--idle-limit", "2000", "--dump", out.path() + "dump.txt"};
+    if (c.input) {
+      out.write("input.txt", c.input);
+      args.insert(args.end(), {"--input", out.path() + "input.txt"});
+    }
+    args.push_back(game.path());
+    ProgramRun run = RunProgram(args);
+    EXPECT_EQ(run.exitStatus, 3) << c.what << ": " << run.err;
+    const std::string dump = out.read("dump.txt");
+    EXPECT_EQ(dump.rfind("%1=7\n%3=", 0), 0u) << c.what << ": " << dump;
+    EXPECT_NE(dump.find("\nend=idle\n"), std::string::npos) << c.what << ": " << dump;
+    EXPECT_EQ(dump.find("%2="), std::string::npos) << c.what << ": " << dump;
+    // The loop ran for about the idle limit: 2000 ms of 100 ms waits.
+    const int loops = std::stoi(dump.substr(dump.find("%3=") + 3));
+    EXPECT_GE(loops, 15) << c.what;
+    EXPECT_LE(loops, 21) << c.what;
+  }
+}
+
+TEST(HeadlessProgram, AWaitEventAnswersTheArmedTrap) {
+  GameFolder game, out;
+  game.script(kTitleGame);
+  // The wait event fires as the trap is armed, after the trap dropped older clicks.
+  out.write("input.txt", "wait click 320 240\n");
+  ProgramRun run = RunProgram({"--headless", "--idle-limit", "2000", "--input", out.path() + "input.txt",
+                               "--dump", out.path() + "dump.txt", game.path()});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  // Sprung at once: not one pass of the loop.
+  EXPECT_EQ(out.read("dump.txt"), "%1=7\n%2=1\nend=end\n");
+}
+
+TEST(HeadlessProgram, ATimedEventStillToComeKeepsTheWaitingGameGoing) {
+  GameFolder game, out;
+  game.script(kTitleGame);
+  out.write("input.txt", "9000 click 10 10\n");
+  ProgramRun run = RunProgram({"--headless", "--idle-limit", "2000", "--input", out.path() + "input.txt",
+                               "--dump", out.path() + "dump.txt", game.path()});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  const std::string dump = out.read("dump.txt");
+  EXPECT_NE(dump.find("%2=1\n"), std::string::npos) << dump;
+  EXPECT_GE(std::stoi(dump.substr(dump.find("%3=") + 3)), 75) << dump;
+}
+
+TEST(HeadlessProgram, TimedWaitsOfTheScriptAreNeverCutShortByTheIdleLimit) {
+  GameFolder game, out;
+  game.script("*define\ngame\n*start\nwait 5000\ndelay 5000\nresettimer\nwaittimer 3000\nmov %1,1\nend\n");
+  ProgramRun run =
+      RunProgram({"--headless", "--idle-limit", "100", "--dump", out.path() + "dump.txt", game.path()});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(out.read("dump.txt"), "%1=1\nend=end\n");
+}
+
+} // namespace

@@ -51,7 +51,7 @@ bool InPath(const char* program) {
 // An Xvfb server of its own; Xvfb picks a free display number itself (-displayfd).
 // The root window is white, so a window part that was never painted shows.
 class XvfbServer {
- public:
+public:
   bool start(std::string& error) {
     int fds[2];
     if (pipe(fds) != 0) return fail(error, "pipe failed");
@@ -61,10 +61,10 @@ class XvfbServer {
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
       dup2(null, 2);
-      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the tests
+      prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive the tests
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2000x1500x24", "-nolisten", "tcp", "-wr",
-             "-noreset", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2000x1500x24", "-nolisten", "tcp",
+             "-wr", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -91,7 +91,7 @@ class XvfbServer {
   }
   const std::string& display() const { return display_; }
 
- private:
+private:
   bool fail(std::string& error, const char* why) {
     error = why;
     return false;
@@ -111,14 +111,16 @@ ShellResult Shell(const std::string& command) {
   if (!pipe) return r;
   char buffer[4096];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    r.out.append(buffer, n);
   const int status = pclose(pipe);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
 
 // Polls until done() is true, calling between() before each try; false after the patience ran out.
-bool Eventually(const std::function<bool()>& done, const std::function<void()>& between = [] {}) {
+bool Eventually(
+    const std::function<bool()>& done, const std::function<void()>& between = [] {}) {
   const auto deadline = Clock::now() + kPatience;
   while (Clock::now() < deadline) {
     between();
@@ -137,7 +139,8 @@ unsigned long FindWindow(const std::string& searchArgs) {
 
 bool Capture(unsigned long window, const std::string& path, RgbImage& image) {
   std::remove(path.c_str());
-  if (Shell("import -silent -window " + std::to_string(window) + " png:'" + path + "'").status != 0) return false;
+  if (Shell("import -silent -window " + std::to_string(window) + " png:'" + path + "'").status != 0)
+    return false;
   return ReadPng(path, image);
 }
 
@@ -148,12 +151,13 @@ long Mismatches(const RgbImage& window, int scale, const std::function<uint32_t(
   if (window.width != width * scale || window.height != height * scale) return -1;
   long wrong = 0;
   for (int y = 0; y < window.height; ++y)
-    for (int x = 0; x < window.width; ++x) wrong += window.pixel(x, y) != game(x / scale, y / scale);
+    for (int x = 0; x < window.width; ++x)
+      wrong += window.pixel(x, y) != game(x / scale, y / scale);
   return wrong;
 }
 
 class RealWindow : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() {
     if (!InPath("Xvfb")) return;
     server_ = new XvfbServer;
@@ -198,7 +202,8 @@ struct ShownWindow {
     platform.pollEvents(queue);
     platform.sleep(1);
     Message m;
-    while (queue.take(m)) seen.push_back(m);
+    while (queue.take(m))
+      seen.push_back(m);
   }
   // Pumps until a message matching want has come; it and the messages before it are consumed.
   bool await(const std::function<bool(const Message&)>& want, Message* found = nullptr) {
@@ -221,8 +226,8 @@ struct ShownWindow {
         [&] {
           RgbImage image;
           if (!Capture(id, path, image)) return false;
-          wrong = Mismatches(image, scale, [&](int x, int y) { return picture.get(x, y); }, picture.width,
-                             picture.height);
+          wrong = Mismatches(
+              image, scale, [&](int x, int y) { return picture.get(x, y); }, picture.width, picture.height);
           return wrong == 0;
         },
         [&] { pump(); });
@@ -241,14 +246,17 @@ TEST_F(RealWindow, ShowsThePictureScaledByAWholeFactor) {
   TestPicture second(640, 480, 1);
   const TestPicture other(640, 480, 77);
   for (int y = 100; y < 150; ++y)
-    for (int x = 200; x < 260; ++x) second.set(x, y, other.get(x, y));
+    for (int x = 200; x < 260; ++x)
+      second.set(x, y, other.get(x, y));
   w.platform.present(other.view(), PixelRect{200, 100, 60, 50});
   EXPECT_EQ(w.awaitPicture(second, 2, scratch_.path() + "second.png"), 0);
   // What the window shows, as a screenshot in game pixels.
   ASSERT_TRUE(w.platform.writeScreenshot(scratch_.path() + "shot.png"));
   RgbImage shot;
   ASSERT_TRUE(ReadPng(scratch_.path() + "shot.png", shot));
-  EXPECT_EQ(Mismatches(shot, 1, [&](int x, int y) { return second.get(x, y); }, 640, 480), 0);
+  EXPECT_EQ(Mismatches(
+                shot, 1, [&](int x, int y) { return second.get(x, y); }, 640, 480),
+            0);
 }
 
 TEST_F(RealWindow, TheDefaultScaleIsTheLargestThatFitsTheScreen) {
@@ -308,7 +316,9 @@ TEST_F(RealWindow, MouseKeysAndWheelBecomeMessagesInGamePixels) {
   ASSERT_EQ(Shell("xdotool click 5").status, 0);
   EXPECT_TRUE(w.await([](const Message& m) { return m.id == MsgId::MouseWheel && m.param == -120; }));
 
-  auto key = [](MsgId id, int32_t param) { return [=](const Message& m) { return m.id == id && m.param == param; }; };
+  auto key = [](MsgId id, int32_t param) {
+    return [=](const Message& m) { return m.id == id && m.param == param; };
+  };
   ASSERT_EQ(Shell("xdotool key a").status, 0);
   EXPECT_TRUE(w.await(key(MsgId::KeyDown, 'A')));
   EXPECT_TRUE(w.await(key(MsgId::Char, 'a')));
@@ -334,11 +344,14 @@ TEST_F(RealWindow, TheCloseButtonIsOneCloseRequest) {
   EXPECT_TRUE(w.await([](const Message& m) { return m.id == MsgId::Close; }));
   // The window stays until the engine destroys it, and the request is not repeated.
   const auto until = Clock::now() + milliseconds(500);
-  while (Clock::now() < until) w.pump();
-  for (const Message& m : w.seen) EXPECT_NE(m.id, MsgId::Close);
+  while (Clock::now() < until)
+    w.pump();
+  for (const Message& m : w.seen)
+    EXPECT_NE(m.id, MsgId::Close);
   EXPECT_NE(FindWindow("--name '^orvn-window-test-" + std::to_string(getpid()) + "$'"), 0u);
   w.platform.destroyWindow();
-  EXPECT_TRUE(Eventually([&] { return FindWindow("--name '^orvn-window-test-" + std::to_string(getpid()) + "$'") == 0; }));
+  EXPECT_TRUE(Eventually(
+      [&] { return FindWindow("--name '^orvn-window-test-" + std::to_string(getpid()) + "$'") == 0; }));
 }
 
 // Answers the box titled caption by pressing key in it, as a player would,
@@ -348,7 +361,7 @@ TEST_F(RealWindow, TheCloseButtonIsOneCloseRequest) {
 // one of their locks. Should the box not go away, its client is killed, so
 // that the test cannot wait for ever; should no box be found, the test ends.
 class BoxAnswerer {
- public:
+public:
   BoxAnswerer(const std::string& display, const std::string& caption, const std::string& key) {
     const pid_t test = getpid();
     pid_ = fork();
@@ -390,7 +403,7 @@ class BoxAnswerer {
     }
   }
 
- private:
+private:
   pid_t pid_ = -1;
 };
 
@@ -411,7 +424,8 @@ TEST_F(RealWindow, MessageBoxesWithAndWithoutTheWindow) {
   {
     // Over the shown window. Return is Yes.
     BoxAnswerer answerer(display(), "orvn box two", "Return");
-    EXPECT_EQ(platform.messageBox("orvn box two", "Again?", BoxButtons::YesNo, BoxIcon::Question), BoxAnswer::Yes);
+    EXPECT_EQ(platform.messageBox("orvn box two", "Again?", BoxButtons::YesNo, BoxIcon::Question),
+              BoxAnswer::Yes);
     EXPECT_TRUE(answerer.answered());
   }
   {
@@ -432,8 +446,9 @@ TEST_F(RealWindow, MessageBoxesWithAndWithoutTheWindow) {
 // it runs a few milliseconds at a time, and between the steps the test looks
 // at its window while it cannot change.
 class SteppedProgram {
- public:
-  SteppedProgram(const std::vector<std::string>& args, const std::string& display, const std::string& errPath) {
+public:
+  SteppedProgram(const std::vector<std::string>& args, const std::string& display,
+                 const std::string& errPath) {
     pid_ = fork();
     if (pid_ == 0) {
       setenv("DISPLAY", display.c_str(), 1);
@@ -442,7 +457,8 @@ class SteppedProgram {
       std::vector<std::string> copies = args;
       std::string binary = ORVN_BINARY;
       std::vector<char*> argv{binary.data()};
-      for (std::string& a : copies) argv.push_back(a.data());
+      for (std::string& a : copies)
+        argv.push_back(a.data());
       argv.push_back(nullptr);
       raise(SIGSTOP);
       execv(binary.c_str(), argv.data());
@@ -490,7 +506,7 @@ class SteppedProgram {
     return !running();
   }
 
- private:
+private:
   void record(int status) { exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
   pid_t pid_ = -1;
   bool stopped_ = false;
@@ -501,7 +517,7 @@ struct WindowCase {
   const char* firstLine;
   int width, height;
   std::vector<std::string> options;
-  int scale;  // expected; the screen is 2000 x 1500
+  int scale; // expected; the screen is 2000 x 1500
 };
 
 TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
@@ -532,7 +548,8 @@ TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
     std::string lastAttempt;
     for (int attempt = 0; attempt < 3 && !matched; ++attempt) {
       std::vector<std::string> args = c.options;
-      for (const std::string& a : {std::string("--dump"), scratch_.path() + "dump.txt", game.path()}) args.push_back(a);
+      for (const std::string& a : {std::string("--dump"), scratch_.path() + "dump.txt", game.path()})
+        args.push_back(a);
       std::remove((scratch_.path() + "dump.txt").c_str());
       SteppedProgram program(args, display(), scratch_.path() + "err.txt");
       ASSERT_TRUE(program.stopped());
@@ -545,7 +562,8 @@ TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
         if (!program.running()) break;
         window = FindWindow("--pid " + std::to_string(program.pid()));
         if (!window || !Capture(window, scratch_.path() + "window.png", shown)) continue;
-        wrong = Mismatches(shown, c.scale, [&](int x, int y) { return expected.pixel(x, y); }, c.width, c.height);
+        wrong = Mismatches(
+            shown, c.scale, [&](int x, int y) { return expected.pixel(x, y); }, c.width, c.height);
         if (wrong == 0) break;
       }
       if (wrong != 0) {
@@ -589,11 +607,54 @@ TEST_F(RealWindow, AFadeInProgressShowsInTheWindow) {
       // The whole window shows the mixture (alternate bytes may be one level apart).
       for (uint32_t corner : {shown.pixel(5, 5), shown.pixel(634, 474)})
         for (int shift : {16, 8, 0})
-          EXPECT_LE(std::abs(int((corner >> shift) & 0xFF) - int((between >> shift) & 0xFF)), 8) << std::hex << corner;
+          EXPECT_LE(std::abs(int((corner >> shift) & 0xFF) - int((between >> shift) & 0xFF)), 8)
+              << std::hex << corner;
     }
   }
   EXPECT_NE(between, 0u) << "no capture showed the fade part way; last centre " << std::hex << last;
   program.finish();
 }
 
-}  // namespace
+// The game reads the pointer in its own pixels at every window scale: a click
+// springs the armed trap, and getmousepos then gives the game pixel under it.
+TEST_F(RealWindow, GetmouseposGivesGamePixelsAtEveryScale) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\ntrap *got\n*loop\nwait 20\ngoto *loop\n*got\ngetmousepos %1,%2\nend\n");
+  struct Point {
+    int x, y;
+  };
+  for (const int scale : {1, 2, 3}) {
+    const Point point = scale == 1 ? Point{1, 478} : scale == 2 ? Point{321, 17} : Point{639, 240};
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    const std::string dump = scratch_.path() + "dump.txt";
+    std::remove(dump.c_str());
+    SteppedProgram program({"--scale", std::to_string(scale), "--dump", dump, game.path()}, display(),
+                           scratch_.path() + "err.txt");
+    ASSERT_TRUE(program.stopped());
+    unsigned long window = 0;
+    const auto deadline = Clock::now() + kPatience;
+    while (program.running() && !window && Clock::now() < deadline) {
+      program.step(20);
+      window = FindWindow("--pid " + std::to_string(program.pid()));
+    }
+    ASSERT_NE(window, 0u) << scratch_.read("err.txt");
+    // The last window pixel of the game pixel: any pixel of it must give the game pixel.
+    const std::string id = std::to_string(window);
+    const int wx = point.x * scale + scale - 1, wy = point.y * scale + scale - 1;
+    ASSERT_EQ(Shell("xdotool mousemove --window " + id + " " + std::to_string(wx) + " " + std::to_string(wy))
+                  .status,
+              0);
+    // A click made before the trap is armed does not spring it: click until the game ends.
+    const auto clicking = Clock::now() + kPatience;
+    while (program.running() && Clock::now() < clicking) {
+      ASSERT_EQ(Shell("xdotool click 1").status, 0);
+      program.step(100);
+    }
+    ASSERT_FALSE(program.running()) << scratch_.read("err.txt");
+    EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+    EXPECT_EQ(scratch_.read("dump.txt"),
+              "%1=" + std::to_string(point.x) + "\n%2=" + std::to_string(point.y) + "\nend=end\n");
+  }
+}
+
+} // namespace

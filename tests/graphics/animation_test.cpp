@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sprite_fixture.h"
-#include "text/waits.h"
+#include "core/wait_core.h"
 
 namespace {
 

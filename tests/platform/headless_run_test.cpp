@@ -71,7 +71,7 @@ TEST(HeadlessRun, ScreenshotEventsHaveTheGameSize) {
 }
 
 TEST(HeadlessRun, TheIdleMessageEndsTheRunAsIdle) {
-  // No command waits for the player yet; this is the path the idle message takes.
+  // The path the idle message takes to the end of the run.
   GameFolder game;
   game.script(kEndingGame);
   HeadlessPlatform platform(HeadlessOptions{false, 60000, nullptr});

@@ -1,0 +1,132 @@
+// The wait core: the event pump, the timed waits and the sleeps of every
+// wait. A wait sleeps only while nothing is queued, and never longer than the
+// next animation step, the next window-timer tick or a short slice that keeps
+// the window responsive.
+#include "core/wait_core.h"
+
+#include <algorithm>
+
+#include "core/engine.h"
+#include "graphics/animation.h"
+#include "menus/window_procedure.h"
+
+namespace {
+
+constexpr uint32_t kTimerPeriodMs = 100;
+// The longest sleep between two looks at the backend: input latency while waiting.
+constexpr uint32_t kLongestSleepMs = 10;
+
+bool Before(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) < 0; }
+
+// Milliseconds until the window timer is due (UINT32_MAX when it is stopped).
+uint32_t TimerIdleMs(Engine& engine) {
+  if (!engine.window.timerRunning) return UINT32_MAX;
+  const uint32_t since = engine.platform.now() - engine.window.timerLast;
+  return since >= kTimerPeriodMs ? 0 : kTimerPeriodMs - since;
+}
+
+// The one sleep of a wait's pass: at most limit ms, and only a yield while
+// messages wait to be handled.
+void IdleSleep(Engine& engine, uint32_t limit) {
+  const uint32_t ms = engine.messages.empty()
+                          ? std::min({limit, kLongestSleepMs, AnimationIdleMs(engine), TimerIdleMs(engine)})
+                          : 0;
+  engine.platform.sleep(ms);
+}
+
+} // namespace
+
+void CollectEvents(Engine& engine) {
+  engine.platform.pollEvents(engine.messages);
+  DrainPostSocket(engine.window.postSocket, engine.messages);
+  if (engine.window.timerRunning && engine.platform.now() - engine.window.timerLast >= kTimerPeriodMs) {
+    engine.window.timerLast = engine.platform.now();
+    engine.messages.post(Message{MsgId::Timer, 0, 0, 1});
+  }
+}
+
+bool PumpEvents(Engine& engine) {
+  if (engine.window.destroyed) return false;
+  engine.platform.sleep(0);
+  CollectEvents(engine);
+  Message m;
+  if (!engine.messages.take(m)) return false;
+  HandleWindowMessage(engine, m);
+  return true;
+}
+
+bool KeyDown(Engine& engine, int32_t key) {
+  return engine.platform.isForeground() && engine.platform.keyDown(key);
+}
+
+bool MessagePending(Engine& engine) {
+  // Every id below the timer's, then every id above it.
+  constexpr auto timer = static_cast<uint8_t>(MsgId::Timer);
+  Message m;
+  return engine.messages.peek(m, static_cast<MsgId>(1), static_cast<MsgId>(timer - 1)) ||
+         engine.messages.peek(m, static_cast<MsgId>(timer + 1), static_cast<MsgId>(UINT8_MAX));
+}
+
+bool WaitInterrupted(Engine& engine) {
+  return engine.window.destroyed || engine.life.restartFlag != 0 || engine.life.menuResetRequest != 0;
+}
+
+void DropStaleClicks(Engine& engine) {
+  CollectEvents(engine);
+  engine.messages.removeAll(MsgId::LButtonUp);
+  engine.messages.removeAll(MsgId::Char);
+}
+
+void TimedWait(Engine& engine, int64_t ms, bool skippable) {
+  if (WaitInterrupted(engine)) return;
+  DropStaleClicks(engine);
+  const uint32_t length = static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, INT32_MAX));
+  const uint32_t start = engine.platform.now();
+  for (;;) {
+    CollectEvents(engine);
+    // Everything queued is handled in one pass, so that a burst of moves
+    // cannot hold a click back until the wait is over.
+    Message m;
+    while (engine.messages.take(m)) {
+      const uint32_t clicks = engine.input.leftClicks;
+      HandleWindowMessage(engine, m);
+      if (WaitInterrupted(engine)) return;
+      if (skippable && engine.input.leftClicks != clicks) return;
+    }
+    if (skippable && (engine.modes.skipMode || KeyDown(engine, kKeyControl))) return;
+    AnimationTick(engine);
+    const uint32_t elapsed = engine.platform.now() - start;
+    if (elapsed >= length) return;
+    IdleSleep(engine, length - elapsed);
+  }
+}
+
+void WaitUntil(Engine& engine, uint32_t deadline) {
+  Message m;
+  for (;;) {
+    CollectEvents(engine);
+    while (engine.messages.take(m)) {
+      HandleWindowMessage(engine, m);
+      if (WaitInterrupted(engine)) return;
+    }
+    if (WaitInterrupted(engine)) return;
+    const uint32_t now = engine.platform.now();
+    if (!Before(now, deadline)) return;
+    AnimationTick(engine);
+    const uint32_t later = engine.platform.now();
+    IdleSleep(engine, Before(later, deadline) ? deadline - later : 0);
+  }
+}
+
+void SleepUntil(Engine& engine, uint32_t deadline) {
+  for (;;) {
+    const uint32_t now = engine.platform.now();
+    if (!Before(now, deadline) || engine.window.destroyed) return;
+    engine.platform.sleep(std::min(deadline - now, kLongestSleepMs));
+    CollectEvents(engine);
+  }
+}
+
+void BeginPlayerWait(Engine& engine) { engine.platform.playerWaitBegins(); }
+
+void EndPlayerWait(Engine& engine) { engine.platform.playerWaitEnds(); }
