@@ -32,3 +32,8 @@ void ReleaseSoundDevices(Engine& engine);
 void PlayOnChannel(Engine& engine, int channel, std::string_view file);
 // Plays file through the wave player.
 void PlayWave(Engine& engine, std::string_view file);
+// Whether a voice still plays: a non-looping wave of the wave player, or a
+// non-looping sound on channel 0 (an ended one is released).
+bool VoicePlaying(Engine& engine);
+// Plays an interface sound once (the click voices, the menu voices).
+void PlaySystemSound(Engine& engine, std::string_view file);

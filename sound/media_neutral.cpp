@@ -11,3 +11,5 @@ void CloseCd(Engine&) {}
 void ReleaseSoundDevices(Engine&) {}
 void PlayOnChannel(Engine&, int, std::string_view) {}
 void PlayWave(Engine&, std::string_view) {}
+bool VoicePlaying(Engine&) { return false; }
+void PlaySystemSound(Engine&, std::string_view) {}
