@@ -37,6 +37,7 @@
 #include "text/choice_settings.h"
 #include "text/click_cursors.h"
 #include "text/draw_glyph.h"
+#include "text/lookback_buttons.h"
 #include "text/text_display.h"
 #include "text/text_settings.h"
 #include "text/text_window.h"
@@ -88,6 +89,7 @@ struct Engine {
   MenuBar menuBar = BuiltInMenuBar();
   SystemMenuSettings systemMenuSettings;
   LookbackSettings lookbackSettings;
+  LookbackButtons lookbackButtons;
   SoundSettings soundSettings;
   Volumes volumes;
   ResourceArchives archives;
