@@ -9,6 +9,10 @@
 
 namespace {
 
+std::string History(const LookbackBuffer& b) {
+  return Cp932ToUtf8(std::string(b.bytes.begin(), b.bytes.begin() + b.position));
+}
+
 // Enough clicks for every wait of a case, one per wait.
 std::string Clicks(int n) {
   std::string input;
@@ -87,6 +91,46 @@ TEST(TextWaits, TextGosubCallsTheRoutineAtEachWait) {
   EXPECT_EQ(s.e().textWindow.curRow, 0);
   const LookbackBuffer& b = s.e().textDisplay.lookback;
   EXPECT_EQ(std::string(b.bytes.begin(), b.bytes.begin() + b.position), Sjis("\x01あい\x01"));
+}
+
+TEST(TextWaits, TexecEndsTheRowOfAClickWaitThatEndedItsScriptLine) {
+  struct Case {
+    const char* text;
+    int col, row;
+  } cases[] = {
+      {"あ@\nい/", 1, 1}, // the wait ended its line: the next line starts a row
+      {"あ@い/", 2, 0},   // the text goes on after the wait on the same row
+  };
+  for (const Case& c : cases) {
+    TextScreen s(std::string(kTextGrid) + c.text + "\ngoto *done\n*tg\ntexec\nreturn\n*done", "", 160, 120,
+                 "", "textgosub *tg");
+    s.run();
+    EXPECT_EQ(s.e().textWindow.curCol, c.col) << c.text;
+    EXPECT_EQ(s.e().textWindow.curRow, c.row) << c.text;
+  }
+}
+
+TEST(TextWaits, AGameResetRestoresTheDisplayDefaults) {
+  GameFolder game;
+  Surface picture;
+  CreateSurface(picture, 4, 4);
+  ASSERT_TRUE(SaveBmpFile(picture.bitmap, game.path() + "c.bmp"));
+  // %200 is global: it survives the reset and ends the second pass.
+  TextScreen s(std::string(kTextGrid) +
+                   "if %200==1 goto *after\nmov %200,1\nautoclick 300\nabssetcursor 0,\"c.bmp\",5,6\n"
+                   "lookbackoff\nlookbackon\nputtext \"<1あ>い/\"\nreset\n*after",
+               "", 160, 120, game.path());
+  s.run();
+  const TextDisplay& d = s.e().textDisplay;
+  EXPECT_EQ(d.autoClickMs, 0);
+  EXPECT_EQ(d.links.count, 0);
+  EXPECT_TRUE(d.lookback.recording);
+  EXPECT_EQ(History(d.lookback), "\x01");
+  const ClickCursors& c = s.e().clickCursors;
+  EXPECT_TRUE(c.relative[0]);
+  EXPECT_EQ(c.offsetX[0], 0);
+  EXPECT_EQ(c.offsetY[0], 0);
+  EXPECT_EQ(c.cursors[0].tag.view(), ":l/3,160,2;cursor0.bmp");
 }
 
 // When each part of a line is over on the virtual clock.
@@ -241,10 +285,6 @@ TEST(TextDisplayErrors, CaptionsAndMessages) {
     EXPECT_EQ(error.caption, Sjis(c.caption)) << c.script;
     EXPECT_EQ(ErrorText(error), Sjis(c.message)) << c.script;
   }
-}
-
-std::string History(const LookbackBuffer& b) {
-  return Cp932ToUtf8(std::string(b.bytes.begin(), b.bytes.begin() + b.position));
 }
 
 TEST(Lookback, WhatTheTextRecords) {
