@@ -221,7 +221,8 @@ void DisplayTextLine(Engine& engine, std::string_view line) {
 
   LineCursor c{line};
   for (;;) {
-    if (engine.window.destroyed) return;
+    // The window closing or a reset due ends the line; the reset comes at the next step.
+    if (WaitInterrupted(engine)) return;
     const uint8_t b = c.at(c.pos);
     switch (b) {
     case 0:
