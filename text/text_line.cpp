@@ -116,9 +116,11 @@ void SpeedWait(Engine& engine, uint32_t start, bool& immediate) {
   for (;;) {
     if (engine.platform.now() - start > uint32_t(delay) || WaitInterrupted(engine)) return;
     const uint32_t clicksBefore = engine.input.leftClicks;
-    // Ctrl is looked at only after a message was handled.
-    if (PumpEvents(engine) && (engine.window.lastMessage == int32_t(MsgId::LButtonUp) ||
-                               engine.input.leftClicks != clicksBefore || KeyDown(engine, kKeyControl))) {
+    const bool took = PumpEvents(engine);
+    // Ctrl is looked at in every pass, not only after a message: a held key
+    // need not repeat its messages.
+    if ((took && engine.window.lastMessage == int32_t(MsgId::LButtonUp)) ||
+        engine.input.leftClicks != clicksBefore || KeyDown(engine, kKeyControl)) {
       immediate = true;
       return;
     }

@@ -168,6 +168,17 @@ TEST(TextTiming, AClickShowsTheRestAtOnceAndDoesNotAlsoEndTheNextWait) {
   EXPECT_EQ(s.platform.transcript, "あいうえお@");
 }
 
+TEST(TextTiming, CtrlHeldRunsThroughTextAndWaits) {
+  TextScreen s("setwindow 4,4,5,4,12,12,2,2,100,1,1,#999999,0,0,159,119\n"
+               "puttext \"あいうえお@かい\\き/\"",
+               "250 ctrl on\n");
+  s.run();
+  EXPECT_EQ(s.platform.transcript, "あいうえお@かい\\");
+  EXPECT_GE(s.now(), 250u);
+  EXPECT_LE(s.now(), 270u);
+  EXPECT_EQ(s.e().window.endReason, EndReason::End);
+}
+
 TEST(TextTiming, DelaysAndWaitsInTheText) {
   struct Case {
     const char* what;
