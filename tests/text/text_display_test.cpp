@@ -466,4 +466,28 @@ TEST(ClickCursor, AnimatesBesideTheTextAndLeavesNoTrace) {
   }
 }
 
+TEST(ClickCursor, SpritesAnimateWhileTheTextWaits) {
+  GameFolder game;
+  Surface picture; // two 4 x 4 cells: blue, then yellow
+  CreateSurface(picture, 8, 4);
+  FillRect(picture, 0, 0, 3, 3, 0x0000FF);
+  FillRect(picture, 4, 0, 7, 3, 0xFFFF00);
+  ASSERT_TRUE(SaveBmpFile(picture.bitmap, game.path() + "anim.bmp"));
+  TextScreen s("lsp 1,\":c/2,100,0;anim.bmp\",150,110\nprint 1\n" + std::string(kTextGrid) +
+                   "puttext \"あ@/\"",
+               "wait move 1 1\n+450 click 1 1\n", 160, 120, game.path());
+  s.platform.recording = true;
+  s.run();
+  ASSERT_EQ(s.platform.waitTimes.size(), 1u);
+  int changes = 0;
+  uint32_t last = 0;
+  for (const FramePlatform::Frame& f : s.platform.frames) {
+    if (f.time < s.platform.waitTimes[0] || f.time > s.platform.waitEndTimes[0]) continue;
+    const uint32_t p = PixelAt(f.window, 151, 111);
+    if (last != 0 && p != last) ++changes;
+    last = p;
+  }
+  EXPECT_GE(changes, 3); // a step every 100 ms of the 450 ms wait
+}
+
 } // namespace
