@@ -41,8 +41,8 @@ TEST(ClickCursors, AGameResetLoadsThemFromTheirTags) {
 struct CursorCase {
   const char* what;
   bool jpegMode;
-  std::vector<std::string> files; // written as 4 x 1 pictures (".jpg" as JPEG)
-  int width0, width1;             // 2: the 2 x 2 black stand-in
+  std::vector<std::string> files;  // written as 4 x 1 pictures (".jpg" as JPEG)
+  int width0, width1;              // 2: the 2 x 2 black stand-in
   const char* tag0;
 };
 
@@ -50,20 +50,10 @@ TEST(ClickCursors, MissingOnesAreBlackStandInsAndJpegModeLooksForJpegs) {
   const std::vector<CursorCase> cases = {
       {"none, no JPEG mode", false, {}, 2, 2, ":l/3,160,2;cursor0.bmp"},
       {"one, no JPEG mode", false, {"cursor1.bmp"}, 2, 4, ":l/3,160,2;cursor0.bmp"},
-      {"JPEG files without JPEG mode are not looked for",
-       false,
-       {"cursor0.jpg"},
-       2,
-       2,
-       ":l/3,160,2;cursor0.bmp"},
+      {"JPEG files without JPEG mode are not looked for", false, {"cursor0.jpg"}, 2, 2, ":l/3,160,2;cursor0.bmp"},
       {"none, JPEG mode", true, {}, 2, 2, ":l/3,160,2;cursor0.jpg"},
       {"JPEGs in JPEG mode", true, {"cursor0.jpg", "cursor1.jpg"}, 4, 4, ":l/3,160,2;cursor0.jpg"},
-      {"a BMP is taken before its JPEG",
-       true,
-       {"cursor0.bmp", "cursor0.jpg"},
-       4,
-       2,
-       ":l/3,160,2;cursor0.bmp"},
+      {"a BMP is taken before its JPEG", true, {"cursor0.bmp", "cursor0.jpg"}, 4, 2, ":l/3,160,2;cursor0.bmp"},
   };
   for (const CursorCase& c : cases) {
     GameFolder game;
@@ -73,7 +63,7 @@ TEST(ClickCursors, MissingOnesAreBlackStandInsAndJpegModeLooksForJpegs) {
     FolderEngine f(game);
     Engine& engine = *f.engine;
     engine.pictureLoadSettings.jpegMode = c.jpegMode;
-    for (int round = 0; round < 2; ++round) { // every game reset loads them again
+    for (int round = 0; round < 2; ++round) {  // every game reset loads them again
       LoadClickCursors(engine);
       const auto& cursors = engine.clickCursors.cursors;
       EXPECT_EQ(cursors[0].bitmap.width, c.width0) << c.what;
@@ -99,4 +89,4 @@ TEST(ClickCursors, AJpegModeRetryThatGivesNothingIsTheJpegModeError) {
   EXPECT_FALSE(engine.pictureLoadSettings.optionalPicture) << "restored also when the load fails";
 }
 
-} // namespace
+}  // namespace

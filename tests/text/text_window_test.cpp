@@ -116,7 +116,7 @@ TEST(DrawGlyphTest, DisplayLayerAndCompositionAgree) {
   for (int shadow : {0, 1}) {
     Window w(std::string("setwindow 4,4,5,3,8,8,2,4,0,1,") + std::to_string(shadow) +
              ",#999999,2,2,61,45\ntexton\n");
-    w.runTo("end"); // the window stays open
+    w.runTo("end");  // the window stays open
     Engine& e = w.e();
     Surface before;
     CreateSurface(before, 64, 48);
