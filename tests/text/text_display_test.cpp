@@ -155,17 +155,20 @@ TEST(TextTiming, TheCharacterDelay) {
 }
 
 TEST(TextTiming, AClickShowsTheRestAtOnceAndDoesNotAlsoEndTheNextWait) {
-  TextScreen s("setwindow 4,4,5,4,12,12,2,2,100,1,1,#999999,0,0,159,119\n"
-               "puttext \"あいうえお@かい/\"",
-               "250 click 1 1\nwait click 1 1\n");
-  s.run();
-  ASSERT_EQ(s.platform.waitTimes.size(), 1u);
-  // The rest of the first part appeared at the click; the wait still needed its own click.
-  EXPECT_GE(s.platform.waitTimes[0], 250u);
-  EXPECT_LE(s.platform.waitTimes[0], 262u);
-  // After the wait the delay applies again.
-  EXPECT_GE(s.now() - s.platform.waitEndTimes[0], 200u);
-  EXPECT_EQ(s.platform.transcript, "あいうえお@");
+  // A button release, or Space or Enter (the keyboard's click), during the delay.
+  for (const char* click : {"250 click 1 1", "250 key space", "250 key enter"}) {
+    TextScreen s("setwindow 4,4,5,4,12,12,2,2,100,1,1,#999999,0,0,159,119\n"
+                 "puttext \"あいうえお@かい/\"",
+                 std::string(click) + "\nwait click 1 1\n");
+    s.run();
+    ASSERT_EQ(s.platform.waitTimes.size(), 1u) << click;
+    // The rest of the first part appeared at the click; the wait still needed its own click.
+    EXPECT_GE(s.platform.waitTimes[0], 250u) << click;
+    EXPECT_LE(s.platform.waitTimes[0], 262u) << click;
+    // After the wait the delay applies again.
+    EXPECT_GE(s.now() - s.platform.waitEndTimes[0], 200u) << click;
+    EXPECT_EQ(s.platform.transcript, "あいうえお@") << click;
+  }
 }
 
 TEST(TextTiming, CtrlHeldRunsThroughTextAndWaits) {
