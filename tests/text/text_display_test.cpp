@@ -438,12 +438,22 @@ TEST(ClickCursor, AnimatesBesideTheTextAndLeavesNoTrace) {
   FillRect(picture, 0, 0, 3, 3, 0xFF0000);
   FillRect(picture, 4, 0, 7, 3, 0x00FF00);
   ASSERT_TRUE(SaveBmpFile(picture.bitmap, game.path() + "cur.bmp"));
+  constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBefore = 1; // kBefore: the screen under it
   struct Case {
     const char* command;
-    int x, y; // where the cursor shows
+    int x, y;                      // where the cursor shows
+    std::vector<uint32_t> colours; // in the 350 ms of the wait
   } cases[] = {
-      {"setcursor 0,\":c/2,100,0;cur.bmp\",2,3", 4 + 2 * 14 + 2, 4 + 3},
-      {"abssetcursor 0,\":c/2,100,0;cur.bmp\",100,80", 100, 80},
+      // A step every 100 ms.
+      {"setcursor 0,\":c/2,100,0;cur.bmp\",2,3",
+       4 + 2 * 14 + 2,
+       4 + 3,
+       {kRed, kGreen, kRed, kGreen, kBefore}},
+      {"abssetcursor 0,\":c/2,100,0;cur.bmp\",100,80", 100, 80, {kRed, kGreen, kRed, kGreen, kBefore}},
+      // A time per cell: red for 100 ms, green for 200.
+      {"setcursor 0,\":c/2,<100,200>,0;cur.bmp\",0,0", 4 + 2 * 14, 4, {kRed, kGreen, kRed, kBefore}},
+      // Stopping at the last cell.
+      {"setcursor 0,\":c/2,100,1;cur.bmp\",0,0", 4 + 2 * 14, 4, {kRed, kGreen, kBefore}},
   };
   for (const Case& c : cases) {
     TextScreen s(std::string(kTextGrid) + c.command + "\nputtext \"あい@/\"",
@@ -462,8 +472,10 @@ TEST(ClickCursor, AnimatesBesideTheTextAndLeavesNoTrace) {
       const uint32_t p = PixelAt(f.window, c.x + 1, c.y + 1);
       if (seen.empty() || seen.back() != p) seen.push_back(p);
     }
-    // Red from the start of the wait, green after 100 ms, red again, green again, then gone.
-    EXPECT_EQ(seen, (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00, before})) << c.command;
+    // Shown from the start of the wait, gone at its end.
+    std::vector<uint32_t> expected = c.colours;
+    std::replace(expected.begin(), expected.end(), kBefore, before);
+    EXPECT_EQ(seen, expected) << c.command;
     EXPECT_EQ(PixelAt(s.platform.window(), c.x + 1, c.y + 1), before) << c.command;
     EXPECT_EQ(PixelAt(s.e().screen.display, c.x + 1, c.y + 1), before) << c.command;
   }
