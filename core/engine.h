@@ -38,6 +38,7 @@
 #include "text/choices.h"
 #include "text/click_cursors.h"
 #include "text/draw_glyph.h"
+#include "text/lookback_buttons.h"
 #include "text/text_display.h"
 #include "text/text_settings.h"
 #include "text/text_window.h"
@@ -90,6 +91,7 @@ struct Engine {
   MenuBar menuBar = BuiltInMenuBar();
   SystemMenuSettings systemMenuSettings;
   LookbackSettings lookbackSettings;
+  LookbackButtons lookbackButtons;
   SoundSettings soundSettings;
   Volumes volumes;
   ResourceArchives archives;

@@ -62,3 +62,6 @@ constexpr int32_t kSystemMenuRightClick = -1;
 // The right-click action, and the entry of `systemcall`. The wait that a right
 // click interrupts records its kind in ControlFlow::interruptedWaitKind first.
 void SystemMenu(Engine& engine, int32_t action);
+// Shows earlier pages of the lookback; 0 when there is none to show, 1 after
+// the player left it.
+int32_t Lookback(Engine& engine);

@@ -12,3 +12,5 @@ void SystemMenu(Engine& engine, int32_t action) {
   if (engine.control.rightGosubActive) return;
   CallRgosub(engine, engine.control.interruptedWaitKind);
 }
+
+int32_t Lookback(Engine&) { return 0; }

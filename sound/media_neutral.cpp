@@ -14,3 +14,4 @@ void PlayWave(Engine&, std::string_view) {}
 void PlaySystemSound(Engine&, std::string_view, bool) {}
 void PlayCdTrack(Engine&, int32_t) {}
 void OnMusicTimer(Engine&) {}
+bool VoicePlaying(Engine&) { return false; }
