@@ -35,8 +35,10 @@
 #include "sound/volumes.h"
 #include "text/button_settings.h"
 #include "text/choice_settings.h"
+#include "text/choices.h"
 #include "text/click_cursors.h"
 #include "text/draw_glyph.h"
+#include "text/lookback_buttons.h"
 #include "text/text_display.h"
 #include "text/text_settings.h"
 #include "text/text_window.h"
@@ -65,6 +67,7 @@ struct Engine {
   TextWindow textWindow;
   ClickCursors clickCursors;
   TextDisplay textDisplay;
+  Choices choices;
   FontSettings fonts;
   MenuSettings menu;
   InputModes modes;
@@ -88,6 +91,7 @@ struct Engine {
   MenuBar menuBar = BuiltInMenuBar();
   SystemMenuSettings systemMenuSettings;
   LookbackSettings lookbackSettings;
+  LookbackButtons lookbackButtons;
   SoundSettings soundSettings;
   Volumes volumes;
   ResourceArchives archives;

@@ -18,32 +18,54 @@ Rgb At(const RgbImage& image, int x, int y) {
   return {int(p >> 16), int((p >> 8) & 0xFF), int(p & 0xFF)};
 }
 bool Near(Rgb a, Rgb b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
 }
 
 TEST(Demo, ArchiveHoldsEveryEntryKind) {
   ProgramRun list = RunBinary(ORVN_ARC_BINARY, {"list", std::string(ORVN_DEMO_DIR) + "/arc.orv"});
   ASSERT_EQ(list.exitStatus, 0) << list.err;
-  for (const char* line : {"spb", "lzss", "stored"}) EXPECT_NE(list.out.find(line), std::string::npos) << line;
+  for (const char* line : {"spb", "lzss", "stored"})
+    EXPECT_NE(list.out.find(line), std::string::npos) << line;
   for (const char* name : {"bg_sky.bmp", "chara.bmp", "sign.bmp", "star.bmp", "room.jpg"})
     EXPECT_NE(list.out.find(name), std::string::npos) << name;
 }
 
-TEST(Demo, EveryPictureLoadsFromTheArchive) {
+// Whether some pixel of the w x h rectangle at (x, y) passes the test.
+template <typename F> bool AnyPixel(const RgbImage& image, int x, int y, int w, int h, F test) {
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i)
+      if (test(At(image, i, j))) return true;
+  return false;
+}
+bool White(Rgb p) { return p.r > 220 && p.g > 220 && p.b > 220; }
+
+// The demo's own scripted input clicks through the story; its screenshots
+// show each scene's pictures under the text of its page and the click cursor.
+TEST(Demo, ItsInputPlaysTheStoryThrough) {
   GameFolder scratch;
-  const std::string scene = scratch.path() + "scene.png", room = scratch.path() + "room.png";
-  scratch.write("input.txt", "3500 screenshot " + scene + "\n5000 screenshot " + room + "\n");
+  std::string input = scratch.read(std::string(ORVN_SOURCE_DIR) + "/demo/headless-input.txt");
+  ASSERT_FALSE(input.empty());
+  for (size_t at = input.find("out/"); at != std::string::npos; at = input.find("out/", at))
+    input.replace(at, 4, scratch.path());
+  scratch.write("input.txt", input);
   ProgramRun run = RunProgram({"--headless", "--input", scratch.path() + "input.txt", "--dump",
                                scratch.path() + "dump.txt", ORVN_DEMO_DIR});
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.err, "");  // no box
+  ASSERT_EQ(run.exitStatus, 0) << run.err; // not the idle limit: every wait got its click
+  EXPECT_EQ(run.err, "");                  // no box
   EXPECT_NE(scratch.read("dump.txt").find("end=end"), std::string::npos);
+  EXPECT_NE(scratch.read("dump.txt").find("%20=2\n"), std::string::npos);  // the branch of the second item
 
+  // The first page over the sky: its text, and the click cursor after it (26 characters of 24 pixels).
   RgbImage shot;
-  ASSERT_TRUE(ReadPng(scene, shot));
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-1-sky.png", shot));
   ASSERT_EQ(shot.width, 800);
-  // The sky (an SPB entry) at the top, as the generator draws it.
   EXPECT_TRUE(Near(At(shot, 10, 10), {31, 44, 107}, 2));
+  EXPECT_TRUE(AnyPixel(shot, 40, 424, 24, 24, White));
+  EXPECT_TRUE(AnyPixel(shot, 40 + 26 * 24, 424, 24, 24, White)) << "the click cursor";
+  EXPECT_FALSE(AnyPixel(shot, 40, 452, 24, 24, White)) << "the second line comes after the click";
+
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-4-sign.png", shot));
   // The figure's robe (an alpha picture, LZSS) over the sky.
   const Rgb robe = At(shot, 400, 300);
   EXPECT_TRUE(robe.r > 150 && robe.g < 80 && robe.b < 90) << robe.r << "," << robe.g << "," << robe.b;
@@ -52,10 +74,28 @@ TEST(Demo, EveryPictureLoadsFromTheArchive) {
   EXPECT_TRUE(star.r > 240 && star.g > 220 && star.b < 180) << star.r << "," << star.g << "," << star.b;
   EXPECT_TRUE(Near(At(shot, 600, 60), {255, 255, 255}, 0));
 
-  // The room, a JPEG stored in the archive: a brown floor.
-  ASSERT_TRUE(ReadPng(room, shot));
-  const Rgb floor = At(shot, 780, 580);
+  // The link on the second row is drawn in the link colour (yellow).
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-5-link.png", shot));
+  EXPECT_TRUE(AnyPixel(shot, 40 + 3 * 24, 452, 5 * 24, 24,
+                       [](Rgb p) { return p.r > 220 && p.g > 220 && p.b < 120; }));
+
+  // The room, a JPEG stored in the archive: a brown floor. The first row
+  // ends a cell early, its last character moved down with the full stop.
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-7-room.png", shot));
+  const Rgb floor = At(shot, 790, 590);
   EXPECT_TRUE(Near(floor, {82, 55, 34}, 10)) << floor.r << "," << floor.g << "," << floor.b;
+  EXPECT_TRUE(AnyPixel(shot, 40 + 26 * 24, 424, 24, 24, White));
+  EXPECT_FALSE(AnyPixel(shot, 40 + 27 * 24, 424, 24, 24, White));
+  EXPECT_TRUE(AnyPixel(shot, 40 + 24, 452, 24, 24, White)) << "the full stop";
 }
 
-}  // namespace
+// Without the clicks the demo waits at its first page until the idle limit.
+TEST(Demo, WithoutClicksItWaitsForThePlayer) {
+  GameFolder scratch;
+  ProgramRun run = RunProgram(
+      {"--headless", "--idle-limit", "2000", "--dump", scratch.path() + "dump.txt", ORVN_DEMO_DIR});
+  EXPECT_EQ(run.exitStatus, 3) << run.err;
+  EXPECT_NE(scratch.read("dump.txt").find("end=idle"), std::string::npos);
+}
+
+} // namespace
