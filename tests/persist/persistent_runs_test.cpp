@@ -11,7 +11,9 @@
 #include "persist/env_data.h"
 #include "persist/log_files.h"
 #include "persist/persistence.h"
+#include "platform/headless/input_script.h"
 #include "tests/support/game_fixture.h"
+#include "text/text_display.h"
 
 namespace {
 
@@ -207,6 +209,30 @@ TEST(Flush, AWaitWritesOnceAfterASecond) {
   e.platform.sleep(1500);
   FlushAfterIdleSecond(e, next);
   EXPECT_EQ(game.read("gloval.sav")[0], 2);
+}
+
+// The click wait of the text display: a click within a second writes
+// nothing, a wait left alone longer writes every file once.
+TEST(Flush, AClickWaitWritesOnlyWhenItLastsMoreThanASecond) {
+  GameFolder game;
+  FolderEngine f(game);
+  Engine& e = *f.engine;
+  e.persistenceSettings.globalsEnabled = true;
+  e.persistenceSettings.logsAndSettingsLoaded = true;
+  std::vector<InputEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("500 click 10 10\n3000 click 10 10\n", events, error)) << error;
+  f.platform.setInput(std::move(events));
+  e.vars.numbers[200] = 1;
+  ClickWait(e, kClickWait);
+  EXPECT_LT(e.platform.now(), 1000u);
+  EXPECT_FALSE(game.exists("gloval.sav"));
+  EXPECT_FALSE(game.exists("envdata"));
+  ClickWait(e, kClickWait);
+  EXPECT_GE(e.platform.now(), 3000u);
+  ASSERT_TRUE(game.exists("gloval.sav"));
+  EXPECT_TRUE(game.exists("envdata"));
+  EXPECT_EQ(game.read("gloval.sav")[0], 1);
 }
 
 } // namespace
