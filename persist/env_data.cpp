@@ -95,14 +95,14 @@ void ApplyEnvData(Engine& engine, const EnvData& data) {
   engine.volumes.voice = Volume(data.voiceVolume);
   engine.volumes.se = Volume(data.seVolume);
   engine.volumes.bgm = Volume(data.bgmVolume);
-  // Set here as well as by its menu item, which only exists in a game's own menu
-  // and is posted only to switch it off: a stored 1 overrides `kidokumode 0`.
   engine.readMarks.skipStopsAtUnread = data.skipStopsAtUnread != 0;
 
   if (data.fullScreen != 0) Post(engine, kMenuFullScreen);
   if (data.soundOn == 0) Post(engine, kMenuSoundOff);
   if (data.cdOn == 0) Post(engine, kMenuCdOff);
-  if (data.skipStopsAtUnread == 0) Post(engine, kMenuKidokuOff);
+  // Both ways, not only off: `game` has posted the rule's item as the define
+  // block left it, and a stored 1 must win over a `kidokumode 0` there too.
+  Post(engine, data.skipStopsAtUnread == 0 ? kMenuKidokuOff : kMenuKidokuOn);
   if (data.pageMode == 1) Post(engine, kMenuClickPage);
   if (data.menuSpeed >= 0 && data.menuSpeed <= 2) Post(engine, kMenuTextSlow + data.menuSpeed);
   if (!data.font.empty()) {

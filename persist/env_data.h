@@ -31,9 +31,10 @@ std::string EnvDataImage(const EnvData& data);
 // The fields of a file: missing ones read as 0 and "", volumes outside
 // 0-100 are brought into that range.
 EnvData ParseEnvData(std::string_view image);
-// Takes over the stored settings: the font, the volumes, the CD drive and the
-// skip rule directly, the rest by posting menu commands, then lets up to 100
-// window messages through so that they take effect before the game starts.
+// Takes over the stored settings: the font, the volumes and the CD drive
+// directly, the skip rule directly and through its menu item, the rest by
+// posting menu commands; then lets up to 100 window messages through so that
+// they take effect before the game starts.
 void ApplyEnvData(Engine& engine, const EnvData& data);
 
 // When "envdata" exists: reads and applies it.

@@ -147,6 +147,28 @@ TEST(PlayerSettings, StoredFullScreenFontAndSkipRuleAreTakenOver) {
   EXPECT_EQ(game.read("envdata"), EnvDataImage(stored));
 }
 
+// A game's own menu: `game` posts its items as the define block left them;
+// the stored settings come after and win, check marks included.
+TEST(PlayerSettings, StoredSettingsWinInAGamesOwnMenu) {
+  GameFolder game;
+  EnvData stored;
+  stored.skipStopsAtUnread = 1;
+  stored.pageMode = 1;
+  game.write("envdata", EnvDataImage(stored));
+  game.script(
+      "*define\nresetmenu\ninsertmenu \"page\",\"clickpage\"\ninsertmenu \"def\",\"clickdef\"\n"
+      "insertmenu \"off\",\"kidokuoff\"\ninsertmenu \"on\",\"kidokuon\"\nkidokumode 0\ngame\n*start\nend\n");
+  InProcessRun run = RunInProcess(game);
+  ASSERT_EQ(run.reason, EndReason::End);
+  EXPECT_TRUE(run.engine->readMarks.skipStopsAtUnread);
+  EXPECT_TRUE(run.engine->textSettings.pageMode);
+  const MenuBar& bar = run.platform->menuBar();
+  EXPECT_TRUE(FindMenuCommand(bar, kMenuKidokuOn)->checked);
+  EXPECT_FALSE(FindMenuCommand(bar, kMenuKidokuOff)->checked);
+  EXPECT_TRUE(FindMenuCommand(bar, kMenuClickPage)->checked);
+  EXPECT_FALSE(FindMenuCommand(bar, kMenuClickDefault)->checked);
+}
+
 // An author's mistake in the define block ends the program before the logs
 // and settings were read: the player's files stay as they were.
 TEST(PlayerSettings, ADefineBlockThatFailsLeavesTheFilesAlone) {
