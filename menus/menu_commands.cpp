@@ -8,7 +8,7 @@
 #include "core/engine.h"
 #include "core/main_loop.h"
 #include "platform/encoding.h"
-#include "text/waits.h"
+#include "core/wait_core.h"
 
 namespace {
 
