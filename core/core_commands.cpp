@@ -19,6 +19,7 @@ void RegisterSpriteCommands(CommandRegistry& registry);
 void RegisterEffectCommands(CommandRegistry& registry);
 void RegisterSceneCommands(CommandRegistry& registry);
 void RegisterWaitCommands(CommandRegistry& registry);
+void RegisterButtonCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
@@ -39,4 +40,5 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterEffectCommands(registry);
   RegisterSceneCommands(registry);
   RegisterWaitCommands(registry);
+  RegisterButtonCommands(registry);
 }

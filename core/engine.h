@@ -34,6 +34,7 @@
 #include "sound/sound_settings.h"
 #include "sound/volumes.h"
 #include "text/button_settings.h"
+#include "text/buttons.h"
 #include "text/choice_settings.h"
 #include "text/click_cursors.h"
 #include "text/draw_glyph.h"
@@ -65,6 +66,7 @@ struct Engine {
   TextWindow textWindow;
   ClickCursors clickCursors;
   TextDisplay textDisplay;
+  ButtonTable buttons;
   FontSettings fonts;
   MenuSettings menu;
   InputModes modes;

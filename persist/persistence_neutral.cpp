@@ -13,3 +13,5 @@ void LoadGlobalVariables(Engine& engine) {
 void LoadPersistentData(Engine&) {}
 
 void SavePersistentData(Engine&) {}
+
+void FlushPersistentData(Engine&) {}
