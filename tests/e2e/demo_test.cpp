@@ -67,8 +67,8 @@ TEST(Demo, EveryPictureLoadsFromTheArchive) {
 TEST(Demo, TitleScreenButtons) {
   GameFolder scratch;
   const std::string lit = scratch.path() + "lit.png", gold = scratch.path() + "gold.png";
-  scratch.write("input.txt", "wait move 400 330\n+300 screenshot " + lit + "\n+10 move 400 462\n+300 screenshot " +
-                                 gold + "\n+10 click 400 462\n");
+  scratch.write("input.txt", "wait move 400 330\n+300 screenshot " + lit +
+                                 "\n+10 move 400 462\n+300 screenshot " + gold + "\n+10 click 400 462\n");
   ProgramRun quit = RunProgram({"--headless", "--input", scratch.path() + "input.txt", "--dump",
                                 scratch.path() + "dump.txt", ORVN_DEMO_DIR});
   ASSERT_EQ(quit.exitStatus, 0) << quit.err;
@@ -77,7 +77,8 @@ TEST(Demo, TitleScreenButtons) {
   auto goldPixels = [](const RgbImage& image) {
     int count = 0;
     for (int y = 440; y < 490; ++y)
-      for (int x = 340; x < 460; ++x) count += image.pixel(x, y) == 0xFFD080;
+      for (int x = 340; x < 460; ++x)
+        count += image.pixel(x, y) == 0xFFD080;
     return count;
   };
   RgbImage shot;
