@@ -734,7 +734,8 @@ TEST_F(RealWindow, ButtonsLightUnderThePointerAndAClickChoosesOne) {
   game.script("*define\ngame\n*start\nbtndef \"sheet.bmp\"\nbtn 7,100,100,60,40,0,0\n"
               "lsp 3,\":c/2,0,3;cells.bmp\",300,100\nspbtn 3,8\nprint 1\nbtnwait %1\nend\n");
   const std::string dump = scratch_.path() + "dump.txt";
-  SteppedProgram program({"--scale", "1", "--dump", dump, game.path()}, display(), scratch_.path() + "err.txt");
+  SteppedProgram program({"--scale", "1", "--dump", dump, game.path()}, display(),
+                         scratch_.path() + "err.txt");
   ASSERT_TRUE(program.stopped());
   unsigned long window = 0;
   RgbImage shown;
