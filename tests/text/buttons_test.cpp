@@ -426,6 +426,65 @@ TEST(Buttons, CommandErrors) {
   }
 }
 
+// Leaving across the area line takes the highlight away with the whole
+// composed screen, unless btnnowindowerase keeps the screen as it is.
+TEST(ButtonWait, AreaLineRemovesTheHighlight) {
+  auto files = [](GameFolder& game) { WritePicture(game, "sheet.bmp", Filled(20, 20, 0x00FF00)); };
+  struct Case {
+    const char* define;
+    uint32_t after;
+  } cases[] = {{"", 0x000000}, {"btnnowindowerase", 0x00FF00}};
+  for (const Case& c : cases) {
+    auto r =
+        RunGame(c.define, "btndef \"sheet.bmp\"\nbtnarea 100\nbtn 1,100,100,20,20,0,0\nbtnwait2 %0\nwait 500",
+                "0 move 300 300\nwait move 110 110\n+50 screenshot @/on.png\n+10 move 110 50\n+50 screenshot "
+                "@/after.png",
+                files);
+    ASSERT_EQ(r->run.reason, EndReason::End) << r->message();
+    EXPECT_EQ(r->num(0), -4);
+    RgbImage on, after;
+    ASSERT_TRUE(ReadPng(r->game.path() + "on.png", on));
+    ASSERT_TRUE(ReadPng(r->game.path() + "after.png", after));
+    EXPECT_EQ(on.pixel(110, 110), 0x00FF00u) << c.define;
+    EXPECT_EQ(after.pixel(110, 110), c.after) << c.define;
+  }
+}
+
+// Normal-mode waits take the text window away first unless btnnowindowerase
+// says otherwise; text and choice waits keep it.
+TEST(ButtonWait, TextWindowBeforeTheWait) {
+  struct Case {
+    const char* define;
+    const char* command;
+    int32_t shown;
+  } cases[] = {{"", "btnwait2", 0},
+               {"btnnowindowerase", "btnwait2", 1},
+               {"", "textbtnwait", 1},
+               {"", "selectbtnwait", 1}};
+  for (const Case& c : cases) {
+    auto r = RunGame(c.define, std::string("あいう\n") + c.command + " %0", "wait click 5 5");
+    ASSERT_EQ(r->run.reason, EndReason::End) << r->message();
+    EXPECT_EQ(r->engine().textWindow.shown, c.shown) << c.define << " " << c.command;
+  }
+}
+
+// blt copies from the button sheet that btndef loaded.
+TEST(Buttons, BltDrawsFromTheButtonSheet) {
+  auto files = [](GameFolder& game) {
+    Surface sheet = Filled(40, 40, 0xFF0000);
+    FillRect(sheet, 20, 20, 39, 39, 0x00FF00);
+    WritePicture(game, "sheet.bmp", sheet);
+  };
+  auto r = RunGame("", "btndef \"sheet.bmp\"\nblt 50,60,20,20,20,20\nbtnwait2 %0",
+                   "wait screenshot @/blt.png\n+10 click 600 400", files);
+  ASSERT_EQ(r->run.reason, EndReason::End) << r->message();
+  RgbImage shot;
+  ASSERT_TRUE(ReadPng(r->game.path() + "blt.png", shot));
+  EXPECT_EQ(shot.pixel(50, 60), 0x00FF00u);
+  EXPECT_EQ(shot.pixel(69, 79), 0x00FF00u);
+  EXPECT_EQ(shot.pixel(70, 80), 0x000000u);
+}
+
 TEST(Buttons, StringVariableTargetStoresNothing) {
   auto r = RunGame("", std::string(kTwoButtons) + "mov $0,\"kept\"\nmov %0,7\nbtnwait2 $0\nmov %1,1",
                    "wait click 110 110");
