@@ -143,8 +143,11 @@ int32_t ReadWaitTarget(Engine& engine, const char* messageUtf8) {
   return ReadNumericTarget(engine, messageUtf8);
 }
 
+// Results are stored under the limits of intlimit.
 void Store(Engine& engine, int32_t index, int32_t value) {
-  if (index >= 0) engine.vars.numbers[index] = value;
+  if (index < 0) return;
+  engine.vars.numbers[index] = value;
+  ApplyIntLimits(engine.vars);
 }
 
 // btnwait: a click on a button releases the sheet and empties the table.
@@ -182,7 +185,7 @@ void CmdTBtnWait(Engine& engine) {
 
 void CmdGetBtnTimer(Engine& engine) {
   const int32_t index = ReadNumericTarget(engine, "getbtntimerの第一引数は数字変数です。");
-  engine.vars.numbers[index] = static_cast<int32_t>(engine.buttons.lastWaitMs);
+  Store(engine, index, static_cast<int32_t>(engine.buttons.lastWaitMs));
 }
 
 void CmdIsDown(Engine& engine) {

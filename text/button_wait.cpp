@@ -163,6 +163,13 @@ bool AutoModeDue(Engine& engine, uint32_t start) {
   return int64_t(engine.platform.now() - start) >= wait;
 }
 
+// A game loaded while the wait ran ends it; the flag is consumed here.
+bool TakeJustLoaded(Engine& engine) {
+  if (!engine.saves.justLoaded) return false;
+  engine.saves.justLoaded = false;
+  return true;
+}
+
 struct WaitRun {
   Engine& engine;
   ButtonWaitMode mode;
@@ -201,7 +208,7 @@ int32_t ButtonWait(Engine& engine, ButtonWaitMode mode) {
   bool persisted = false;
   const ButtonWaitSettings& settings = table.settings;
   for (;;) {
-    if (WaitInterrupted(engine)) return run.finish(kButtonNone, false);
+    if (WaitInterrupted(engine) || TakeJustLoaded(engine)) return run.finish(kButtonNone, false);
     const uint32_t elapsed = engine.platform.now() - run.start;
     if (!persisted && elapsed > kPersistAfterMs) {
       persisted = true;
@@ -293,7 +300,7 @@ int32_t TextLinkWait(Engine& engine) {
   int32_t highlighted = -1;
   int32_t result = kButtonNone;
   for (;;) {
-    if (WaitInterrupted(engine)) break;
+    if (WaitInterrupted(engine) || TakeJustLoaded(engine)) break;
     engine.platform.sleep(0);
     CollectEvents(engine);
     Message m;

@@ -228,6 +228,33 @@ TEST(ButtonWait, LastWaitTimeAndTheMouseButton) {
   EXPECT_EQ(r->num(5), 0) << "released";
 }
 
+TEST(ButtonWait, ResultsAreStoredUnderTheIntLimits) {
+  auto r = RunGame(
+      "intlimit 0,0,10\nintlimit 1,0,10\nintlimit 2,0,100",
+      std::string(kTwoButtons) +
+          "btn 50,300,300,10,10,0,0\nbtnwait2 %0\nbtnwait2 %1\nbtntime 500\nbtnwait2 %3\ngetbtntimer %2",
+      "wait click 305 305\nwait rclick 5 5");
+  ASSERT_EQ(r->run.reason, EndReason::End) << r->message();
+  EXPECT_EQ(r->num(0), 10) << "button 50 under a maximum of 10";
+  EXPECT_EQ(r->num(1), 0) << "a right click under a minimum of 0";
+  EXPECT_EQ(r->num(2), 100) << "500 ms under a maximum of 100";
+  EXPECT_EQ(r->num(3), -2) << "no limit";
+}
+
+// A game loaded while a wait runs ends the wait with 0 and consumes the flag.
+TEST(ButtonWait, ALoadedGameEndsTheWait) {
+  GameFolder game;
+  FolderEngine f(game);
+  Engine& e = *f.engine;
+  AddButton(e.buttons, Rect(1, 0, 0, 640, 480));
+  e.saves.justLoaded = true;
+  EXPECT_EQ(ButtonWait(e, ButtonWaitMode::Normal), 0);
+  EXPECT_FALSE(e.saves.justLoaded);
+  e.saves.justLoaded = true;
+  EXPECT_EQ(TextLinkWait(e), 0);
+  EXPECT_FALSE(e.saves.justLoaded);
+}
+
 // The window after a hover over each kind of button and after the pointer left.
 TEST(ButtonWait, HighlightsAreDrawnAndRemoved) {
   auto files = [](GameFolder& game) {
