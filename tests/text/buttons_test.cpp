@@ -255,6 +255,37 @@ TEST(ButtonWait, ALoadedGameEndsTheWait) {
   EXPECT_FALSE(e.saves.justLoaded);
 }
 
+// Choice-text buttons leave an empty page behind when the wait ends outside
+// choice mode, whichever way it ends; choice mode keeps the page.
+TEST(ButtonWait, ChoiceTextButtonsClearThePage) {
+  struct Case {
+    ButtonWaitMode mode;
+    const char* input;
+    int32_t result;
+    bool cleared;
+  } cases[] = {
+      {ButtonWaitMode::Normal, "wait click 10 10", 4, true},
+      {ButtonWaitMode::Text, "wait rclick 10 10", -1, true},
+      {ButtonWaitMode::Choice, "wait click 10 10", 4, false},
+      {ButtonWaitMode::Choice, "wait rclick 10 10", -1, false},
+  };
+  for (const Case& c : cases) {
+    GameFolder game;
+    FolderEngine f(game);
+    Engine& e = *f.engine;
+    std::vector<InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(c.input, events, error)) << error;
+    f.platform.setInput(std::move(events));
+    ButtonEntry entry = Rect(4, 0, 0, 100, 28);
+    entry.kind = ButtonKind::ChoiceText;
+    AddButton(e.buttons, entry);
+    e.textWindow.curCol = 5;
+    EXPECT_EQ(ButtonWait(e, c.mode), c.result) << c.input;
+    EXPECT_EQ(e.textWindow.curCol == 0, c.cleared) << c.input;
+  }
+}
+
 // The window after a hover over each kind of button and after the pointer left.
 TEST(ButtonWait, HighlightsAreDrawnAndRemoved) {
   auto files = [](GameFolder& game) {
