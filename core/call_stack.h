@@ -33,4 +33,6 @@ struct ControlFlow {
   bool rightGosubActive = false;
   int32_t rightGosubKind = kClickWaitKind;
   int rightGosubDepth = 0;  // stack depth just after the call was pushed
+  // The kind of wait a right click interrupted, recorded by that wait for the right-click action.
+  int32_t interruptedWaitKind = kClickWaitKind;
 };

@@ -1,3 +1,4 @@
+// Finding commands by name, once per statement position.
 #include "core/commands.h"
 
 #include <cstdio>
@@ -15,6 +16,26 @@ void BindCommand(CommandRegistry& registry, std::string_view name, CommandHandle
 const CommandSpec* FindCommand(const CommandRegistry& registry, std::string_view name) {
   const auto found = registry.index.find(name);
   return found == registry.index.end() ? nullptr : &registry.specs[found->second];
+}
+
+void ResetCommandCache(CommandCache& cache, int32_t length) {
+  cache.slots.assign(length > 0 ? static_cast<size_t>(length) : 0, 0);
+}
+
+const CommandSpec* FindCommandAt(const CommandRegistry& registry, CommandCache& cache, int32_t position,
+                                 std::string_view name) {
+  if (position < 0 || static_cast<size_t>(position) >= cache.slots.size()) return FindCommand(registry, name);
+  uint16_t& slot = cache.slots[static_cast<size_t>(position)];
+  if (slot == 0) {
+    const CommandSpec* spec = FindCommand(registry, name);
+    const size_t stored = spec ? static_cast<size_t>(spec - registry.specs.data()) + 1 : 0;
+    if (spec == nullptr)
+      slot = kNoCommand;
+    else if (stored < kNoCommand) // the commands of a larger registry are looked up every time
+      slot = static_cast<uint16_t>(stored);
+    return spec;
+  }
+  return slot == kNoCommand ? nullptr : &registry.specs[slot - 1u];
 }
 
 void RegisterCoreCommands(CommandRegistry& registry);

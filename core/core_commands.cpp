@@ -19,6 +19,7 @@ void RegisterSpriteCommands(CommandRegistry& registry);
 void RegisterEffectCommands(CommandRegistry& registry);
 void RegisterSceneCommands(CommandRegistry& registry);
 void RegisterWaitCommands(CommandRegistry& registry);
+void RegisterChoiceCommands(CommandRegistry& registry);
 void RegisterButtonCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
@@ -40,5 +41,6 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterEffectCommands(registry);
   RegisterSceneCommands(registry);
   RegisterWaitCommands(registry);
+  RegisterChoiceCommands(registry);
   RegisterButtonCommands(registry);
 }

@@ -36,8 +36,10 @@
 #include "text/button_settings.h"
 #include "text/buttons.h"
 #include "text/choice_settings.h"
+#include "text/choices.h"
 #include "text/click_cursors.h"
 #include "text/draw_glyph.h"
+#include "text/lookback_buttons.h"
 #include "text/text_display.h"
 #include "text/text_settings.h"
 #include "text/text_window.h"
@@ -66,6 +68,7 @@ struct Engine {
   TextWindow textWindow;
   ClickCursors clickCursors;
   TextDisplay textDisplay;
+  Choices choices;
   ButtonTable buttons;
   FontSettings fonts;
   MenuSettings menu;
@@ -90,6 +93,7 @@ struct Engine {
   MenuBar menuBar = BuiltInMenuBar();
   SystemMenuSettings systemMenuSettings;
   LookbackSettings lookbackSettings;
+  LookbackButtons lookbackButtons;
   SoundSettings soundSettings;
   Volumes volumes;
   ResourceArchives archives;

@@ -6,10 +6,21 @@
 #include <cstring>
 #include <string_view>
 
+// Only the bytes up to the terminator are ever written or copied: the readers
+// make several of these per statement, and each should cost what it holds,
+// not its capacity.
 template <size_t N>
 struct FixedString {
-  char data[N + 1] = {};
+  char data[N + 1];
   uint16_t size = 0;
+
+  FixedString() { data[0] = 0; }
+  FixedString(const FixedString& other) : size(other.size) { std::memcpy(data, other.data, size + 1u); }
+  FixedString& operator=(const FixedString& other) {
+    size = other.size;
+    std::memmove(data, other.data, size + 1u);
+    return *this;
+  }
 
   std::string_view view() const { return {data, size}; }
   bool full() const { return size >= N; }

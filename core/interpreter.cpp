@@ -81,14 +81,16 @@ std::string VoiceShortcutFile(std::string_view name, bool& onChannel) {
   return file;
 }
 
-void DispatchCommand(Engine& engine, std::string_view name) {
+namespace {
+
+// Runs the command found for name (nullptr: none of that name) in the current mode.
+void RunCommand(Engine& engine, std::string_view name, const CommandSpec* spec) {
   if (engine.life.systemResetRequest) {
     engine.life.systemResetRequest = 0;
     GameReset(engine);
     return;
   }
   const RunMode mode = engine.interp.mode;
-  const CommandSpec* spec = FindCommand(engine.commands, name);
   const bool matches = spec && (spec->cls == CommandClass::Common ||
                                 (spec->cls == CommandClass::DefineOnly) == (mode == RunMode::Define));
   if (matches && spec->handler) {
@@ -110,6 +112,23 @@ void DispatchCommand(Engine& engine, std::string_view name) {
   ScriptFailWith(engine, "構文エラー", "不正な命令\"%s\"です。", name);
 }
 
+// A label line: logged through its label record when it is in the table (a label after ':' is
+// not, and is logged by name).
+void LogLabelLine(Engine& engine, std::string_view name) {
+  ScriptState& script = engine.script;
+  const auto found = script.labelIndex.find(name);
+  if (found != script.labelIndex.end())
+    LogLabel(engine.logs.labelLog, script.labels[static_cast<size_t>(found->second)]);
+  else
+    AddToList(engine.logs.labelLog, name);
+}
+
+} // namespace
+
+void DispatchCommand(Engine& engine, std::string_view name) {
+  RunCommand(engine, name, FindCommand(engine.commands, name));
+}
+
 bool InterpreterStep(Engine& engine) {
   Lifecycle& life = engine.life;
   if (life.restartFlag != 0 || engine.window.destroyed) return false;
@@ -117,7 +136,7 @@ bool InterpreterStep(Engine& engine) {
     life.menuResetRequest = 0;
     GameReset(engine);
   }
-  engine.platform.sleep(0);
+  engine.platform.yieldStatement();
   CheckTraps(engine);
   const RunMode mode = engine.interp.mode;
   if (mode == RunMode::Run && engine.textWindow.curCol == 0 && engine.textWindow.curRow == 0 &&
@@ -133,12 +152,14 @@ bool InterpreterStep(Engine& engine) {
     ++at;
   } else if (c == '*') {
     StringParam label = ReadLabelParam(engine);
-    AddToList(engine.logs.labelLog, label.view());
+    LogLabelLine(engine, label.view());
   } else if (c == ';') {
     while (text[at] != 0 && text[at] != '\n') ++at;
   } else if (IsCommandStart(c)) {
+    const int32_t start = at;
     NameToken name = ReadNameToken(engine);
-    DispatchCommand(engine, name.view());
+    RunCommand(engine, name.view(),
+               FindCommandAt(engine.commands, engine.script.commandCache, start, name.view()));
     if (mode == RunMode::Define && life.defineEnded) return false;
   } else if (mode == RunMode::Define) {
     ScriptFail(engine, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");

@@ -1,14 +1,37 @@
-// The label table: scanned once per restart, looked up on every jump.
+// The label table: scanned once per restart, looked up on every jump, and the
+// record of the labels passed in the label log.
 #include <string>
 
 #include "core/engine.h"
 #include "core/readers.h"
 #include "core/script_error.h"
 
-void ScanLabels(Engine& engine) {
-  ScriptState& script = engine.script;
+namespace {
+
+// True when entry is the log form of a label name: upper case, '/' turned into '\'.
+bool IsLogFormOf(std::string_view entry, std::string_view name) {
+  if (entry.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '/') c = '\\';
+    if (entry[i] != c) return false;
+  }
+  return true;
+}
+
+} // namespace
+
+void ClearLabels(ScriptState& script) {
   script.labels.clear();
   script.labelIndex.clear();
+  script.commandCache.slots.clear();
+}
+
+void ScanLabels(Engine& engine) {
+  ScriptState& script = engine.script;
+  ClearLabels(script);
+  ResetCommandCache(script.commandCache, script.length);
   const char* text = script.buffer.data();
   int32_t& at = script.cursor;
   at = 0;
@@ -29,8 +52,30 @@ void ScanLabels(Engine& engine) {
     while (text[at] == ' ' || text[at] == '\t') ++at;
     if (text[at] == '\n') ++at;
     script.labelIndex.emplace(key, static_cast<int32_t>(script.labels.size()));
-    script.labels.push_back(Label{at, std::move(key)});
+    script.labels.push_back(Label{at, std::move(key), -1});
   }
+}
+
+void LogLabel(NameLog& log, Label& label) {
+  const int32_t known = label.logEntry;
+  if (known >= 0 && static_cast<size_t>(known) < log.entries.size() &&
+      IsLogFormOf(log.entries[static_cast<size_t>(known)], label.name))
+    return;
+  label.logEntry = -1;
+  const size_t before = log.entries.size();
+  AddToList(log, label.name);
+  if (log.entries.size() > before) {
+    label.logEntry = static_cast<int32_t>(before);
+    return;
+  }
+  // Already there under an entry added before this label knew it (a log read from disk), or the
+  // log is full and the label stays out of it, as the log's own rule says.
+  if (!IsInList(log, label.name)) return;
+  for (size_t i = 0; i < log.entries.size(); ++i)
+    if (IsLogFormOf(log.entries[i], label.name)) {
+      label.logEntry = static_cast<int32_t>(i);
+      return;
+    }
 }
 
 void JumpToLabel(Engine& engine, std::string_view name) {
@@ -40,6 +85,7 @@ void JumpToLabel(Engine& engine, std::string_view name) {
   const auto found =
       name.size() <= 254 ? engine.script.labelIndex.find(lower.view()) : engine.script.labelIndex.end();
   if (found == engine.script.labelIndex.end()) ScriptFailWith(engine, "ラベルエラー", "ラベル*%sは存在しません", name);
-  engine.script.cursor = engine.script.labels[found->second].position;
-  AddToList(engine.logs.labelLog, lower.view());
+  Label& label = engine.script.labels[static_cast<size_t>(found->second)];
+  engine.script.cursor = label.position;
+  LogLabel(engine.logs.labelLog, label);
 }

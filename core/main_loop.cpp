@@ -92,6 +92,7 @@ bool PrepareRun(Engine& engine) {
   RunInterpreter(engine, RunMode::Define);
   if (engine.window.destroyed) return false;
   ChooseLookbackButtons(engine.lookbackSettings);
+  LoadLookbackButtons(engine);
   LoadPersistentData(engine);
   return true;
 }

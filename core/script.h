@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "core/string_hash.h"
 #include <vector>
 
+#include "core/commands.h"
+#include "core/string_hash.h"
+
 struct Engine;
+struct NameLog;
 
 constexpr int32_t kScriptBufferSize = 0x500000;
 constexpr int32_t kFileEndMissing = 9999999;
@@ -24,6 +26,10 @@ enum class ScriptSource { NumberedFiles, SecretFile, ScrambledFile };
 struct Label {
   int32_t position = 0;
   std::string name;  // lower case, without '*'
+  // Where this label's entry stands in the label log, so that a jump need not search the log
+  // again; -1 until known. It is compared with the entry before it is trusted, so a log that
+  // was cleared or loaded from disk meanwhile only costs one search.
+  int32_t logEntry = -1;
 };
 
 struct ScriptState {
@@ -34,14 +40,20 @@ struct ScriptState {
   int32_t cursor = 0;  // ScriptCursor
   std::vector<Label> labels;
   StringMap<int32_t> labelIndex;  // name -> index into labels
+  CommandCache commandCache;      // valid for this text only: rebuilt by ScanLabels
 };
 
 // Fills the script buffer from the game folder's script source.
 void LoadScript(Engine& engine);
-// Fills the label table from the loaded text.
+// Fills the label table from the loaded text, and starts an empty command cache for it.
 void ScanLabels(Engine& engine);
+// Forgets the labels and the command cache: the text they were made for is going away.
+void ClearLabels(ScriptState& script);
 // Moves the cursor to a label (case-insensitive) and records it in the label log.
 void JumpToLabel(Engine& engine, std::string_view name);
+// Records a label passed in the log, once: what AddToList does with its name, without searching
+// the log when the label's remembered entry still holds it.
+void LogLabel(NameLog& log, Label& label);
 // The file number and 1-based line of a script position.
 void LocateScriptPosition(const ScriptState& script, int32_t position, int& file, int& line);
 

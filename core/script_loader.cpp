@@ -79,6 +79,7 @@ int32_t LoadScrambledFile(Engine& engine, const std::string& path, const unsigne
 
 void LoadScript(Engine& engine) {
   ScriptState& script = engine.script;
+  ClearLabels(script);
   script.buffer.assign(kScriptBufferSize, 0);
   script.fileEnds.fill(kFileEndMissing);
   script.length = 0;
@@ -117,8 +118,7 @@ void SetScriptText(ScriptState& script, std::string_view text) {
   script.fileEnds.fill(kFileEndMissing);
   script.fileEnds[0] = text.empty() ? 0 : script.length - 1;
   script.cursor = 0;
-  script.labels.clear();
-  script.labelIndex.clear();
+  ClearLabels(script);
 }
 
 void LocateScriptPosition(const ScriptState& script, int32_t position, int& file, int& line) {

@@ -29,6 +29,8 @@ constexpr int32_t kActionResetDialog = 9;
 
 constexpr size_t kMaxSystemMenuItems = 50;
 
+struct Engine;
+
 struct SystemMenuItem {
   std::string text; // CP932
   int32_t action = 0;
@@ -54,3 +56,12 @@ struct SystemMenuSettings {
 
 // The action an `rmenu` keyword (any case) names, or -1.
 int32_t SystemMenuAction(std::string_view keyword);
+
+// SystemMenu's argument for the player's right click (an action number otherwise).
+constexpr int32_t kSystemMenuRightClick = -1;
+// The right-click action, and the entry of `systemcall`. The wait that a right
+// click interrupts records its kind in ControlFlow::interruptedWaitKind first.
+void SystemMenu(Engine& engine, int32_t action);
+// Shows earlier pages of the lookback; 0 when there is none to show, 1 after
+// the player left it.
+int32_t Lookback(Engine& engine);

@@ -9,6 +9,3 @@ void LoadGlobalVariables(Engine& engine);
 void LoadPersistentData(Engine& engine);
 // Writes the global variables, read marks and logs.
 void SavePersistentData(Engine& engine);
-// Writes the global variables, read marks, logs and settings: after a click
-// or button wait of more than a second, at a button wait's timeout and at shutdown.
-void FlushPersistentData(Engine& engine);

@@ -13,5 +13,3 @@ void LoadGlobalVariables(Engine& engine) {
 void LoadPersistentData(Engine&) {}
 
 void SavePersistentData(Engine&) {}
-
-void FlushPersistentData(Engine&) {}

@@ -38,6 +38,10 @@ public:
   virtual uint32_t now() = 0;
   // Sleeps for ms milliseconds; 0 gives up the rest of the time slice.
   virtual void sleep(uint32_t ms) = 0;
+  // Called between two script statements. It must stay cheap, so that commands
+  // run back to back, and still let the window answer while a script runs
+  // without waiting.
+  virtual void yieldStatement() = 0;
   // Milliseconds since the machine started (the system tick count).
   virtual uint32_t tickCount() { return now(); }
 

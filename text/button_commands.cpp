@@ -180,7 +180,7 @@ void CmdTBtnWait(Engine& engine) {
   const int32_t index = ReadWaitTarget(engine, "tbtnwaitの第一引数は数字変数です。");
   const int32_t result = TextLinkWait(engine);
   Store(engine, index, result);
-  ClearPageTextLinks(engine);
+  engine.textDisplay.links.count = 0;
 }
 
 void CmdGetBtnTimer(Engine& engine) {

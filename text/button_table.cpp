@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "text/button_sheet.h"
 #include "text/buttons.h"
+#include "text/choices.h"
 
 namespace {
 
@@ -72,4 +73,16 @@ bool CrossesAreaLine(int32_t areaLine, int32_t y) {
 
 const Surface* ButtonSheet(Engine& engine) {
   return HasPicture(engine.buttons.sheet) ? &engine.buttons.sheet : nullptr;
+}
+
+void AddCustomChoiceButton(Engine& engine, const CustomChoiceButton& button) {
+  ButtonEntry entry;
+  entry.number = button.number;
+  entry.x = button.x;
+  entry.y = button.y;
+  entry.width = button.width;
+  entry.height = button.height;
+  entry.kind = ButtonKind::ChoiceText;
+  entry.choiceEntry = button.entry;
+  AddButton(engine.buttons, entry);
 }

@@ -3,7 +3,6 @@
 // wait on the text links of a page. Both are waits for the player; their
 // loops take one message per pass so that each message is judged on its own.
 #include <algorithm>
-#include <cstdlib>
 
 #include "core/engine.h"
 #include "core/script_error.h"
@@ -15,7 +14,9 @@
 #include "graphics/sprites.h"
 #include "menus/window_procedure.h"
 #include "persist/persistence.h"
+#include "sound/media.h"
 #include "text/buttons.h"
+#include "text/choices.h"
 #include "text/text_display.h"
 #include "text/text_window.h"
 
@@ -53,6 +54,17 @@ void CopyToDisplay(Engine& engine, const Surface& source, int32_t sx, int32_t sy
   PresentDisplay(engine, shown);
 }
 
+// The text of a custom choice button at its pixel position, in the choices'
+// highlight or normal colour. An entry the choice list does not hold draws nothing.
+void DrawChoiceButtonText(Engine& engine, const ButtonEntry& e, bool highlighted) {
+  const ChoiceList& list = engine.choices.list;
+  if (e.choiceEntry < 0 || e.choiceEntry >= list.customCount) return;
+  const ChoiceSettings& colours = engine.choiceSettings;
+  int32_t column = -e.x, row = -e.y;
+  DrawChoiceItem(engine, list.customTexts[size_t(e.choiceEntry)], column, row,
+                 uint32_t(highlighted ? colours.highlightColour : colours.normalColour), ChoiceMode::Text);
+}
+
 void SetSpriteCell(Engine& engine, int32_t n, int32_t cell) {
   SpriteSlot* sprite = FindSprite(engine, n);
   if (sprite == nullptr) return;
@@ -76,7 +88,7 @@ void Highlight(Engine& engine, const ButtonEntry& e) {
     ApplySpriteSpec(engine, e.specification);
     ShowDirtyNow(engine);
     break;
-  case ButtonKind::ChoiceText: DrawChoiceButtonText(engine, e.choiceEntry, e.x, e.y, true); break;
+  case ButtonKind::ChoiceText: DrawChoiceButtonText(engine, e, true); break;
   }
 }
 
@@ -95,7 +107,7 @@ void Unhighlight(Engine& engine, const ButtonEntry& e, bool nextHighlighted) {
     if (!nextHighlighted) ApplySpriteSpec(engine, engine.buttons.settings.defaultSpecification);
     ShowDirtyNow(engine);
     break;
-  case ButtonKind::ChoiceText: DrawChoiceButtonText(engine, e.choiceEntry, e.x, e.y, false); break;
+  case ButtonKind::ChoiceText: DrawChoiceButtonText(engine, e, false); break;
   }
 }
 
@@ -119,7 +131,7 @@ bool ShowButtonsAtRest(Engine& engine) {
   for (int32_t i = 0; i < table.count; ++i) {
     const ButtonEntry& e = table.entries[static_cast<size_t>(i)];
     if (e.kind != ButtonKind::ChoiceText) continue;
-    DrawChoiceButtonText(engine, e.choiceEntry, e.x, e.y, false);
+    DrawChoiceButtonText(engine, e, false);
     hasText = true;
   }
   return hasText;
@@ -155,12 +167,14 @@ void RedrawTextWindow(Engine& engine) {
                 w.winY2 - w.winY1 + 1);
 }
 
-// Whether auto mode ends a text-mode wait begun at start: after the auto-mode
-// time (its size, when given per character).
-bool AutoModeDue(Engine& engine, uint32_t start) {
-  if (!engine.modes.autoMode) return false;
-  const int64_t wait = std::abs(int64_t(engine.textSettings.autoModeTime));
-  return int64_t(engine.platform.now() - start) >= wait;
+// Whether auto mode or autoclick ends a text-mode wait begun at start, by
+// the rules of the click wait: auto mode after its time once no voice plays,
+// autoclick after its own time.
+bool TimeEndsTextWait(Engine& engine, uint32_t start) {
+  const uint32_t elapsed = engine.platform.now() - start;
+  if (engine.modes.autoMode && elapsed >= AutoModeMs(engine) && !VoicePlaying(engine)) return true;
+  const int32_t autoClick = engine.textDisplay.autoClickMs;
+  return autoClick > 0 && elapsed >= uint32_t(autoClick);
 }
 
 // A game loaded while the wait ran ends it; the flag is consumed here.
@@ -212,10 +226,10 @@ int32_t ButtonWait(Engine& engine, ButtonWaitMode mode) {
     const uint32_t elapsed = engine.platform.now() - run.start;
     if (!persisted && elapsed > kPersistAfterMs) {
       persisted = true;
-      FlushPersistentData(engine);
+      SavePersistentData(engine);
     }
     if (settings.timeoutMs >= 0 && elapsed > uint32_t(settings.timeoutMs)) {
-      FlushPersistentData(engine);
+      SavePersistentData(engine);
       run.finish(0, false);
       table.lastWaitMs = uint32_t(settings.timeoutMs);
       return engine.buttonSettings.useWheel ? kButtonTimeoutWithWheel : kButtonTimeoutOrWheelUp;
@@ -257,17 +271,18 @@ int32_t ButtonWait(Engine& engine, ButtonWaitMode mode) {
       return run.finish(kButtonRightClick, true);
     }
     if (mode == ButtonWaitMode::Text) {
-      if (AutoModeDue(engine, run.start)) return run.finish(kButtonNone, false);
-      if (engine.modes.skipMode) return run.finish(kButtonNone, false);
+      if (TimeEndsTextWait(engine, run.start)) return run.finish(kButtonNone, false);
+      // Under autoclick only the time ends the wait.
+      if (engine.textDisplay.autoClickMs <= 0 && engine.modes.skipMode) return run.finish(kButtonNone, false);
     }
     AnimationTick(engine);
     if (!took) IdleSleep(engine, kPassSleepMs);
   }
 }
 
-int32_t LinkAt(std::span<const PageLink> links, int32_t pitchY, int32_t x, int32_t y) {
+int32_t LinkAt(std::span<const TextLink> links, int32_t pitchY, int32_t x, int32_t y) {
   for (size_t i = links.size(); i-- > 0;) {
-    const PageLink& l = links[i];
+    const TextLink& l = links[i];
     if (l.startX <= x && int64_t(x) <= int64_t(l.endX) - 1 && l.y <= y &&
         int64_t(y) <= int64_t(l.y) + pitchY - 1)
       return static_cast<int32_t>(i);
@@ -275,7 +290,7 @@ int32_t LinkAt(std::span<const PageLink> links, int32_t pitchY, int32_t x, int32
   return -1;
 }
 
-void DrawLinkUnderline(Surface& surface, const PageLink& link, int32_t pitchY, uint32_t rgb) {
+void DrawLinkUnderline(Surface& surface, const TextLink& link, int32_t pitchY, uint32_t rgb) {
   const int32_t row = static_cast<int32_t>(int64_t(link.y) + pitchY - 2);
   FillRect(surface, link.startX, row, static_cast<int32_t>(int64_t(link.endX) - 2), row, rgb);
 }
@@ -307,17 +322,19 @@ int32_t TextLinkWait(Engine& engine) {
     const bool took = engine.messages.take(m);
     if (took) HandleWindowMessage(engine, m);
     if (WaitInterrupted(engine)) break;
-    const std::span<const PageLink> links = PageTextLinks(engine);
+    const TextLinkTable& table = engine.textDisplay.links;
+    const std::span<const TextLink> links(table.links.data(),
+                                          size_t(std::clamp(table.count, 0, kLinkTableSize)));
     if (took && m.id == MsgId::MouseMove) {
       const int32_t hit = LinkAt(links, pitchY, engine.input.pointerX, engine.input.pointerY);
       if (hit != highlighted) {
         if (highlighted >= 0) {
-          const PageLink& old = links[size_t(highlighted)];
+          const TextLink& old = links[size_t(highlighted)];
           CopyToDisplay(engine, snapshot, old.startX, old.y, old.startX, old.y, old.endX - old.startX,
                         pitchY);
         }
         if (hit >= 0) {
-          const PageLink& link = links[size_t(hit)];
+          const TextLink& link = links[size_t(hit)];
           DrawLinkUnderline(engine.screen.display, link, pitchY, uint32_t(engine.textSettings.linkColour));
           PixelRect shown;
           if (OnScreen(engine, link.startX, link.y + pitchY - 2, link.endX - 1 - link.startX, 1, shown))

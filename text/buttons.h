@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "graphics/surface.h"
+#include "text/text_display.h"
 
 struct Engine;
 
@@ -70,7 +71,8 @@ constexpr int32_t kButtonLeftArea = -4;
 constexpr int32_t kButtonTimeoutWithWheel = -5;
 
 // Adds an entry (right and bottom are computed here). A full table takes no
-// more: false, and the entry is dropped.
+// more: false, and the entry is dropped. The choices add their custom choice
+// buttons through AddCustomChoiceButton (text/choices.h), which calls it.
 bool AddButton(ButtonTable& table, const ButtonEntry& entry);
 // Replaces the last entry with the same number, or adds the entry when there is none.
 bool AddOrReplaceButton(ButtonTable& table, const ButtonEntry& entry);
@@ -90,26 +92,12 @@ bool CrossesAreaLine(int32_t areaLine, int32_t y);
 // button's number or one of the results above.
 int32_t ButtonWait(Engine& engine, ButtonWaitMode mode);
 
-// A text link of the current page: `<` ... `>` on one row.
-struct PageLink {
-  int32_t number = 0;
-  int32_t startX = 0;
-  int32_t y = 0; // top of the row
-  int32_t endX = 0;
-};
 // The link under (x, y): the last whose row (pitchY high) and columns
 // startX .. endX - 1 hold it; -1 for none.
-int32_t LinkAt(std::span<const PageLink> links, int32_t pitchY, int32_t x, int32_t y);
+int32_t LinkAt(std::span<const TextLink> links, int32_t pitchY, int32_t x, int32_t y);
 // Underlines the link on the surface: one row at y + pitchY - 2 from startX to endX - 2.
-void DrawLinkUnderline(Surface& surface, const PageLink& link, int32_t pitchY, uint32_t rgb);
+void DrawLinkUnderline(Surface& surface, const TextLink& link, int32_t pitchY, uint32_t rgb);
 // The wait on the links of the page: a link's number on a left click over
 // it, 0 on a left click elsewhere, -1 on a right click. Releases the button
 // sheet, whose storage holds the snapshot of the screen during the wait.
 int32_t TextLinkWait(Engine& engine);
-
-// The links the text display recorded on the current page, and their removal.
-std::span<const PageLink> PageTextLinks(Engine& engine);
-void ClearPageTextLinks(Engine& engine);
-// Draws the text of custom choice entry at pixel (x, y) in the choices'
-// highlight or normal colour (the choices own the texts and their drawing).
-void DrawChoiceButtonText(Engine& engine, int32_t choiceEntry, int32_t x, int32_t y, bool highlighted);

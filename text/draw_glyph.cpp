@@ -15,12 +15,26 @@ TextGlyphs::~TextGlyphs() {
 
 namespace {
 
-bool FontMatchesWindow(const Engine& engine) {
+GlyphStyle WindowStyle(const TextWindow& w) {
+  return GlyphStyle{w.glyphW, w.glyphH, w.bold != 0, w.shadow != 0};
+}
+
+bool FontMatches(const Engine& engine, const GlyphStyle& style) {
   const TextGlyphs& glyphs = engine.textGlyphs;
-  const TextWindow& w = engine.textWindow;
-  return glyphs.fontSelected && glyphs.renderer.glyphWidth == w.glyphW &&
-         glyphs.renderer.glyphHeight == w.glyphH && glyphs.renderer.bold == (w.bold != 0) &&
+  return glyphs.fontSelected && glyphs.renderer.glyphWidth == style.width &&
+         glyphs.renderer.glyphHeight == style.height && glyphs.renderer.bold == style.bold &&
          glyphs.renderer.faceName == engine.fonts.currentFont;
+}
+
+bool SelectStyledFont(Engine& engine, const GlyphStyle& style) {
+  TextGlyphs& glyphs = engine.textGlyphs;
+  if (!glyphs.started) {
+    InitGlyphRenderer(glyphs.renderer);
+    glyphs.started = true;
+  }
+  glyphs.fontSelected =
+      SelectGlyphFont(glyphs.renderer, engine.fonts.currentFont, style.width, style.height, style.bold);
+  return glyphs.fontSelected;
 }
 
 // The text layer keeps, for every pixel text touched, the colour times the
@@ -56,24 +70,19 @@ void StoreInTextLayer(Engine& engine, const uint8_t* coverage, int32_t x, int32_
 
 } // namespace
 
-bool SelectTextFont(Engine& engine) {
-  TextGlyphs& glyphs = engine.textGlyphs;
-  if (!glyphs.started) {
-    InitGlyphRenderer(glyphs.renderer);
-    glyphs.started = true;
-  }
-  const TextWindow& w = engine.textWindow;
-  glyphs.fontSelected =
-      SelectGlyphFont(glyphs.renderer, engine.fonts.currentFont, w.glyphW, w.glyphH, w.bold != 0);
-  return glyphs.fontSelected;
-}
+bool SelectTextFont(Engine& engine) { return SelectStyledFont(engine, WindowStyle(engine.textWindow)); }
 
 void DrawGlyph(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb) {
-  if (!FontMatchesWindow(engine) && !SelectTextFont(engine)) return;
+  DrawGlyphStyled(engine, first, second, x, y, rgb, WindowStyle(engine.textWindow));
+}
+
+void DrawGlyphStyled(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb,
+                     const GlyphStyle& style) {
+  if (!FontMatches(engine, style) && !SelectStyledFont(engine, style)) return;
   TextGlyphs& glyphs = engine.textGlyphs;
   const uint8_t* coverage = CachedGlyphCoverage(glyphs.cache, glyphs.renderer, first, second, glyphs.scratch);
   const int32_t fw = glyphs.renderer.glyphWidth, fh = glyphs.renderer.glyphHeight;
-  BlendGlyphCell(engine.screen.display.bitmap, x, y, coverage, fw, fh, rgb, engine.textWindow.shadow != 0);
+  BlendGlyphCell(engine.screen.display.bitmap, x, y, coverage, fw, fh, rgb, style.shadow);
   StoreInTextLayer(engine, coverage, x, y, rgb);
   // The cell and the column its shadow falls on.
   PresentDisplay(engine, PixelRect{x, y, fw + 1, fh});

@@ -23,6 +23,15 @@ struct TextGlyphs {
   ~TextGlyphs();
 };
 
+// How a character cell is drawn: the glyph size, heavy strokes, the shadow.
+// The text window has its style; the system menu has its own.
+struct GlyphStyle {
+  int32_t width = 0;
+  int32_t height = 0;
+  bool bold = false;
+  bool shadow = false;
+};
+
 // Creates the glyph font from the current face and the window's cell size and
 // bold; false when no font can be opened (characters then draw nothing).
 bool SelectTextFont(Engine& engine);
@@ -31,3 +40,6 @@ bool SelectTextFont(Engine& engine);
 // shows the cell on the window. Selects the glyph font first when the face,
 // cell size or bold changed since it was made.
 void DrawGlyph(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb);
+// DrawGlyph with another style than the text window's (the system menu's).
+void DrawGlyphStyled(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb,
+                     const GlyphStyle& style);

@@ -53,6 +53,7 @@ void ResetTextDefaults(Engine& engine) {
   engine.textWindow.winY2 = engine.window.screenHeight;
   engine.fonts.currentFont = engine.fonts.userFont;
   ClearTextLayer(engine);
+  ResetTextDisplay(engine);
 }
 
 void DrawWindowBackground(Engine& engine, int32_t x1, int32_t y1, int32_t x2, int32_t y2, Surface& target) {

@@ -192,7 +192,10 @@ void CmdGetNextLine(Engine& engine) {
 
 } // namespace
 
+void RegisterTextDisplayCommands(CommandRegistry& registry);
+
 void RegisterTextWindowCommands(CommandRegistry& registry) {
+  RegisterTextDisplayCommands(registry);
   BindCommand(registry, "setwindow", CmdSetWindow);
   BindCommand(registry, "setwindow2", CmdSetWindow2);
   BindCommand(registry, "textoff", CmdTextOff);

@@ -10,13 +10,15 @@
 #include "platform/png_file.h"
 
 namespace {
-uint64_t WallMs() {
+constexpr uint64_t kNsPerMs = 1000000;
+
+uint64_t WallNs() {
   using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 } // namespace
 
-HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(options), realStartMs_(WallMs()) {
+HeadlessPlatform::HeadlessPlatform(HeadlessOptions options) : options_(options), realStartNs_(WallNs()) {
   resizeWindow(640, 480);
 }
 
@@ -25,18 +27,27 @@ void HeadlessPlatform::setInput(std::vector<InputEvent> events) {
   nextEvent_ = 0;
 }
 
-uint32_t HeadlessPlatform::now() {
-  if (options_.realtime) return static_cast<uint32_t>(WallMs() - realStartMs_);
-  return virtualNow_;
+uint64_t HeadlessPlatform::elapsedNs() const {
+  if (options_.realtime) return WallNs() - realStartNs_;
+  return virtualUs_ * 1000;
 }
+
+uint32_t HeadlessPlatform::now() { return static_cast<uint32_t>(elapsedNs() / kNsPerMs); }
 
 void HeadlessPlatform::sleep(uint32_t ms) {
   if (!options_.realtime)
-    virtualNow_ += std::max<uint32_t>(ms, 1);
+    virtualUs_ += uint64_t{std::max<uint32_t>(ms, 1)} * 1000;
   else if (ms == 0)
     std::this_thread::yield();
   else
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  fireDueEvents();
+  checkIdle();
+}
+
+void HeadlessPlatform::yieldStatement() {
+  // In real time the wall clock has moved on by itself.
+  if (!options_.realtime) virtualUs_ += kStatementCostUs;
   fireDueEvents();
   checkIdle();
 }
@@ -54,14 +65,14 @@ void HeadlessPlatform::playerWaitBegins() {
   fireDueEvents();
   ++waitDepth_;
   ++waitGeneration_;
-  waitStartedAt_ = now();
+  waitStartedNs_ = elapsedNs();
   fireDueEvents();
 }
 
 void HeadlessPlatform::playerWaitEnds() {
   if (waitDepth_ == 0) return;
   // An outer wait goes on: its idle time counts from here.
-  if (--waitDepth_ > 0) waitStartedAt_ = now();
+  if (--waitDepth_ > 0) waitStartedNs_ = elapsedNs();
 }
 
 void HeadlessPlatform::checkIdle() {
@@ -69,18 +80,17 @@ void HeadlessPlatform::checkIdle() {
   // A 'wait' event cannot fire before another wait begins, so while the engine
   // waits only a timed event can still bring input.
   if (nextEvent_ < events_.size() && events_[nextEvent_].timing != InputTiming::OnWait) return;
-  const uint32_t t = now();
-  const uint32_t since = std::max(waitStartedAt_, lastEventTime_);
-  if (t - since < options_.idleLimitMs) return;
+  const uint64_t since = std::max(waitStartedNs_, lastEventNs_);
+  if (elapsedNs() - since < options_.idleLimitMs * kNsPerMs) return;
   idleReported_ = true;
   pending_.push_back(Message{MsgId::IdleQuit, 0, 0, 0});
 }
 
 bool HeadlessPlatform::due(const InputEvent& e) {
   switch (e.timing) {
-  case InputTiming::At: return now() >= e.time;
-  case InputTiming::After: return now() - lastEventTime_ >= e.time;
-  case InputTiming::OnWait: return waitDepth_ > 0 && waitGeneration_ > generationAtLastEvent_;
+    case InputTiming::At: return elapsedNs() >= e.time * kNsPerMs;
+    case InputTiming::After: return elapsedNs() - lastEventNs_ >= e.time * kNsPerMs;
+    case InputTiming::OnWait: return waitDepth_ > 0 && waitGeneration_ > generationAtLastEvent_;
   }
   return false;
 }
@@ -88,7 +98,7 @@ bool HeadlessPlatform::due(const InputEvent& e) {
 void HeadlessPlatform::fireDueEvents() {
   while (nextEvent_ < events_.size() && due(events_[nextEvent_])) {
     const InputEvent& e = events_[nextEvent_++];
-    lastEventTime_ = now();
+    lastEventNs_ = elapsedNs();
     generationAtLastEvent_ = waitGeneration_;
     fire(e);
   }

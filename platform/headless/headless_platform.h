@@ -2,10 +2,11 @@
 // The test backend: a virtual clock, scripted input, boxes written to standard
 // error, and a copy of the window's picture for screenshots.
 //
-// The virtual clock advances only when the engine sleeps or yields: by the
-// requested time, and at least 1 ms per call, so a 10 s wait costs no real
-// time and a run is the same on every machine. With realtime set it follows
-// the wall clock instead.
+// The virtual clock counts microseconds and advances only when the engine
+// sleeps or yields: a sleep by the requested time (a zero sleep by 1 ms, so a
+// polling loop progresses), a statement's yield by kStatementCostUs. So a 10 s
+// wait costs no real time, script timers see realistic times, and a run is the
+// same on every machine. With realtime set it follows the wall clock instead.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,11 +27,15 @@ class HeadlessPlatform : public Platform {
 public:
   explicit HeadlessPlatform(HeadlessOptions options = {});
 
+  // Virtual time that one script statement costs.
+  static constexpr uint64_t kStatementCostUs = 10;
+
   // Input events, parsed from an input file (see input_script.h).
   void setInput(std::vector<InputEvent> events);
 
   uint32_t now() override;
   void sleep(uint32_t ms) override;
+  void yieldStatement() override;
   void pollEvents(MessageQueue& queue) override;
   void playerWaitBegins() override;
   void playerWaitEnds() override;
@@ -84,7 +89,11 @@ public:
   // Input events that have not fired yet.
   size_t eventsLeft() const { return events_.size() - nextEvent_; }
 
-private:
+ private:
+  // Time since the start in nanoseconds, virtual or wall. Input timing and the
+  // idle limit are measured on it, so that whole-millisecond rounding never
+  // makes an interval come out short.
+  uint64_t elapsedNs() const;
   void fireDueEvents();
   bool due(const InputEvent& event);
   void fire(const InputEvent& event);
@@ -94,16 +103,16 @@ private:
   bool nextAnswer(std::string& word, bool take);
 
   HeadlessOptions options_;
-  uint32_t virtualNow_ = 0;
-  uint64_t realStartMs_ = 0;
+  uint64_t virtualUs_ = 0;
+  uint64_t realStartNs_ = 0;
   std::vector<InputEvent> events_;
   size_t nextEvent_ = 0;
-  uint32_t lastEventTime_ = 0;         // when the previous event fired
-  std::vector<Message> pending_;       // fired, not yet delivered to the queue
-  int waitDepth_ = 0;                  // player waits in progress (a menu may wait inside a click wait)
-  uint64_t waitGeneration_ = 0;        // counts the player waits begun
-  uint64_t generationAtLastEvent_ = 0; // a 'wait' event needs a wait begun after the previous event
-  uint32_t waitStartedAt_ = 0;
+  uint64_t lastEventNs_ = 0;      // when the previous event fired
+  std::vector<Message> pending_;  // fired, not yet delivered to the queue
+  int waitDepth_ = 0;             // player waits in progress (a menu may wait inside a click wait)
+  uint64_t waitGeneration_ = 0;         // counts the player waits begun
+  uint64_t generationAtLastEvent_ = 0;  // a 'wait' event needs a wait begun after the previous event
+  uint64_t waitStartedNs_ = 0;
   bool idleReported_ = false;
   bool ctrlDown_ = false;
   bool leftDown_ = false;

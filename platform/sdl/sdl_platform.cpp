@@ -4,10 +4,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "platform/box_log.h"
 #include "platform/encoding.h"
@@ -102,7 +104,28 @@ uint32_t SdlPlatform::now() { return SDL_GetTicks(); }
 
 void SdlPlatform::sleep(uint32_t ms) {
   flush();
-  SDL_Delay(ms);
+  // A zero wait only gives the processor away: a real sleep of zero still costs
+  // a timer round trip of about a tenth of a millisecond.
+  if (ms == 0)
+    std::this_thread::yield();
+  else
+    SDL_Delay(ms);
+}
+
+void SdlPlatform::yieldStatement() {
+  // Statements run back to back; about once a millisecond the window gets its
+  // turn: the last copies are shown, the window system's requests answered (its
+  // events stay queued for pollEvents) and other programs may run. Reading the
+  // clock costs about as much as a short statement, so it is read once every
+  // few statements.
+  if (--statementsBeforeClock_ > 0) return;
+  statementsBeforeClock_ = kStatementsPerClockRead;
+  const auto t = std::chrono::steady_clock::now();
+  if (t - lastWindowTurn_ < std::chrono::milliseconds(1)) return;
+  lastWindowTurn_ = t;
+  flush();
+  if (ok_) SDL_PumpEvents();
+  std::this_thread::yield();
 }
 
 int SdlPlatform::chooseScale(int width, int height) const {

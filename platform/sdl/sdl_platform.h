@@ -2,6 +2,7 @@
 // The real backend: an SDL2 window that shows the game picture scaled by a
 // whole factor with its aspect kept below the menu bar (in full screen scaled
 // to fit the desktop, letterboxed), real input and system message boxes.
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ public:
 
   uint32_t now() override;
   void sleep(uint32_t ms) override;
+  void yieldStatement() override;
   void pollEvents(MessageQueue& queue) override;
   bool keyDown(int32_t key) override;
   bool isForeground() override;
@@ -92,4 +94,7 @@ private:
   bool fullScreen_ = false;
   bool borderless_ = false; // full screen as a borderless window of the screen's size
   SdlMenuBar menuBar_;
+  static constexpr int kStatementsPerClockRead = 16;
+  int statementsBeforeClock_ = 0;
+  std::chrono::steady_clock::time_point lastWindowTurn_{};  // when a statement last gave the window its turn
 };

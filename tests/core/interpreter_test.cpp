@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "core/main_loop.h"
 #include "tests/support/game_fixture.h"
@@ -96,6 +97,38 @@ TEST(RunMode, LabelLinesAreLoggedAndTheirLineRuns) {
   EXPECT_EQ(h.engine->logs.labelLog.entries[0], "SUB");
 }
 
+// A label line and a jump to the label log the same entry; a label after ':' is not in the table
+// and is logged by its name. The log is cleared and replaced between passes, as reading the log
+// file would.
+TEST(RunMode, LabelLinesAndJumpsKeepOneEntryPerLabel) {
+  ScriptHarness h("*top\nadd %0,1 :*Mid: add %1,1\n");
+  Engine& engine = *h.engine;
+  NameLog& log = engine.logs.labelLog;
+  engine.interp.mode = RunMode::Run;
+  auto pass = [&] {
+    engine.script.cursor = 0;
+    while (engine.script.cursor < engine.script.length)
+      InterpreterStep(engine);
+  };
+  auto replaceLog = [&](const std::vector<std::string>& entries) {
+    log.entries.clear();
+    log.lookup.clear();
+    for (const std::string& entry : entries)
+      AddToList(log, entry);
+  };
+  pass();
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"TOP", "MID"}));
+  replaceLog({});
+  JumpToLabel(engine, "top");
+  pass();
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"TOP", "MID"}));
+  replaceLog({"MID"});
+  pass();
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"MID", "TOP"}));
+  EXPECT_EQ(engine.vars.numbers[0], 3);
+  EXPECT_EQ(engine.vars.numbers[1], 3);
+}
+
 TEST(RunMode, VoiceShortcutsRunWithoutError) {
   // "dv" plays on channel 0 and "v" through the wave player; the digits are kept as written.
   ScriptHarness h("dv001\nDV0012:v002\nvabc\nv\nend\n");
@@ -139,6 +172,100 @@ TEST(Dispatch, RegisteredCommandWithoutHandlerIsUnknown) {
     EXPECT_EQ(e.caption, Sjis("構文エラー")) << name;
     EXPECT_EQ(ErrorText(e), Sjis("不正な命令\"") + name + Sjis("\"です。")) << name;
   }
+}
+
+// --- the command found at a statement position is remembered -------------------------------------
+
+// One statement run at the same position in one mode, then the other, then the first again: the
+// remembered command must not carry one mode's answer into the other.
+TEST(CommandCache, SamePositionInDefineAndRunMode) {
+  struct Case {
+    const char* statement;
+    const char* name; // as the unknown-command error shows it
+    bool runsInDefine;
+    bool runsInRun;
+    int32_t variable0; // %0 after the statement ran
+  };
+  const Case cases[] = {
+      {"mov %0,5", "mov", true, true, 5},                       // common
+      {"versionstr \"a\",\"b\"", "versionstr", true, false, 0}, // define-only
+      {"allsphide", "allsphide", false, true, 0},               // run-only
+      {"dv001", "dv001", false, true, 0},                       // no command: a voice shortcut in run mode
+      {"nosuch", "nosuch", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    for (const RunMode first : {RunMode::Define, RunMode::Run}) {
+      const RunMode second = first == RunMode::Define ? RunMode::Run : RunMode::Define;
+      ScriptHarness h(std::string(c.statement) + "\n");
+      for (const RunMode mode : {first, second, first}) {
+        const bool define = mode == RunMode::Define;
+        const std::string where = std::string(c.statement) + (define ? " in define mode" : " in run mode");
+        h.engine->interp.mode = mode;
+        h.engine->script.cursor = 0;
+        h.engine->vars.numbers[0] = 0;
+        if (define ? c.runsInDefine : c.runsInRun) {
+          InterpreterStep(*h.engine);
+          EXPECT_EQ(h.rest(), "\n") << where; // the whole statement was read by its handler
+          EXPECT_EQ(h.engine->vars.numbers[0], c.variable0) << where;
+        } else {
+          const ScriptError e = h.expectError([&] { InterpreterStep(*h.engine); });
+          EXPECT_EQ(e.caption, Sjis("構文エラー")) << where;
+          EXPECT_EQ(ErrorText(e), Sjis("不正な命令\"") + c.name + Sjis("\"です。")) << where;
+        }
+      }
+    }
+  }
+}
+
+// A new text in place of the old one, of the same length and with another command at the same
+// position, runs its own command whether or not its labels were scanned yet.
+TEST(CommandCache, NewTextAtTheSamePositionsRunsItsOwnCommands) {
+  for (const bool rescan : {false, true}) {
+    ScriptHarness h("*a\nmov %1,7\nend\n");
+    h.engine->interp.mode = RunMode::Run;
+    h.engine->script.cursor = 3;
+    InterpreterStep(*h.engine);
+    ASSERT_EQ(h.engine->vars.numbers[1], 7);
+    SetScriptText(h.engine->script, "*a\nsub %1,7\nend\n");
+    if (rescan) ScanLabels(*h.engine);
+    h.engine->script.cursor = 3;
+    InterpreterStep(*h.engine);
+    EXPECT_EQ(h.engine->vars.numbers[1], 0) << (rescan ? "scanned" : "not scanned");
+  }
+}
+
+// Rewrites 0.txt when the outer loop starts its second pass, as an author editing the script
+// before the game restarts with definereset.
+class ScriptEditingPlatform : public HeadlessPlatform {
+public:
+  ScriptEditingPlatform(GameFolder& game, std::string second)
+      : HeadlessPlatform(HeadlessOptions{false, 60000, nullptr}), game_(game), second_(std::move(second)) {}
+  int passes = 0;
+  uint32_t tickCount() override { // the reseed at the start of every pass
+    // A third pass, a restart that should not happen, finds no script and ends with an error.
+    if (++passes >= 2) game_.script(passes == 2 ? second_ : "");
+    return HeadlessPlatform::tickCount();
+  }
+
+private:
+  GameFolder& game_;
+  std::string second_;
+};
+
+TEST(CommandCache, DefineResetWithAnEditedScriptRunsTheNewCommand) {
+  // Both texts have the same length and the same labels; only the command at one position
+  // changes. The first run passes that position many times before it restarts.
+  GameFolder game;
+  game.script("*define\ngame\n*start\nmov %1,2\nadd %2,1\nif %2<50 goto *start\ndefinereset\n");
+  ScriptEditingPlatform platform(
+      game, "*define\ngame\n*start\nsub %1,2\nadd %2,1\nif %2<50 goto *start\nend;restart\n");
+  Engine engine(platform);
+  engine.life.gameFolder = game.path();
+  EXPECT_EQ(RunEngine(engine), EndReason::End);
+  ASSERT_TRUE(platform.boxes().empty()) << Utf8(platform.boxes()[0].text);
+  EXPECT_EQ(platform.passes, 2);
+  EXPECT_EQ(engine.vars.numbers[2], 50);
+  EXPECT_EQ(engine.vars.numbers[1], -100); // sub ran 50 times on the cleared variable
 }
 
 TEST(ResetRequests, MenuResetAtTheStartOfAStep) {

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/script.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
+
+using Names = std::vector<std::string>;
 
 // The text at a label's position, up to the end of its line.
 std::string TextAt(const ScriptHarness& h, const std::string& name) {
@@ -136,6 +139,62 @@ TEST(JumpToLabel, MissingLabelKeepsTheNameAsGiven) {
   const std::string longName(300, 'q');
   const ScriptError e = h.expectError([&] { JumpToLabel(*h.engine, longName); });
   EXPECT_EQ(ErrorText(e), Sjis("ラベル*") + longName + Sjis("は存在しません"));
+}
+
+// Puts entries in place of the log's content, as reading the log file does.
+void ReplaceLog(NameLog& log, const std::vector<std::string>& entries) {
+  log.entries.clear();
+  log.lookup.clear();
+  for (const std::string& entry : entries)
+    AddToList(log, entry);
+}
+
+// A label remembers where it stands in the log; whatever the log went through meanwhile, a jump
+// must leave the label in the log exactly once, and add nothing that is there already.
+TEST(JumpToLabel, LogsEachLabelOnceAfterTheLogWasClearedOrReplaced) {
+  ScriptHarness h("*start\nfirst\n*sub\nsecond\n*other\nthird\n");
+  NameLog& log = h.engine->logs.labelLog;
+  struct Step {
+    const char* what;
+    Names replaceWith; // the log's content before the jumps (empty: keep it); {"-"}: clear it
+    Names jumps;
+    Names logAfter;
+  };
+  const Step steps[] = {
+      {"first jumps", {}, {"start", "sub", "start", "SUB"}, {"START", "SUB"}},
+      {"cleared", {"-"}, {"sub", "start", "sub"}, {"SUB", "START"}},
+      // start's entry stood at 1, where OTHER is now; sub's at 0, where it still is
+      {"loaded", {"SUB", "OTHER"}, {"start", "sub", "other", "start"}, {"SUB", "OTHER", "START"}},
+      // every entry moved; start's old place is beyond the end
+      {"loaded again", {"OTHER", "SUB"}, {"sub", "other", "start", "sub"}, {"OTHER", "SUB", "START"}},
+      {"cleared again", {"-"}, {"other", "other"}, {"OTHER"}},
+  };
+  for (const Step& step : steps) {
+    if (step.replaceWith == Names{"-"})
+      ReplaceLog(log, {});
+    else if (!step.replaceWith.empty())
+      ReplaceLog(log, step.replaceWith);
+    for (const std::string& name : step.jumps)
+      JumpToLabel(*h.engine, name);
+    EXPECT_EQ(log.entries, step.logAfter) << step.what;
+    EXPECT_EQ(log.lookup.size(), log.entries.size()) << step.what;
+  }
+}
+
+TEST(JumpToLabel, AFullLogTakesNoMoreLabels) {
+  ScriptHarness h("*start\nfirst\n");
+  NameLog& log = h.engine->logs.labelLog;
+  Names full;
+  for (size_t i = 0; i < kMaxLabelLogEntries; ++i)
+    full.push_back("L" + std::to_string(i));
+  ReplaceLog(log, full);
+  for (int i = 0; i < 2; ++i)
+    JumpToLabel(*h.engine, "start");
+  EXPECT_EQ(log.entries.size(), kMaxLabelLogEntries);
+  EXPECT_FALSE(IsInList(log, "start"));
+  ReplaceLog(log, {});
+  JumpToLabel(*h.engine, "start");
+  EXPECT_EQ(log.entries, Names{"START"});
 }
 
 TEST(IsInList, UpperCaseAndBackslashForm) {

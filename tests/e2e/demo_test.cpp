@@ -19,34 +19,54 @@ Rgb At(const RgbImage& image, int x, int y) {
   return {int(p >> 16), int((p >> 8) & 0xFF), int(p & 0xFF)};
 }
 bool Near(Rgb a, Rgb b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
 }
 
 TEST(Demo, ArchiveHoldsEveryEntryKind) {
   ProgramRun list = RunBinary(ORVN_ARC_BINARY, {"list", std::string(ORVN_DEMO_DIR) + "/arc.orv"});
   ASSERT_EQ(list.exitStatus, 0) << list.err;
-  for (const char* line : {"spb", "lzss", "stored"}) EXPECT_NE(list.out.find(line), std::string::npos) << line;
+  for (const char* line : {"spb", "lzss", "stored"})
+    EXPECT_NE(list.out.find(line), std::string::npos) << line;
   for (const char* name : {"bg_sky.bmp", "chara.bmp", "sign.bmp", "star.bmp", "room.jpg"})
     EXPECT_NE(list.out.find(name), std::string::npos) << name;
 }
 
-TEST(Demo, EveryPictureLoadsFromTheArchive) {
+// Whether some pixel of the w x h rectangle at (x, y) passes the test.
+template <typename F> bool AnyPixel(const RgbImage& image, int x, int y, int w, int h, F test) {
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i)
+      if (test(At(image, i, j))) return true;
+  return false;
+}
+bool White(Rgb p) { return p.r > 220 && p.g > 220 && p.b > 220; }
+
+// The demo's own scripted input clicks through the story; its screenshots
+// show each scene's pictures under the text of its page and the click cursor.
+TEST(Demo, ItsInputPlaysTheStoryThrough) {
   GameFolder scratch;
-  const std::string scene = scratch.path() + "scene.png", room = scratch.path() + "room.png";
-  // The start panel of the title screen is clicked as soon as the title waits; the scenes follow.
-  scratch.write("input.txt",
-                "wait click 400 330\n+3000 screenshot " + scene + "\n+1500 screenshot " + room + "\n");
+  std::string input = scratch.read(std::string(ORVN_SOURCE_DIR) + "/demo/headless-input.txt");
+  ASSERT_FALSE(input.empty());
+  for (size_t at = input.find("out/"); at != std::string::npos; at = input.find("out/", at))
+    input.replace(at, 4, scratch.path());
+  scratch.write("input.txt", input);
   ProgramRun run = RunProgram({"--headless", "--input", scratch.path() + "input.txt", "--dump",
                                scratch.path() + "dump.txt", ORVN_DEMO_DIR});
-  ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.err, "");  // no box
+  ASSERT_EQ(run.exitStatus, 0) << run.err; // not the idle limit: every wait got its click
+  EXPECT_EQ(run.err, "");                  // no box
   EXPECT_NE(scratch.read("dump.txt").find("end=end"), std::string::npos);
+  EXPECT_NE(scratch.read("dump.txt").find("%20=2\n"), std::string::npos);  // the branch of the second item
 
+  // The first page over the sky: its text, and the click cursor after it (26 characters of 24 pixels).
   RgbImage shot;
-  ASSERT_TRUE(ReadPng(scene, shot));
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-1-sky.png", shot));
   ASSERT_EQ(shot.width, 800);
-  // The sky (an SPB entry) at the top, as the generator draws it.
   EXPECT_TRUE(Near(At(shot, 10, 10), {31, 44, 107}, 2));
+  EXPECT_TRUE(AnyPixel(shot, 40, 424, 24, 24, White));
+  EXPECT_TRUE(AnyPixel(shot, 40 + 26 * 24, 424, 24, 24, White)) << "the click cursor";
+  EXPECT_FALSE(AnyPixel(shot, 40, 452, 24, 24, White)) << "the second line comes after the click";
+
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-4-sign.png", shot));
   // The figure's robe (an alpha picture, LZSS) over the sky.
   const Rgb robe = At(shot, 400, 300);
   EXPECT_TRUE(robe.r > 150 && robe.g < 80 && robe.b < 90) << robe.r << "," << robe.g << "," << robe.b;
@@ -55,10 +75,19 @@ TEST(Demo, EveryPictureLoadsFromTheArchive) {
   EXPECT_TRUE(star.r > 240 && star.g > 220 && star.b < 180) << star.r << "," << star.g << "," << star.b;
   EXPECT_TRUE(Near(At(shot, 600, 60), {255, 255, 255}, 0));
 
-  // The room, a JPEG stored in the archive: a brown floor.
-  ASSERT_TRUE(ReadPng(room, shot));
-  const Rgb floor = At(shot, 780, 580);
+  // The link on the second row is drawn in the link colour (yellow).
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-5-link.png", shot));
+  EXPECT_TRUE(AnyPixel(shot, 40 + 3 * 24, 452, 5 * 24, 24,
+                       [](Rgb p) { return p.r > 220 && p.g > 220 && p.b < 120; }));
+
+  // The room, a JPEG stored in the archive: a brown floor. The first row
+  // ends a cell early, its last character moved down with the full stop.
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-7-room.png", shot));
+  const Rgb floor = At(shot, 790, 590);
   EXPECT_TRUE(Near(floor, {82, 55, 34}, 10)) << floor.r << "," << floor.g << "," << floor.b;
+  EXPECT_TRUE(AnyPixel(shot, 40 + 26 * 24, 424, 24, 24, White));
+  EXPECT_FALSE(AnyPixel(shot, 40 + 27 * 24, 424, 24, 24, White));
+  EXPECT_TRUE(AnyPixel(shot, 40 + 24, 452, 24, 24, White)) << "the full stop";
 }
 
 // The title screen: the start panel lights from the button sheet under the
@@ -72,7 +101,7 @@ TEST(Demo, TitleScreenButtons) {
   ProgramRun quit = RunProgram({"--headless", "--input", scratch.path() + "input.txt", "--dump",
                                 scratch.path() + "dump.txt", ORVN_DEMO_DIR});
   ASSERT_EQ(quit.exitStatus, 0) << quit.err;
-  EXPECT_EQ(scratch.read("dump.txt"), "%20=2\nend=end\n") << "quit from the title: the story never ran";
+  EXPECT_EQ(scratch.read("dump.txt"), "%30=2\nend=end\n") << "quit from the title: the story never ran";
 
   auto goldPixels = [](const RgbImage& image) {
     int count = 0;
@@ -90,12 +119,22 @@ TEST(Demo, TitleScreenButtons) {
   EXPECT_GT(goldPixels(shot), 20) << "the quit word in its highlight cell";
 
   std::remove((scratch.path() + "dump.txt").c_str());
-  // Without input the story may end at its first click wait (the idle limit, status 3).
+  // Without input the story then waits at its first page until the idle limit.
   ProgramRun waited = RunProgram({"--headless", "--dump", scratch.path() + "dump.txt", ORVN_DEMO_DIR});
-  EXPECT_TRUE(waited.exitStatus == 0 || waited.exitStatus == 3) << waited.exitStatus << waited.err;
+  EXPECT_EQ(waited.exitStatus, 3) << waited.err;
   const std::string dump = scratch.read("dump.txt");
-  EXPECT_NE(dump.find("%20=-2\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("%30=-2\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("end=idle"), std::string::npos) << dump;
   EXPECT_NE(dump.find("$1="), std::string::npos) << "the story ran after the timeout: " << dump;
 }
 
-}  // namespace
+// Without the clicks the demo waits for the player (its title, then its first page) until the idle limit.
+TEST(Demo, WithoutClicksItWaitsForThePlayer) {
+  GameFolder scratch;
+  ProgramRun run = RunProgram(
+      {"--headless", "--idle-limit", "2000", "--dump", scratch.path() + "dump.txt", ORVN_DEMO_DIR});
+  EXPECT_EQ(run.exitStatus, 3) << run.err;
+  EXPECT_NE(scratch.read("dump.txt").find("end=idle"), std::string::npos);
+}
+
+} // namespace

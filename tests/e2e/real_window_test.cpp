@@ -262,6 +262,28 @@ TEST_F(RealWindow, ShowsThePictureScaledByAWholeFactor) {
             0);
 }
 
+TEST_F(RealWindow, AScriptThatNeverWaitsStillShowsItsCopies) {
+  ShownWindow w(1, 640, 480);
+  ASSERT_NE(w.id, 0u);
+  const TestPicture picture(640, 480, 3);
+  w.platform.present(picture.view(), PixelRect{0, 0, 640, 480});
+  // Only statement yields between the looks, as in a long counting loop: no
+  // sleep and no poll shows the copy.
+  long wrong = -2;
+  const bool shown = Eventually(
+      [&] {
+        RgbImage image;
+        if (!Capture(w.id, scratch_.path() + "busy.png", image)) return false;
+        wrong = Mismatches(image, 1, [&](int x, int y) { return picture.get(x, y); }, 640, 480);
+        return wrong == 0;
+      },
+      [&] {
+        const auto until = Clock::now() + milliseconds(20);
+        while (Clock::now() < until) w.platform.yieldStatement();
+      });
+  EXPECT_TRUE(shown) << wrong << " pixels differ";
+}
+
 TEST_F(RealWindow, TheDefaultScaleIsTheLargestThatFitsTheScreen) {
   // The screen is 2000 x 1600: 640 x 480 fits three times, 800 x 600 twice.
   ShownWindow w(0, 640, 480);

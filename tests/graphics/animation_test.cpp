@@ -325,7 +325,7 @@ TEST(Spwait, IsTheCommandAndEndsWhenTheWindowCloses) {
   Animate(sprite.surface, 100, kLoopWrap, s.now());
   s.run("spwait 7\n");
   EXPECT_GE(s.now(), 302u);
-  EXPECT_LE(s.now(), 305u); // the interpreter's own steps take a millisecond each
+  EXPECT_LE(s.now(), 305u); // the interpreter's own steps take 10 microseconds each
 
   std::vector<InputEvent> events(1);
   events[0].time = s.now() + 150;

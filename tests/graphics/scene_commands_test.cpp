@@ -13,8 +13,8 @@ namespace {
 
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
 
-// Each interpreter step yields once, 1 ms on the virtual clock: a script's
-// time is its effects' time and a few ms for its statements.
+// Each interpreter step yields once, 10 microseconds on the virtual clock: a
+// script's time is its effects' time and a little for its statements.
 void ExpectScriptTime(SceneScript& s, uint32_t effects) {
   EXPECT_GE(s.platform().now(), effects);
   EXPECT_LE(s.platform().now(), effects + 12);

@@ -116,7 +116,7 @@ TEST(SpriteCommands, CellSelectsACellWithoutCheckingIt) {
   s.run("cell 5, 2\n");
   s.flush();
   EXPECT_EQ(s.sprite(5).surface.cell, 2);
-  EXPECT_GT(s.sprite(5).surface.stepTime, 40u); // the time the command ran
+  EXPECT_GE(s.sprite(5).surface.stepTime, 40u); // the time the command ran, not the definition's
   EXPECT_LE(s.sprite(5).surface.stepTime, s.now());
   EXPECT_EQ(s.shown(1, 1), kBlue);
 

@@ -63,7 +63,7 @@ TEST(HeadlessClock, AdvancesOnlyWhenTheEngineSleepsOrYields) {
   EXPECT_EQ(p.now(), 0u);
   p.sleep(10);
   EXPECT_EQ(p.now(), 10u);
-  // A yield costs one millisecond.
+  // A zero sleep (a polling loop's) costs one millisecond.
   p.sleep(0);
   EXPECT_EQ(p.now(), 11u);
   p.sleep(10000);
@@ -71,6 +71,26 @@ TEST(HeadlessClock, AdvancesOnlyWhenTheEngineSleepsOrYields) {
   MessageQueue q;
   p.pollEvents(q);
   EXPECT_EQ(p.now(), 10011u);
+}
+
+TEST(HeadlessClock, AStatementCostsTenMicroseconds) {
+  HeadlessPlatform p(Quiet());
+  p.sleep(5);
+  // The microseconds add up: 99 statements are not yet a millisecond, 100 are.
+  for (int i = 0; i < 99; ++i) p.yieldStatement();
+  EXPECT_EQ(p.now(), 5u);
+  p.yieldStatement();
+  EXPECT_EQ(p.now(), 6u);
+  for (int i = 0; i < 1000; ++i) p.yieldStatement();
+  EXPECT_EQ(p.now(), 16u);
+  // A sleep after a part of a millisecond adds its whole time.
+  for (int i = 0; i < 50; ++i) p.yieldStatement();
+  p.sleep(3);
+  EXPECT_EQ(p.now(), 19u);
+  for (int i = 0; i < 49; ++i) p.yieldStatement();
+  EXPECT_EQ(p.now(), 19u);
+  p.yieldStatement();
+  EXPECT_EQ(p.now(), 20u);
 }
 
 TEST(HeadlessClock, RealtimeFollowsTheWallClock) {
@@ -103,6 +123,33 @@ TEST(HeadlessEvents, TimedEventsFireWhenTheClockReachesThem) {
   p.sleep(1);
   EXPECT_EQ(Ids(Drain(p)), (std::vector<MsgId>{MsgId::KeyDown, MsgId::Char, MsgId::KeyUp}));
   EXPECT_EQ(p.eventsLeft(), 0u);
+}
+
+TEST(HeadlessEvents, StatementsAloneBringTimedEventsAtTheirMicrosecond) {
+  HeadlessPlatform p(Quiet());
+  p.setInput(Events("2 move 1 1\nwait move 2 2\n+1 move 3 3\n"));
+  // A script that never waits still receives its timed input: 2 ms are 200 statements.
+  for (int i = 0; i < 199; ++i) p.yieldStatement();
+  EXPECT_TRUE(Drain(p).empty());
+  p.yieldStatement();
+  std::vector<Message> got = Drain(p);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].x, 1);
+  // The wait event fires at 2.5 ms; "+1" counts a whole millisecond from there,
+  // not from the millisecond the clock shows.
+  for (int i = 0; i < 50; ++i) p.yieldStatement();
+  p.playerWaitBegins();
+  got = Drain(p);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].x, 2);
+  for (int i = 0; i < 99; ++i) p.yieldStatement();
+  EXPECT_EQ(p.now(), 3u);
+  EXPECT_TRUE(Drain(p).empty());
+  p.yieldStatement();
+  got = Drain(p);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].x, 3);
+  p.playerWaitEnds();
 }
 
 TEST(HeadlessEvents, RelativeTimeCountsFromTheFiringNotFromTheLine) {
@@ -308,12 +355,29 @@ TEST(HeadlessIdle, AnInnerWaitThatEndsRestartsTheOuterWaitsIdleTime) {
   EXPECT_EQ(IdleQuitTime(p), 2200u);
 }
 
+TEST(HeadlessIdle, TheLimitIsMeasuredFromWithinAMillisecond) {
+  // The wait begins 0.5 ms into the run: its idle limit of 2 ms ends at 2.5 ms, not at 2.
+  HeadlessPlatform p(Quiet(2));
+  for (int i = 0; i < 50; ++i) p.yieldStatement();
+  p.playerWaitBegins();
+  int statements = 0;
+  bool idle = false;
+  while (!idle && statements < 1000) {
+    p.yieldStatement();
+    ++statements;
+    for (const Message& m : Drain(p)) idle |= m.id == MsgId::IdleQuit;
+  }
+  EXPECT_TRUE(idle);
+  EXPECT_EQ(statements, 200);
+}
+
 TEST(HeadlessIdle, RealtimeRunsUseTheWallClock) {
   HeadlessOptions o = Quiet(40);
   o.realtime = true;
   HeadlessPlatform p(o);
-  p.playerWaitBegins();
+  // Taken before the wait begins, so that this measure can only be the longer one.
   const auto start = std::chrono::steady_clock::now();
+  p.playerWaitBegins();
   bool idle = false;
   while (!idle && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
     p.sleep(5);

@@ -286,6 +286,40 @@ TEST(ButtonWait, ChoiceTextButtonsClearThePage) {
   }
 }
 
+// The buttons of cselbtn: the custom choice's text drawn at its pixel
+// position in the normal choice colour, in the highlight colour under the
+// pointer, and its number on a click.
+TEST(ButtonWait, CustomChoiceButtons) {
+  const std::string start = "csel \"あい\",*a,\"うえ\",*b\nend\n*customsel\ncselbtn 0,10,100,100\n"
+                            "cselbtn 1,11,100,140\nselectbtnwait %0\nmov %1,1\nend\n*a\n*b";
+  auto r = RunGame("selectcolor #ff0000,#0000ff", start,
+                   "wait move 110 110\n+50 screenshot @/over.png\n+10 move 110 150\n+50 screenshot "
+                   "@/next.png\n+10 click 110 150");
+  ASSERT_EQ(r->run.reason, EndReason::End) << r->message();
+  EXPECT_EQ(r->num(1), 1);
+  EXPECT_EQ(r->num(0), 11);
+  const ButtonEntry& first = r->engine().buttons.entries[0];
+  EXPECT_EQ(first.right, 100 + 4 * 26 / 2 - 1) << "four bytes of half a pitch each";
+  EXPECT_EQ(first.bottom, 100 + 28 - 1);
+  // Pixels of one colour in the rectangle of a button.
+  auto count = [](const RgbImage& image, int y, uint32_t colour) {
+    int n = 0;
+    for (int j = y; j < y + 28; ++j)
+      for (int i = 100; i < 152; ++i)
+        n += image.pixel(i, j) == colour;
+    return n;
+  };
+  RgbImage over, next;
+  ASSERT_TRUE(ReadPng(r->game.path() + "over.png", over));
+  ASSERT_TRUE(ReadPng(r->game.path() + "next.png", next));
+  EXPECT_GT(count(over, 100, 0xFF0000), 10) << "the first in the highlight colour";
+  EXPECT_EQ(count(over, 100, 0x0000FF), 0);
+  EXPECT_GT(count(over, 140, 0x0000FF), 10) << "the second in the normal colour";
+  EXPECT_EQ(count(next, 100, 0xFF0000), 0);
+  EXPECT_GT(count(next, 100, 0x0000FF), 10) << "the first back in the normal colour";
+  EXPECT_GT(count(next, 140, 0xFF0000), 10);
+}
+
 // The window after a hover over each kind of button and after the pointer left.
 TEST(ButtonWait, HighlightsAreDrawnAndRemoved) {
   auto files = [](GameFolder& game) {
@@ -430,8 +464,48 @@ TEST(TextLinkWait, ReleasesTheButtonSheet) {
   }
 }
 
+// tbtnwait on the links the text display recorded: the hit test, the
+// underline in the link colour while a link is under the pointer (taken away
+// when it leaves), the results, and an empty link table afterwards.
+TEST(TextLinkWait, LinksOfThePage) {
+  // Cells of 12 pixels every 14: link 3 spans x 4-31, link 4 x 46-59, both on the row y 4-17.
+  const std::string page =
+      "setwindow 4,4,5,4,12,12,2,2,0,1,1,#999999,0,0,159,119\n<3あい>う<4え>/\ntbtnwait %0\n";
+  struct Case {
+    const char* input;
+    int32_t result;
+  } cases[] = {{"wait click 10 10", 3}, {"wait click 31 17", 3}, {"wait click 50 10", 4},
+               {"wait click 38 10", 0}, {"wait click 10 18", 0}, {"wait rclick 10 10", -1}};
+  for (const Case& c : cases) {
+    auto r = RunGame("", page + "mov %1,1", c.input);
+    ASSERT_EQ(r->run.reason, EndReason::End) << c.input << ": " << r->message();
+    EXPECT_EQ(r->num(1), 1);
+    EXPECT_EQ(r->num(0), c.result) << c.input;
+    EXPECT_EQ(r->engine().textDisplay.links.count, 0) << c.input;
+  }
+
+  auto r =
+      RunGame("", page,
+              "wait move 10 10\n+50 screenshot @/first.png\n+10 move 50 10\n+50 screenshot @/second.png\n"
+              "+10 click 50 10");
+  ASSERT_EQ(r->run.reason, EndReason::End) << r->message();
+  EXPECT_EQ(r->num(0), 4);
+  RgbImage first, second;
+  ASSERT_TRUE(ReadPng(r->game.path() + "first.png", first));
+  ASSERT_TRUE(ReadPng(r->game.path() + "second.png", second));
+  const uint32_t link = 0xFFFF40;
+  for (int x : {4, 17, 30})
+    EXPECT_EQ(first.pixel(x, 16), link) << x;
+  EXPECT_NE(first.pixel(31, 16), link);
+  EXPECT_NE(first.pixel(10, 15), link);
+  EXPECT_NE(first.pixel(50, 16), link);
+  EXPECT_NE(second.pixel(10, 16), link) << "the first underline was taken away";
+  for (int x : {46, 58})
+    EXPECT_EQ(second.pixel(x, 16), link) << x;
+}
+
 TEST(TextLinkWait, HitTestAndUnderline) {
-  const std::vector<PageLink> links = {{1, 10, 20, 60}, {2, 60, 20, 100}, {3, 40, 20, 80}, {4, 10, 48, 60}};
+  const std::vector<TextLink> links = {{1, 10, 20, 60}, {2, 60, 20, 100}, {3, 40, 20, 80}, {4, 10, 48, 60}};
   const int32_t pitchY = 28;
   struct Case {
     int32_t x, y, index;

@@ -1,0 +1,192 @@
+// ChoiceWait: shows the items of a choice and waits until the player picks
+// one. The item under the pointer is drawn in the highlight colour; a left
+// click (or Space, Enter) picks it; a right click is the right-click action
+// in the text window and cancels the system menu.
+#include <algorithm>
+
+#include "core/engine.h"
+#include "graphics/animation.h"
+#include "graphics/compose.h"
+#include "graphics/effect.h"
+#include "menus/window_procedure.h"
+#include "text/choices.h"
+#include "text/text_window.h"
+
+namespace {
+
+// The longest sleep of a pass with nothing to do: input latency while waiting.
+constexpr uint32_t kIdleSleepMs = 10;
+
+// Where the items lie: the text grid of the window, or the centred menu.
+struct ItemArea {
+  ChoiceMode mode = ChoiceMode::Text;
+  int count = 0;
+  int32_t startCol = 0;
+  // Menu mode: the left and right edges, and the top of the first item.
+  int32_t menuX1 = 0;
+  int32_t menuX2 = 0;
+  int32_t menuTop = 0;
+  int32_t menuPitchY = 0;
+};
+
+void PlayVoice(Engine& engine, const std::string& file) {
+  if (!file.empty()) PlaySystemSound(engine, file, false);
+}
+
+ItemArea MenuArea(const Engine& engine, std::span<const std::string> items, int count) {
+  const int32_t width = engine.window.screenWidth, height = engine.window.screenHeight;
+  const SystemMenuSettings& m = engine.systemMenuSettings;
+  size_t longest = 0;
+  for (int i = 0; i < count; ++i)
+    longest = std::max(longest, items[size_t(i)].size());
+  const int32_t half = int32_t(std::min<int64_t>(int64_t(m.pitchX) * int64_t(longest) / 4, width));
+  ItemArea a{ChoiceMode::Menu, count, 0, width / 2 - half, width / 2 + half, 0, m.pitchY};
+  a.menuTop = height / 2 - (count / 2) * m.pitchY;
+  return a;
+}
+
+// The item drawn at pixel (x, y) of the menu: both kept positive, so that they stay pixel coordinates.
+void MenuItemPosition(const ItemArea& a, int i, int32_t& column, int32_t& row) {
+  column = -std::max(a.menuX1, 1);
+  row = -std::max(a.menuTop + i * a.menuPitchY, 1);
+}
+
+void DrawItem(Engine& engine, const ItemArea& a, std::span<const std::string> items, int i, uint32_t colour) {
+  int32_t column = a.startCol, row = engine.choices.wait.rowStart[size_t(i)];
+  if (a.mode == ChoiceMode::Menu) MenuItemPosition(a, i, column, row);
+  DrawChoiceItem(engine, items[size_t(i)], column, row, colour, a.mode);
+}
+
+// The item under the pointer, or -1.
+int ItemAt(const Engine& engine, const ItemArea& a, int32_t x, int32_t y) {
+  if (a.mode == ChoiceMode::Menu) {
+    if (x < a.menuX1 || x >= a.menuX2) return -1;
+    for (int i = 0; i < a.count; ++i) {
+      const int32_t top = a.menuTop + i * a.menuPitchY;
+      if (y >= top && y < top + a.menuPitchY) return i;
+    }
+    return -1;
+  }
+  const TextWindow& w = engine.textWindow;
+  const ChoiceWaitState& s = engine.choices.wait;
+  const int64_t left = int64_t(w.textX) + int64_t(a.startCol) * w.pitchX;
+  if (x <= left || x > left + int64_t(s.widest) * w.pitchX) return -1;
+  for (int i = 0; i < a.count; ++i) {
+    const int64_t top = int64_t(w.textY) + int64_t(s.rowStart[size_t(i)]) * w.pitchY;
+    const int64_t bottom = int64_t(w.textY) + int64_t(s.rowStart[size_t(i) + 1]) * w.pitchY;
+    if (y >= top && y < bottom) return i;
+  }
+  return -1;
+}
+
+void PostPointerMove(Engine& engine) {
+  int x = 0, y = 0;
+  engine.platform.cursorPosition(x, y);
+  engine.messages.post(Message{MsgId::MouseMove, x, y, 0});
+}
+
+// Step 1 of a pass: the highlight follows the pointer.
+void FollowPointer(Engine& engine, const ItemArea& a, std::span<const std::string> items) {
+  ChoiceWaitState& s = engine.choices.wait;
+  const bool menu = a.mode == ChoiceMode::Menu;
+  const uint32_t normal =
+      uint32_t(menu ? engine.systemMenuSettings.normalColour : engine.choiceSettings.normalColour);
+  const uint32_t highlight =
+      uint32_t(menu ? engine.systemMenuSettings.highlightColour : engine.choiceSettings.highlightColour);
+  const int hit = ItemAt(engine, a, engine.input.pointerX, engine.input.pointerY);
+  if (hit == s.highlighted) return;
+  if (hit >= 0)
+    PlayVoice(engine, menu ? engine.systemMenuSettings.voices[2] : engine.choiceSettings.voices[1]);
+  if (s.highlighted >= 0) DrawItem(engine, a, items, s.highlighted, normal);
+  if (hit >= 0) DrawItem(engine, a, items, hit, highlight);
+  s.highlighted = hit;
+}
+
+// The right click in the text window: the right-click action. True when it
+// ended the choice (the right-click routine runs, a reset was asked for or a
+// game was loaded).
+bool RightClickAction(Engine& engine) {
+  CallStack& stack = engine.callStack;
+  ControlFlow& control = engine.control;
+  const int depth = stack.depth;
+  const bool routineRan = control.rightGosubActive;
+  control.interruptedWaitKind = kChoiceWaitKind;
+  SystemMenu(engine, kSystemMenuRightClick);
+  ChoiceWaitState& s = engine.choices.wait;
+  s.enteredRightGosub = !routineRan && control.rightGosubActive && stack.depth == depth + 1;
+  return s.enteredRightGosub || engine.life.systemResetRequest != 0 || engine.saves.justLoaded;
+}
+
+} // namespace
+
+int ChoiceWait(Engine& engine, std::span<const std::string> items, int32_t startCol, int32_t startRow,
+               ChoiceMode mode) {
+  ChoiceWaitState& s = engine.choices.wait;
+  const bool menu = mode == ChoiceMode::Menu;
+  const int count = int(std::min<size_t>(items.size(), kMaxChoiceItems));
+  PlayVoice(engine, menu ? engine.systemMenuSettings.voices[0] : engine.choiceSettings.voices[0]);
+  engine.modes.skipMode = false;
+  s.enteredRightGosub = false;
+  s.highlighted = -1;
+
+  TextWindow& w = engine.textWindow;
+  if (menu) {
+    DrawMenuBackground(engine);
+    w.inComposition = 1;
+  } else if (w.shown) {
+    w.inComposition = 1;
+    Compose(engine, nullptr);
+    RunEffect(engine, 1, 0, {}, nullptr);
+  } else {
+    ShowTextWindow(engine);
+  }
+
+  ItemArea area = menu ? MenuArea(engine, items, count) : ItemArea{ChoiceMode::Text, count, startCol};
+  const uint32_t normal =
+      uint32_t(menu ? engine.systemMenuSettings.normalColour : engine.choiceSettings.normalColour);
+  s.widest = 0;
+  int32_t row = startRow;
+  for (int i = 0; i < count; ++i) {
+    int32_t column = startCol;
+    s.rowStart[size_t(i)] = row;
+    if (menu) MenuItemPosition(area, i, column, row);
+    s.widest = std::max(s.widest, DrawChoiceItem(engine, items[size_t(i)], column, row, normal, mode));
+  }
+  s.rowStart[size_t(count)] = row;
+
+  DropStaleClicks(engine);
+  engine.input.leftClick = engine.input.rightClick = false;
+  PostPointerMove(engine);
+  const PlayerWaitScope playerWait(engine);
+  for (;;) {
+    if (engine.life.menuResetRequest) return 0;
+    if (WaitInterrupted(engine)) return -1;
+    CollectEvents(engine);
+    Message m;
+    const bool took = engine.messages.take(m);
+    if (took) {
+      HandleWindowMessage(engine, m);
+      if (m.id == MsgId::MouseMove) FollowPointer(engine, area, items);
+    }
+    if (engine.input.leftClick) {
+      engine.input.leftClick = false;
+      if (s.highlighted >= 0) {
+        PlayVoice(engine, menu ? engine.systemMenuSettings.voices[3] : engine.choiceSettings.voices[2]);
+        DrawItem(engine, area, items, s.highlighted, normal);
+        return s.highlighted;
+      }
+    }
+    if (engine.input.rightClick) {
+      engine.input.rightClick = false;
+      if (menu) PlayVoice(engine, engine.systemMenuSettings.voices[1]);
+      if (s.highlighted >= 0) DrawItem(engine, area, items, s.highlighted, normal);
+      if (menu) return -1;
+      if (RightClickAction(engine)) return -1;
+      // Back at the choice: the highlight is found again where the pointer is now.
+      s.highlighted = -1;
+      PostPointerMove(engine);
+    }
+    if (!menu) AnimationTick(engine);
+    if (!took) engine.platform.sleep(std::min(kIdleSleepMs, AnimationIdleMs(engine)));
+  }
+}

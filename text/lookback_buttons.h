@@ -1,0 +1,17 @@
+#pragma once
+// The page buttons of the lookback: up highlighted, up normal, down
+// highlighted, down normal, loaded from the tags of the define block.
+#include <array>
+
+#include "graphics/surface.h"
+
+struct Engine;
+
+struct LookbackButtons {
+  std::array<Surface, 4> pictures;
+};
+
+// After the define block: loads the four pictures from their tags. The
+// defaults (no `lookbackbutton`) need not exist; a missing one becomes a 2 x 2
+// black picture. Pictures the block named follow the usual loading rules.
+void LoadLookbackButtons(Engine& engine);
