@@ -166,6 +166,9 @@ const ResultCase kResults[] = {
     {"Ctrl ends text and choice waits", "", "btntime 1000", "wait ctrl on\n+3000 ctrl off", -2, 0, 0},
     {"auto mode ends only text waits", "automode", "btntime 3000", "wait menu 40019", -2, 0, -2},
     {"skip mode ends only text waits", "", "btntime 3000", "wait menu 40006", -2, 0, -2},
+    {"autoclick ends only text waits", "", "autoclick 500\nbtntime 3000", "", -2, 0, -2},
+    {"under autoclick skip mode does not end a text wait", "", "autoclick 2000\nbtntime 1000",
+     "wait menu 40006", -2, -2, -2},
 };
 
 TEST(ButtonWait, EveryResultInEveryMode) {
