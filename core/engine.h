@@ -34,6 +34,7 @@
 #include "sound/sound_settings.h"
 #include "sound/volumes.h"
 #include "text/button_settings.h"
+#include "text/buttons.h"
 #include "text/choice_settings.h"
 #include "text/choices.h"
 #include "text/click_cursors.h"
@@ -68,6 +69,7 @@ struct Engine {
   ClickCursors clickCursors;
   TextDisplay textDisplay;
   Choices choices;
+  ButtonTable buttons;
   FontSettings fonts;
   MenuSettings menu;
   InputModes modes;

@@ -25,16 +25,14 @@ uint32_t TimerIdleMs(Engine& engine) {
   return since >= kTimerPeriodMs ? 0 : kTimerPeriodMs - since;
 }
 
-// The one sleep of a wait's pass: at most limit ms, and only a yield while
-// messages wait to be handled.
+} // namespace
+
 void IdleSleep(Engine& engine, uint32_t limit) {
   const uint32_t ms = engine.messages.empty()
                           ? std::min({limit, kLongestSleepMs, AnimationIdleMs(engine), TimerIdleMs(engine)})
                           : 0;
   engine.platform.sleep(ms);
 }
-
-} // namespace
 
 void CollectEvents(Engine& engine) {
   engine.platform.pollEvents(engine.messages);

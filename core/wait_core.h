@@ -15,6 +15,9 @@ void CollectEvents(Engine& engine);
 // Yields, then takes one pending window message and hands it to the window
 // procedure; false when none was waiting.
 bool PumpEvents(Engine& engine);
+// The one sleep of a wait's pass: at most limit ms, never past the next
+// animation step or window-timer tick, and only a yield while messages wait.
+void IdleSleep(Engine& engine, uint32_t limit);
 // Whether the key is down while the engine's window is the foreground window.
 bool KeyDown(Engine& engine, int32_t key);
 // Whether a message other than the timer's is waiting in the queue (it stays there).

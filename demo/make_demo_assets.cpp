@@ -1,7 +1,7 @@
 // Draws the demo game's pictures into a folder, from which the build packs the
 // demo's archive: a sky background (coded SPB), a standing picture with its
 // mask, an animated sprite, an 8-bit sign (coded LZSS), a photo (stored JPEG)
-// and the click-wait cursors.
+// the click-wait cursors, and the title screen with its lit button panel.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -177,7 +177,46 @@ bool Room(const std::string& folder) {
   return written;
 }
 
-}  // namespace
+// The start panel of the title screen: a rounded frame around a play
+// triangle; lit, it glows gold instead of grey.
+void Panel(DibBitmap& b, int left, int top, bool lit) {
+  const int w = 160, h = 60;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool frame = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
+      const int dy = std::abs(y - h / 2);
+      const bool triangle = x >= 66 && x < 100 && (x - 66) <= 2 * (18 - dy) && dy < 18;
+      uint32_t c = lit ? Mix(0x5A4310, 0x8C6A1C, y / double(h)) : Mix(0x1E2236, 0x2C3250, y / double(h));
+      if (frame) c = lit ? 0xFFD080 : 0x8890B0;
+      if (triangle) c = lit ? 0xFFF4D0 : 0xC8CCDC;
+      Put(b, left + x, top + y, c);
+    }
+}
+
+// The title screen's night sky with the start panel at (320, 300).
+bool Title(const std::string& folder) {
+  DibBitmap b;
+  if (!CreateDibBitmap(b, 800, 600, 24)) return false;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      uint32_t c = Mix(0x070A1C, 0x2A1E4A, y / 600.0);
+      const uint32_t hash = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
+      if (hash % 701 == 0) c = 0xE0E4F0; // scattered stars
+      Put(b, x, y, c);
+    }
+  Panel(b, 320, 300, false);
+  return Save(b, folder, "title.bmp");
+}
+
+// The button sheet of the title screen: the lit start panel.
+bool TitleSheet(const std::string& folder) {
+  DibBitmap b;
+  if (!CreateDibBitmap(b, 160, 60, 24)) return false;
+  Panel(b, 0, 0, true);
+  return Save(b, folder, "title_lit.bmp");
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -186,6 +225,7 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   const bool ok = Sky(folder) && Figure(folder) && Star(folder) && Sign(folder) &&
-                  Cursor(folder, "cursor0.bmp", false) && Cursor(folder, "cursor1.bmp", true) && Room(folder);
+                  Cursor(folder, "cursor0.bmp", false) && Cursor(folder, "cursor1.bmp", true) &&
+                  Room(folder) && Title(folder) && TitleSheet(folder);
   return ok ? 0 : 1;
 }

@@ -172,35 +172,10 @@ void CmdAmsp(Engine& engine) {
   if (p.hasOpacity) sprite.surface.opacity = ClampOpacity(p.opacity);
 }
 
-// spstr "C3P4,2...": C n hides sprite n; P n[,c] shows it at cell c (0 when not given).
+// spstr "C3P4,2...": shows and hides sprites by a specification.
 void CmdSpstr(Engine& engine) {
   const StringParam list = ReadStringParam(engine);
-  const std::string_view text = list.view();
-  size_t at = 0;
-  while (at < text.size()) {
-    const char c = text[at++];
-    if (c == 'C' || c == 'c') {
-      const int32_t n = ReadDigits(engine, text, at);
-      if (SpriteSlot* sprite = FindSprite(engine, n)) {
-        sprite->visible = 0;
-        MarkSpriteArea(engine, *sprite);
-      }
-    } else if (c == 'P' || c == 'p') {
-      const int32_t n = ReadDigits(engine, text, at);
-      int32_t cell = 0;
-      if (at < text.size() && text[at] == ',') {
-        ++at;
-        cell = ReadDigits(engine, text, at);
-      }
-      if (SpriteSlot* sprite = FindSprite(engine, n)) {
-        sprite->visible = 1;
-        sprite->surface.cell = cell;
-        MarkSpriteArea(engine, *sprite);
-      }
-    } else {
-      ScriptFail(engine, "エラー", "拡張ボタン指定が間違っています。");
-    }
-  }
+  ApplySpriteSpec(engine, list.view());
 }
 
 void SetAllHidden(Engine& engine, bool hidden) {
@@ -274,6 +249,34 @@ void SpriteWait(Engine& engine, int32_t n) {
   s.stepInterval = former;
   MakeStepDue(s, engine.platform.now());
   RescheduleAnimation(engine);
+}
+
+void ApplySpriteSpec(Engine& engine, std::string_view text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at++];
+    if (c == 'C' || c == 'c') {
+      const int32_t n = ReadDigits(engine, text, at);
+      if (SpriteSlot* sprite = FindSprite(engine, n)) {
+        sprite->visible = 0;
+        MarkSpriteArea(engine, *sprite);
+      }
+    } else if (c == 'P' || c == 'p') {
+      const int32_t n = ReadDigits(engine, text, at);
+      int32_t cell = 0;
+      if (at < text.size() && text[at] == ',') {
+        ++at;
+        cell = ReadDigits(engine, text, at);
+      }
+      if (SpriteSlot* sprite = FindSprite(engine, n)) {
+        sprite->visible = 1;
+        sprite->surface.cell = cell;
+        MarkSpriteArea(engine, *sprite);
+      }
+    } else {
+      ScriptFail(engine, "エラー", "拡張ボタン指定が間違っています。");
+    }
+  }
 }
 
 void RegisterSpriteCommands(CommandRegistry& registry) {

@@ -2,6 +2,7 @@
 // Sprites: 256 numbered pictures that the script places, shows, hides, moves,
 // animates and fades. Commands only mark areas dirty; the next flush shows them.
 #include <cstdint>
+#include <string_view>
 
 #include "graphics/scene.h"
 
@@ -15,6 +16,10 @@ void MarkPictureArea(Engine& engine, const Surface& surface, int32_t x, int32_t 
 inline void MarkSpriteArea(Engine& engine, const SpriteSlot& sprite) {
   MarkPictureArea(engine, sprite.surface, sprite.x, sprite.y);
 }
+// Walks a sprite specification ("C3P4,2"): C n hides sprite n, P n[,c] shows
+// it at cell c (0 when not given), each marking its area dirty. Any other
+// character is the script error of a bad button specification.
+void ApplySpriteSpec(Engine& engine, std::string_view spec);
 // Whether the animation tick steps sprite n at all; spwait returns at once otherwise.
 bool SpriteCanStep(const SpriteSlot& sprite);
 // Waits for one run of sprite n's animation (the spwait command).

@@ -77,6 +77,5 @@ struct CustomChoiceButton {
   int32_t width = 0;
   int32_t height = 0;
 };
-// Enters the button into the button table. The button table is not built
-// yet: until it is, no button is made.
+// Enters the button into the button table (text/buttons.h); a full table takes no more.
 void AddCustomChoiceButton(Engine& engine, const CustomChoiceButton& button);

@@ -16,13 +16,6 @@ namespace {
 
 constexpr uint32_t kFlushAfterMs = 1000;
 
-// Milliseconds after the start that auto mode ends the wait: the automode
-// time, or a negative time per character of the last line.
-int64_t AutoModeMs(Engine& engine) {
-  const int64_t t = engine.textSettings.autoModeTime;
-  return t >= 0 ? t : int64_t(engine.textDisplay.lineCharacters) * -t;
-}
-
 uint32_t Remaining(int64_t total, uint32_t elapsed) {
   return total <= elapsed ? 0 : uint32_t(std::min<int64_t>(total - elapsed, UINT32_MAX));
 }
@@ -61,6 +54,11 @@ void PlayEndVoice(Engine& engine, int32_t kind) {
 }
 
 } // namespace
+
+int64_t AutoModeMs(Engine& engine) {
+  const int64_t t = engine.textSettings.autoModeTime;
+  return t >= 0 ? t : int64_t(engine.textDisplay.lineCharacters) * -t;
+}
 
 bool ClickWait(Engine& engine, int32_t kind) {
   TextDisplay& d = engine.textDisplay;

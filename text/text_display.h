@@ -60,6 +60,9 @@ void DisplayTextLine(Engine& engine, std::string_view line);
 // click, Space or Enter, Ctrl, skip mode, auto mode's time or autoclick's.
 // True when the wait was interrupted and the line must end.
 bool ClickWait(Engine& engine, int32_t kind);
+// Milliseconds after the start of a wait that auto mode ends it: the automode
+// time, or a negative time per character of the last line.
+int64_t AutoModeMs(Engine& engine);
 
 // A game reset of the display state: autoclick off, no wait, the link table
 // and the lookback history emptied, recording on.

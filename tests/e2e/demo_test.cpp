@@ -2,6 +2,7 @@
 // loads from it and shows in a headless run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -89,7 +90,45 @@ TEST(Demo, ItsInputPlaysTheStoryThrough) {
   EXPECT_TRUE(AnyPixel(shot, 40 + 24, 452, 24, 24, White)) << "the full stop";
 }
 
-// Without the clicks the demo waits at its first page until the idle limit.
+// The title screen: the start panel lights from the button sheet under the
+// pointer, the quit word turns gold, a click on it ends the game before the
+// story; without input the title gives way to the story after its timeout.
+TEST(Demo, TitleScreenButtons) {
+  GameFolder scratch;
+  const std::string lit = scratch.path() + "lit.png", gold = scratch.path() + "gold.png";
+  scratch.write("input.txt", "wait move 400 330\n+300 screenshot " + lit +
+                                 "\n+10 move 400 462\n+300 screenshot " + gold + "\n+10 click 400 462\n");
+  ProgramRun quit = RunProgram({"--headless", "--input", scratch.path() + "input.txt", "--dump",
+                                scratch.path() + "dump.txt", ORVN_DEMO_DIR});
+  ASSERT_EQ(quit.exitStatus, 0) << quit.err;
+  EXPECT_EQ(scratch.read("dump.txt"), "%30=2\nend=end\n") << "quit from the title: the story never ran";
+
+  auto goldPixels = [](const RgbImage& image) {
+    int count = 0;
+    for (int y = 440; y < 490; ++y)
+      for (int x = 340; x < 460; ++x)
+        count += image.pixel(x, y) == 0xFFD080;
+    return count;
+  };
+  RgbImage shot;
+  ASSERT_TRUE(ReadPng(lit, shot));
+  EXPECT_EQ(shot.pixel(321, 301), 0xFFD080u) << "the lit panel's frame";
+  EXPECT_EQ(goldPixels(shot), 0);
+  ASSERT_TRUE(ReadPng(gold, shot));
+  EXPECT_EQ(shot.pixel(321, 301), 0x8890B0u) << "the panel at rest";
+  EXPECT_GT(goldPixels(shot), 20) << "the quit word in its highlight cell";
+
+  std::remove((scratch.path() + "dump.txt").c_str());
+  // Without input the story then waits at its first page until the idle limit.
+  ProgramRun waited = RunProgram({"--headless", "--dump", scratch.path() + "dump.txt", ORVN_DEMO_DIR});
+  EXPECT_EQ(waited.exitStatus, 3) << waited.err;
+  const std::string dump = scratch.read("dump.txt");
+  EXPECT_NE(dump.find("%30=-2\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("end=idle"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("$1="), std::string::npos) << "the story ran after the timeout: " << dump;
+}
+
+// Without the clicks the demo waits for the player (its title, then its first page) until the idle limit.
 TEST(Demo, WithoutClicksItWaitsForThePlayer) {
   GameFolder scratch;
   ProgramRun run = RunProgram(

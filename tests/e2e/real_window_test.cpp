@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "graphics/bmp.h"
+#include "graphics/surface.h"
 #include "platform/png_file.h"
 #include "platform/sdl/sdl_platform.h"
 #include "tests/support/game_fixture.h"
@@ -736,6 +738,64 @@ TEST_F(RealWindow, TheMenuBarOpensAndChoosesItems) {
   // The box is the program's: it runs freely while the answerer presses Return in it.
   kill(program.pid(), SIGCONT);
   EXPECT_TRUE(answerer.answered());
+}
+
+// Buttons in a real window: the pointer moved by xdotool highlights the
+// picture button (its rectangle copied from the button sheet) and then the
+// sprite button (its second cell), the first going dark again; a click on the
+// sprite button ends the wait with its number.
+TEST_F(RealWindow, ButtonsLightUnderThePointerAndAClickChoosesOne) {
+  GameFolder game;
+  Surface sheet, cells;
+  ASSERT_TRUE(CreateSurface(sheet, 60, 40) && CreateSurface(cells, 80, 40));
+  FillSurface(sheet, 0x00FF00);
+  FillSurface(cells, 0x0000FF);
+  FillRect(cells, 40, 0, 79, 39, 0xFFFF00);
+  ASSERT_TRUE(SaveBmpFile(sheet.bitmap, game.path() + "sheet.bmp"));
+  ASSERT_TRUE(SaveBmpFile(cells.bitmap, game.path() + "cells.bmp"));
+  game.script("*define\ngame\n*start\nbtndef \"sheet.bmp\"\nbtn 7,100,100,60,40,0,0\n"
+              "lsp 3,\":c/2,0,3;cells.bmp\",300,100\nspbtn 3,8\nprint 1\nbtnwait %1\nend\n");
+  const std::string dump = scratch_.path() + "dump.txt";
+  SteppedProgram program({"--scale", "1", "--dump", dump, game.path()}, display(),
+                         scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  unsigned long window = 0;
+  RgbImage shown;
+  int bar = -1;
+  // The window with the sprite at rest (cell 0, blue) below the menu bar.
+  ASSERT_TRUE(Eventually([&] {
+    program.step(30);
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    if (!window || !Capture(window, scratch_.path() + "rest.png", shown) || shown.height <= 480) return false;
+    bar = shown.height - 480;
+    return shown.pixel(320, 120 + bar) == 0x0000FF;
+  })) << scratch_.read("err.txt");
+  const std::string id = std::to_string(window);
+  EXPECT_EQ(shown.pixel(130, 120 + bar), 0x000000u) << "the picture button at rest";
+
+  auto moveTo = [&](int x, int y) {
+    return Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y + bar))
+               .status == 0;
+  };
+  auto awaitPixels = [&](const char* name, std::vector<std::pair<int, uint32_t>> want) {
+    return Eventually([&] {
+      program.step(30);
+      if (!Capture(window, scratch_.path() + name, shown)) return false;
+      for (const auto& [x, colour] : want)
+        if (shown.pixel(x, 120 + bar) != colour) return false;
+      return true;
+    });
+  };
+  ASSERT_TRUE(moveTo(130, 120));
+  EXPECT_TRUE(awaitPixels("picture.png", {{101, 0x00FF00}, {130, 0x00FF00}, {320, 0x0000FF}}))
+      << "picture button lit: " << std::hex << shown.pixel(130, 120 + bar);
+  ASSERT_TRUE(moveTo(320, 120));
+  EXPECT_TRUE(awaitPixels("sprite.png", {{130, 0x000000}, {320, 0xFFFF00}, {339, 0xFFFF00}}))
+      << "sprite button lit: " << std::hex << shown.pixel(320, 120 + bar);
+  ASSERT_EQ(Shell("xdotool click --window " + id + " 1").status, 0);
+  EXPECT_TRUE(program.finish()) << scratch_.read("err.txt");
+  EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+  EXPECT_EQ(scratch_.read("dump.txt"), "%1=8\nend=end\n");
 }
 
 } // namespace
