@@ -56,4 +56,29 @@ TEST(StatementClock, AThousandStatementsTakeAboutTenMilliseconds) {
   EXPECT_LE(firstWhite, 517);
 }
 
+// The script's own timer sees the same: after 1000 statements `gettimer`
+// gives about 10 ms, and a `wait` adds exactly what it asks for.
+TEST(StatementClock, TheScriptTimerCountsTenMicrosecondsAStatement) {
+  GameFolder game, out;
+  game.script("*define\ngame\n*start\n"
+              "resettimer\n"
+              "mov %0,0\n*first\nadd %0,1\nif %0<250 goto *first\n"
+              "gettimer %1\n"
+              "wait 300\n"
+              "gettimer %2\n"
+              "end\n");
+  ProgramRun run = RunProgram({"--headless", "--dump", out.path() + "dump.txt", game.path()});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::string dump = out.read("dump.txt");
+  const auto value = [&](const std::string& name) {
+    const size_t at = dump.find(name + "=");
+    return at == std::string::npos ? -1L : std::stol(dump.substr(at + name.size() + 1));
+  };
+  // 1000 statements and a handful more: 10 ms and a fraction, never a second.
+  EXPECT_GE(value("%1"), 9) << dump;
+  EXPECT_LE(value("%1"), 12) << dump;
+  EXPECT_GE(value("%2") - value("%1"), 300) << dump;
+  EXPECT_LE(value("%2") - value("%1"), 301) << dump;
+}
+
 }  // namespace
