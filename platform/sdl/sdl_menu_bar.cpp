@@ -142,8 +142,6 @@ void RunFrame(SdlMenuBar& bar, bool draw) {
   const bool open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
   if (bar.menuOpen && !open) bar.menuClosed = true;
   bar.menuOpen = open;
-  // An open menu keeps the bar drawing, so that it follows the pointer.
-  if (open) bar.framesWanted = kFramesAfterInput;
   if (!draw) {
     ImGui::EndFrame();
     return;

@@ -292,6 +292,9 @@ void SdlPlatform::applyPointer() {
 }
 
 void SdlPlatform::pollEvents(MessageQueue& queue) {
+  // Drawn first: what arrives while the window is drawn is still taken below,
+  // not left for the next call.
+  flush();
   SDL_Event e;
   int windowWidth = 0;
   if (window_) SDL_GetWindowSize(window_, &windowWidth, nullptr);
@@ -352,7 +355,6 @@ void SdlPlatform::pollEvents(MessageQueue& queue) {
     default: break;
     }
   }
-  flush();
   // The game saw no pointer moves while a menu was open: once it closes, the
   // pointer's place (below the bar), so that the full-screen bar hides again
   // when the pointer is away from the top. Before the chosen commands, which

@@ -834,6 +834,17 @@ bool Checked(const RgbImage& image, const Box& menu, const Span& row) {
   return !InkRuns(image, Box{menu.x1 - 20, row.first, menu.x1 - 2, row.last}, true, 1).empty();
 }
 
+// Whether the item of a row is lit as the one under the pointer: most of its
+// middle line is the light blue of the hovered item.
+bool Lit(const RgbImage& image, const Box& menu, const Span& row) {
+  int lit = 0;
+  for (int x = menu.x0 + 1; x < menu.x1; ++x) {
+    const uint32_t p = image.pixel(x, row.middle());
+    lit += (p & 0xFF) > 200 && ((p >> 16) & 0xFF) < 160 && ((p >> 8) & 0xFF) < 210;
+  }
+  return lit > (menu.x1 - menu.x0) / 2;
+}
+
 std::vector<bool> CheckMarks(const RgbImage& image, const Box& menu) {
   std::vector<bool> marks;
   for (const Span& row : MenuRows(image, menu))
@@ -945,7 +956,12 @@ TEST_F(RealWindow, PageModeIsChosenFromTheMenuBar) {
   RgbImage before = shown, opened;
   ASSERT_TRUE(player.openMenu(labels[2], bar, menu, opened));
   ASSERT_EQ(CheckMarks(opened, menu), (std::vector<bool>{true, false})) << "デフォルト is checked";
-  ASSERT_TRUE(player.click(menu.x0 + 20, MenuRows(opened, menu)[1].middle()));
+  // The item under the pointer is lit as soon as the pointer is there.
+  const std::vector<Span> rows = MenuRows(opened, menu);
+  ASSERT_TRUE(player.move(menu.x0 + 20, rows[1].middle()));
+  EXPECT_TRUE(Eventually([&] { return player.capture(shown) && Lit(shown, menu, rows[1]); }));
+  EXPECT_FALSE(Lit(shown, menu, rows[0]));
+  ASSERT_TRUE(player.click(menu.x0 + 20, rows[1].middle()));
   ASSERT_TRUE(player.awaitMenuClosed(before, menu));
 
   ASSERT_TRUE(player.openMenu(labels[2], bar, menu, opened));
