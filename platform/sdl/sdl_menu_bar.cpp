@@ -116,6 +116,8 @@ void RunFrame(SdlMenuBar& bar, bool draw) {
   io.DeltaTime = std::max(io.DeltaTime, 1e-4f);
   ImGui::NewFrame();
   if (bar.closeMenus) {
+    // Every level at once: ImGui opens a submenu again while the pointer rests
+    // on its item, so closing one level could leave Escape doing nothing.
     ImGui::ClosePopupToLevel(0, true);
     bar.closeMenus = false;
   }

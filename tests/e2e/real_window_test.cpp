@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "menus/menu_bar.h"
 #include "platform/png_file.h"
 #include "platform/sdl/sdl_platform.h"
 #include "tests/support/game_fixture.h"
@@ -355,6 +356,133 @@ TEST_F(RealWindow, TheCloseButtonIsOneCloseRequest) {
   w.platform.destroyWindow();
   EXPECT_TRUE(Eventually(
       [&] { return FindWindow("--name '^orvn-window-test-" + std::to_string(getpid()) + "$'") == 0; }));
+}
+
+// The bar's share of the input, in a window of this process fed with made-up
+// events (the real pointer kept off the window): what the bar takes never
+// reaches the game, a release goes where its press went, and nothing stays taken.
+struct FedWindow : ShownWindow {
+  FedWindow() : ShownWindow(1, 640, 480) {
+    Shell("xdotool mousemove 1999 1599");
+    platform.setMenuBar(BuiltInMenuBar());
+    feed();
+  }
+  // Pushes the events and lets the window take them; the game's messages
+  // other than repaints, timer ticks and pointer moves (feedWithMoves keeps those).
+  template <class... Events> std::vector<MsgId> feed(const Events&... events) { return take(false, {events...}); }
+  template <class... Events> std::vector<MsgId> feedWithMoves(const Events&... events) {
+    return take(true, {events...});
+  }
+  std::vector<MsgId> take(bool moves, std::initializer_list<SDL_Event> events) {
+    for (SDL_Event e : events)
+      SDL_PushEvent(&e);
+    for (int i = 0; i < 5; ++i)
+      pump();
+    std::vector<MsgId> got;
+    for (const Message& m : seen)
+      if (m.id != MsgId::Paint && m.id != MsgId::Timer && (moves || m.id != MsgId::MouseMove)) got.push_back(m.id);
+    seen.clear();
+    return got;
+  }
+};
+
+SDL_Event Motion(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
+SDL_Event Button(bool down, int x, int y) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event KeyEvent(bool down, SDL_Keycode key, SDL_Scancode code) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = code;
+  return e;
+}
+
+SDL_Event FocusLost() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  return e;
+}
+
+using Ids = std::vector<MsgId>;
+const Ids kClick{MsgId::LButtonDown, MsgId::LButtonUp};
+const Ids kReturn{MsgId::KeyDown, MsgId::Char, MsgId::KeyUp};
+constexpr int kMenuX = 15, kBarY = 8;         // on "画面", the first label
+constexpr int kPictureX = 320, kPictureY = 300; // on the picture below the bar
+
+TEST_F(RealWindow, TheBarTakesTheInputOfItsMenusAndNoMore) {
+  FedWindow w;
+  ASSERT_NE(w.id, 0u);
+  const SDL_Event returnDown = KeyEvent(true, SDLK_RETURN, SDL_SCANCODE_RETURN);
+  const SDL_Event returnUp = KeyEvent(false, SDLK_RETURN, SDL_SCANCODE_RETURN);
+  const SDL_Event escapeDown = KeyEvent(true, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  const SDL_Event escapeUp = KeyEvent(false, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  // A click on a label, press and release taken together, opens its menu;
+  // the keys are the open menu's.
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY)), Ids{});
+  EXPECT_EQ(w.feed(returnDown, returnUp), Ids{});
+  // A click beside the open menu closes it and is not the game's; the game
+  // learns where the pointer is now.
+  EXPECT_EQ(w.feedWithMoves(Button(true, kPictureX, kPictureY), Button(false, kPictureX, kPictureY)),
+            Ids{MsgId::MouseMove});
+  EXPECT_EQ(w.feed(Button(true, kPictureX, kPictureY), Button(false, kPictureX, kPictureY)), kClick);
+  EXPECT_EQ(w.feed(returnDown, returnUp), kReturn);
+  // Escape closes an open menu, and keys are the game's again.
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY)), Ids{});
+  EXPECT_EQ(w.feed(escapeDown, escapeUp), Ids{});
+  EXPECT_EQ(w.feed(returnDown, returnUp), kReturn);
+  // A key pressed for the game is released for the game, even over an open menu.
+  EXPECT_EQ(w.feed(returnDown), (Ids{MsgId::KeyDown, MsgId::Char}));
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY), returnUp), Ids{MsgId::KeyUp});
+  EXPECT_EQ(w.feed(escapeDown, escapeUp), Ids{});
+  // A release goes where its press went: a press on the picture released on
+  // the bar is the game's click; a press on the bar released on the picture is not.
+  EXPECT_EQ(w.feed(Button(true, kPictureX, kPictureY), Motion(kPictureX, kBarY), Button(false, kPictureX, kBarY)),
+            kClick);
+  EXPECT_EQ(w.feed(Button(true, 630, kBarY), Motion(kPictureX, kPictureY), Button(false, kPictureX, kPictureY)),
+            Ids{});
+  EXPECT_EQ(w.feed(Button(true, kPictureX, kPictureY), Button(false, kPictureX, kPictureY)), kClick);
+  // A press on the bar whose release never comes (a box took the input) holds nothing after the focus is lost.
+  EXPECT_EQ(w.feed(Button(true, 630, kBarY)), Ids{});
+  EXPECT_EQ(w.feed(FocusLost()), Ids{});
+  EXPECT_EQ(w.feed(Button(true, kPictureX, kPictureY), Button(false, kPictureX, kPictureY)), kClick);
+}
+
+// In full screen the engine shows and hides the bar; while hidden the top is
+// the game's, and an open menu keeps the bar (and the pointer) until it closes,
+// whatever the engine asked meanwhile.
+TEST_F(RealWindow, AnOpenMenuKeepsTheFullScreenBar) {
+  FedWindow w;
+  ASSERT_NE(w.id, 0u);
+  ASSERT_TRUE(w.platform.setFullScreen(true));
+  w.platform.setMenuBarShown(false);
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY)), kClick);
+  w.platform.setMenuBarShown(true);
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY)), Ids{});
+  // The engine hides the bar (the pointer left the top while it opened).
+  w.platform.setMenuBarShown(false);
+  EXPECT_EQ(w.feedWithMoves(Motion(1000, 1200)), Ids{});
+  EXPECT_EQ(w.feedWithMoves(Button(true, 1000, 1200), Button(false, 1000, 1200)), Ids{MsgId::MouseMove});
+  // Closed, the bar is hidden as the engine wants: the top is the game's again.
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY)), kClick);
+  EXPECT_TRUE(w.platform.setFullScreen(false));
 }
 
 // Answers the box titled caption by pressing key in it, as a player would,
