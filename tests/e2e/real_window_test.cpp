@@ -369,7 +369,9 @@ struct FedWindow : ShownWindow {
   }
   // Pushes the events and lets the window take them; the game's messages
   // other than repaints, timer ticks and pointer moves (feedWithMoves keeps those).
-  template <class... Events> std::vector<MsgId> feed(const Events&... events) { return take(false, {events...}); }
+  template <class... Events> std::vector<MsgId> feed(const Events&... events) {
+    return take(false, {events...});
+  }
   template <class... Events> std::vector<MsgId> feedWithMoves(const Events&... events) {
     return take(true, {events...});
   }
@@ -380,7 +382,8 @@ struct FedWindow : ShownWindow {
       pump();
     std::vector<MsgId> got;
     for (const Message& m : seen)
-      if (m.id != MsgId::Paint && m.id != MsgId::Timer && (moves || m.id != MsgId::MouseMove)) got.push_back(m.id);
+      if (m.id != MsgId::Paint && m.id != MsgId::Timer && (moves || m.id != MsgId::MouseMove))
+        got.push_back(m.id);
     seen.clear();
     return got;
   }
@@ -424,7 +427,7 @@ SDL_Event FocusLost() {
 using Ids = std::vector<MsgId>;
 const Ids kClick{MsgId::LButtonDown, MsgId::LButtonUp};
 const Ids kReturn{MsgId::KeyDown, MsgId::Char, MsgId::KeyUp};
-constexpr int kMenuX = 15, kBarY = 8;         // on "画面", the first label
+constexpr int kMenuX = 15, kBarY = 8;           // on "画面", the first label
 constexpr int kPictureX = 320, kPictureY = 300; // on the picture below the bar
 
 TEST_F(RealWindow, TheBarTakesTheInputOfItsMenusAndNoMore) {
@@ -454,12 +457,15 @@ TEST_F(RealWindow, TheBarTakesTheInputOfItsMenusAndNoMore) {
   EXPECT_EQ(w.feed(escapeDown, escapeUp), Ids{});
   // A release goes where its press went: a press on the picture released on
   // the bar is the game's click; a press on the bar released on the picture is not.
-  EXPECT_EQ(w.feed(Button(true, kPictureX, kPictureY), Motion(kPictureX, kBarY), Button(false, kPictureX, kBarY)),
-            kClick);
-  EXPECT_EQ(w.feed(Button(true, 630, kBarY), Motion(kPictureX, kPictureY), Button(false, kPictureX, kPictureY)),
-            Ids{});
+  EXPECT_EQ(
+      w.feed(Button(true, kPictureX, kPictureY), Motion(kPictureX, kBarY), Button(false, kPictureX, kBarY)),
+      kClick);
+  EXPECT_EQ(
+      w.feed(Button(true, 630, kBarY), Motion(kPictureX, kPictureY), Button(false, kPictureX, kPictureY)),
+      Ids{});
   EXPECT_EQ(w.feed(Button(true, kPictureX, kPictureY), Button(false, kPictureX, kPictureY)), kClick);
-  // A press on the bar whose release never comes (a box took the input) holds nothing after the focus is lost.
+  // A press on the bar whose release never comes (a box took the input) holds nothing after the focus is
+  // lost.
   EXPECT_EQ(w.feed(Button(true, 630, kBarY)), Ids{});
   EXPECT_EQ(w.feed(FocusLost()), Ids{});
   EXPECT_EQ(w.feed(Button(true, kPictureX, kPictureY), Button(false, kPictureX, kPictureY)), kClick);
@@ -820,7 +826,9 @@ bool Ink(uint32_t rgb) {
   return high < 120 && high - low < 40;
 }
 
-bool Light(uint32_t rgb) { return ((rgb >> 16) & 0xFF) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) > 200; }
+bool Light(uint32_t rgb) {
+  return ((rgb >> 16) & 0xFF) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) > 200;
+}
 
 struct Span {
   int first = 0, last = 0;
@@ -912,8 +920,8 @@ struct PlayerAtWindow {
   std::string shotPath;
 
   bool move(int x, int y) const {
-    const bool moved = Shell("xdotool mousemove --window " + std::to_string(window) + " " + std::to_string(x) +
-                             " " + std::to_string(y))
+    const bool moved = Shell("xdotool mousemove --window " + std::to_string(window) + " " +
+                             std::to_string(x) + " " + std::to_string(y))
                            .status == 0;
     std::this_thread::sleep_for(milliseconds(150));
     return moved;
@@ -931,7 +939,8 @@ struct PlayerAtWindow {
   bool openMenu(const Span& label, int barHeight, Box& menu, RgbImage& shown) const {
     RgbImage before;
     if (!capture(before) || !click(label.middle(), barHeight / 2)) return false;
-    const Box region{0, barHeight, std::min(before.width, 640) - 1, std::min(before.height, barHeight + 300) - 1};
+    const Box region{0, barHeight, std::min(before.width, 640) - 1,
+                     std::min(before.height, barHeight + 300) - 1};
     Box last;
     return Eventually([&] {
       if (!capture(shown) || shown.width != before.width || shown.height != before.height) return false;
