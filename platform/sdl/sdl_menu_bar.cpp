@@ -272,6 +272,8 @@ bool MenuBarTakesEvent(SdlMenuBar& bar, const SDL_Event& event, int windowWidth)
       bar.keysTaken[key] = false;
       return taken;
     }
+    // The repeats of a key the bar took are the bar's, even once its menu has closed.
+    if (bar.keysTaken[key]) return true;
     // An open menu has the keyboard, as a native menu does; Escape closes it.
     if (!MenuBarVisible(bar) || !(bar.menuOpen || bar.buttons || ImGui::GetIO().WantCaptureKeyboard))
       return false;

@@ -451,6 +451,13 @@ TEST_F(RealWindow, TheBarTakesTheInputOfItsMenusAndNoMore) {
   EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY)), Ids{});
   EXPECT_EQ(w.feed(escapeDown, escapeUp), Ids{});
   EXPECT_EQ(w.feed(returnDown, returnUp), kReturn);
+  // A key held down in an open menu stays the menu's, its repeats too, after Escape closed the menu.
+  SDL_Event returnRepeat = returnDown;
+  returnRepeat.key.repeat = 1;
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY), returnDown), Ids{});
+  EXPECT_EQ(w.feed(escapeDown, escapeUp), Ids{});
+  EXPECT_EQ(w.feed(returnRepeat, returnUp), Ids{});
+  EXPECT_EQ(w.feed(returnDown, returnUp), kReturn);
   // A key pressed for the game is released for the game, even over an open menu.
   EXPECT_EQ(w.feed(returnDown), (Ids{MsgId::KeyDown, MsgId::Char}));
   EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY), returnUp), Ids{MsgId::KeyUp});
