@@ -7,8 +7,8 @@
 #include "core/commands.h"
 #include "core/engine.h"
 #include "core/main_loop.h"
-#include "platform/encoding.h"
 #include "core/wait_core.h"
+#include "platform/encoding.h"
 
 namespace {
 

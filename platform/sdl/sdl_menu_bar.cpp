@@ -2,13 +2,20 @@
 // marks, in IPAGothic with the Japanese glyph ranges. A chosen item only
 // records its command; the backend posts it to the engine as the native menu
 // would, and the engine answers with the changed bar.
+//
+// ImGui sees the pointer and the buttons as the window's events give them,
+// one frame per button event, so that a press and its release that arrive
+// together still make a click where each happened, and the bar knows at once
+// that a menu opened (the events after it are then the menu's).
 #include "platform/sdl/sdl_menu_bar.h"
 
 #include <backends/imgui_impl_sdl.h>
 #include <backends/imgui_impl_sdlrenderer.h>
 #include <imgui.h>
+#include <imgui_freetype.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 
@@ -18,8 +25,12 @@
 
 namespace {
 
-constexpr float kFontPixels = 18.0f;
-constexpr int kFramesAfterInput = 3; // ImGui settles a popup's size a frame after it opens
+// The size of a desktop's menu font, and little room around the labels: the
+// built-in bar, with auto mode, fits one row of a 640-pixel window.
+constexpr float kFontPixels = 12.0f;
+constexpr float kLabelSpacing = 4.0f; // on each side of a top-level label
+constexpr float kRowPadding = 3.0f;   // above and below the labels
+constexpr int kFramesAfterInput = 3;  // ImGui settles a popup's size a frame after it opens
 
 SdlMenuEntry Convert(const MenuItem& item) {
   SdlMenuEntry entry;
@@ -50,32 +61,100 @@ void DrawEntries(SdlMenuBar& bar, const SdlMenuEntry* entries, size_t count) {
   }
 }
 
-// How many top-level items fit on each row of a bar that wide; a bar too
-// narrow for its items wraps onto more rows, so that every item stays reachable.
-std::vector<size_t> RowLengths(const SdlMenuBar& bar, int width) {
-  std::vector<size_t> rows;
-  ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+// The room for labels in a row as wide as width: ImGui starts a menu bar's
+// items after the larger of the window padding and the item spacing.
+float RowRoom(int width) {
   const ImGuiStyle& style = ImGui::GetStyle();
-  const float room = width - style.WindowPadding.x * 2;
+  return width - 2 * std::max(style.WindowPadding.x, style.ItemSpacing.x);
+}
+
+// One past the last top-level item of the row that starts at first: a bar too
+// narrow for its items wraps onto more rows, so that every item stays reachable.
+size_t RowEnd(const SdlMenuBar& bar, size_t first, float room) {
+  ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+  const float spacing = ImGui::GetStyle().ItemSpacing.x * 2;
   float used = 0;
-  for (const SdlMenuEntry& entry : bar.entries) {
-    const float w =
-        font->CalcTextSizeA(kFontPixels, FLT_MAX, 0, entry.label.c_str()).x + style.ItemSpacing.x * 2;
-    if (rows.empty() || (used + w > room && rows.back() > 0)) {
-      rows.push_back(0);
-      used = 0;
-    }
-    ++rows.back();
-    used += w;
+  size_t end = first;
+  for (; end < bar.entries.size(); ++end) {
+    used += font->CalcTextSizeA(kFontPixels, FLT_MAX, 0, bar.entries[end].label.c_str()).x + spacing;
+    if (used > room && end > first) break;
   }
+  return end;
+}
+
+size_t RowCount(const SdlMenuBar& bar, int width) {
+  const float room = RowRoom(width);
+  size_t rows = 0;
+  for (size_t first = 0; first < bar.entries.size(); first = RowEnd(bar, first, room))
+    ++rows;
   return rows;
 }
 
 float RowHeight() { return kFontPixels + ImGui::GetStyle().FramePadding.y * 2; }
 
-bool IsPointerEvent(const SDL_Event& e) {
-  return e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
-         e.type == SDL_MOUSEWHEEL;
+int MouseBit(uint8_t button) {
+  switch (button) {
+  case SDL_BUTTON_LEFT: return 1;
+  case SDL_BUTTON_RIGHT: return 2;
+  case SDL_BUTTON_MIDDLE: return 4;
+  default: return 0;
+  }
+}
+
+// Builds one frame of the bar; drawn onto the renderer when draw is set, else
+// only run, for the state a button event leaves.
+void RunFrame(SdlMenuBar& bar, bool draw) {
+  ImGui::SetCurrentContext(bar.context);
+  ImGui_ImplSDLRenderer_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(bar.pointerX, bar.pointerY);
+  io.MouseDown[0] = bar.buttons & 1;
+  io.MouseDown[1] = bar.buttons & 2;
+  io.MouseDown[2] = bar.buttons & 4;
+  // Two frames within one tick of the counter still have a time between them.
+  io.DeltaTime = std::max(io.DeltaTime, 1e-4f);
+  ImGui::NewFrame();
+  if (bar.closeMenus) {
+    // Every level at once: ImGui opens a submenu again while the pointer rests
+    // on its item, so closing one level could leave Escape doing nothing.
+    ImGui::ClosePopupToLevel(0, true);
+    bar.closeMenus = false;
+  }
+  // One bar window per row, stacked from the top, as BeginMainMenuBar makes one.
+  bar.width = static_cast<int>(io.DisplaySize.x);
+  const float room = RowRoom(bar.width);
+  const ImGuiWindowFlags flags =
+      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_MenuBar;
+  int row = 0;
+  for (size_t first = 0, end = 0; first < bar.entries.size(); first = end, ++row) {
+    end = RowEnd(bar, first, room);
+    ImGui::PushID(row);
+    char name[32];
+    std::snprintf(name, sizeof name, "##MenuRow%d", row);
+    if (ImGui::BeginViewportSideBar(name, ImGui::GetMainViewport(), ImGuiDir_Up, RowHeight(), flags)) {
+      if (ImGui::BeginMenuBar()) {
+        DrawEntries(bar, bar.entries.data() + first, end - first);
+        ImGui::EndMenuBar();
+      }
+    }
+    ImGui::End();
+    ImGui::PopID();
+  }
+  const bool open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  if (bar.menuOpen && !open) bar.menuClosed = true;
+  bar.menuOpen = open;
+  if (!draw) {
+    ImGui::EndFrame();
+    return;
+  }
+  ImGui::Render();
+  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool TakesPointer(const SdlMenuBar& bar, int windowWidth) {
+  return MenuBarVisible(bar) &&
+         (bar.buttons || bar.menuOpen || PointerOnMenuBar(bar, windowWidth, bar.pointerY));
 }
 
 } // namespace
@@ -90,7 +169,14 @@ bool StartMenuBar(SdlMenuBar& bar, SDL_Window* window, SDL_Renderer* renderer) {
   // The engine owns the mouse pointer's shape.
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   ImGui::StyleColorsLight();
-  ImGui::GetStyle().DisplaySafeAreaPadding = ImVec2(0, 0);
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.DisplaySafeAreaPadding = ImVec2(0, 0);
+  style.WindowPadding.x = kLabelSpacing;
+  style.ItemSpacing.x = kLabelSpacing;
+  style.FramePadding.y = kRowPadding;
+  // FreeType's hinting keeps the small kanji sharp.
+  io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+  io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
   const std::string file = FindFontFile("", false);
   if (file.empty() ||
       !io.Fonts->AddFontFromFileTTF(file.c_str(), kFontPixels, nullptr, io.Fonts->GetGlyphRangesJapanese()) ||
@@ -130,54 +216,91 @@ void SetMenuBarEntries(SdlMenuBar& bar, const MenuBar& model) {
   bar.framesWanted = kFramesAfterInput;
 }
 
-bool MenuBarVisible(const SdlMenuBar& bar) { return bar.context && bar.shown && !bar.entries.empty(); }
+bool MenuBarVisible(const SdlMenuBar& bar) {
+  return bar.context && !bar.entries.empty() && (bar.shown || bar.menuOpen || bar.buttons);
+}
 
 int MenuBarHeight(const SdlMenuBar& bar, int width) {
   if (!MenuBarVisible(bar)) return 0;
   ImGui::SetCurrentContext(bar.context);
-  return static_cast<int>(RowLengths(bar, width).size() * RowHeight() + 0.5f);
+  return static_cast<int>(RowCount(bar, width) * RowHeight() + 0.5f);
 }
 
-bool MenuBarTakesEvent(SdlMenuBar& bar, const SDL_Event& event, int pointerY) {
-  if (!MenuBarVisible(bar)) return false;
+bool PointerOnMenuBar(const SdlMenuBar& bar, int width, float y) {
+  return y >= 0 && y < MenuBarHeight(bar, width);
+}
+
+bool MenuBarTakesEvent(SdlMenuBar& bar, const SDL_Event& event, int windowWidth) {
+  if (!bar.context) return false;
   ImGui::SetCurrentContext(bar.context);
-  ImGui_ImplSDL2_ProcessEvent(&event);
-  if (!IsPointerEvent(event)) return ImGui::GetIO().WantCaptureKeyboard;
-  bar.framesWanted = kFramesAfterInput;
-  // Over the bar, or while one of its menus is open (a click elsewhere closes it).
-  const bool overBar = pointerY >= 0 && pointerY < MenuBarHeight(bar, bar.width);
-  return overBar || ImGui::GetIO().WantCaptureMouse || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  switch (event.type) {
+  case SDL_MOUSEMOTION:
+    bar.pointerX = static_cast<float>(event.motion.x);
+    bar.pointerY = static_cast<float>(event.motion.y);
+    if (!TakesPointer(bar, windowWidth)) return false;
+    bar.framesWanted = kFramesAfterInput;
+    return true;
+  case SDL_MOUSEBUTTONDOWN:
+  case SDL_MOUSEBUTTONUP: {
+    bar.pointerX = static_cast<float>(event.button.x);
+    bar.pointerY = static_cast<float>(event.button.y);
+    const int bit = MouseBit(event.button.button);
+    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    // A release belongs to whoever took its press.
+    if (down ? !TakesPointer(bar, windowWidth) : !(bar.buttons & bit)) return false;
+    if (down)
+      bar.buttons |= bit;
+    else
+      bar.buttons &= ~bit;
+    if (bit) RunFrame(bar, false);
+    bar.framesWanted = kFramesAfterInput;
+    return true;
+  }
+  case SDL_MOUSEWHEEL:
+    if (!TakesPointer(bar, windowWidth)) return false;
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    bar.framesWanted = kFramesAfterInput;
+    return true;
+  case SDL_KEYDOWN:
+  case SDL_KEYUP: {
+    // ImGui sees every key, so that none stays down in it.
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    const SDL_Scancode key = event.key.keysym.scancode;
+    if (key < 0 || key >= SDL_NUM_SCANCODES) return false;
+    if (event.type == SDL_KEYUP) {
+      const bool taken = bar.keysTaken[key];
+      bar.keysTaken[key] = false;
+      return taken;
+    }
+    // The repeats of a key the bar took are the bar's, even once its menu has closed.
+    if (bar.keysTaken[key]) return true;
+    // An open menu has the keyboard, as a native menu does; Escape closes it.
+    if (!MenuBarVisible(bar) || !(bar.menuOpen || bar.buttons || ImGui::GetIO().WantCaptureKeyboard))
+      return false;
+    if (key == SDL_SCANCODE_ESCAPE && bar.menuOpen) bar.closeMenus = true;
+    bar.keysTaken[key] = true;
+    bar.framesWanted = kFramesAfterInput;
+    return true;
+  }
+  case SDL_TEXTINPUT:
+    if (!MenuBarVisible(bar) || !(bar.menuOpen || ImGui::GetIO().WantTextInput)) return false;
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    return true;
+  case SDL_WINDOWEVENT:
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    if (event.window.event == SDL_WINDOWEVENT_LEAVE && !bar.buttons) bar.pointerX = bar.pointerY = -FLT_MAX;
+    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+      // A box or another program took the input: no press or key of the bar's is still held.
+      bar.buttons = 0;
+      bar.keysTaken.reset();
+    }
+    return false;
+  default: return false;
+  }
 }
 
 void DrawMenuBar(SdlMenuBar& bar) {
   if (bar.framesWanted > 0) --bar.framesWanted;
   if (!MenuBarVisible(bar)) return;
-  ImGui::SetCurrentContext(bar.context);
-  ImGui_ImplSDLRenderer_NewFrame();
-  ImGui_ImplSDL2_NewFrame();
-  ImGui::NewFrame();
-  // One bar window per row, stacked from the top, as BeginMainMenuBar makes one.
-  bar.width = static_cast<int>(ImGui::GetIO().DisplaySize.x);
-  const std::vector<size_t> rows = RowLengths(bar, bar.width);
-  const ImGuiWindowFlags flags =
-      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_MenuBar;
-  size_t first = 0;
-  for (size_t row = 0; row < rows.size(); ++row) {
-    ImGui::PushID(static_cast<int>(row));
-    char name[32];
-    std::snprintf(name, sizeof name, "##MenuRow%zu", row);
-    if (ImGui::BeginViewportSideBar(name, ImGui::GetMainViewport(), ImGuiDir_Up, RowHeight(), flags)) {
-      if (ImGui::BeginMenuBar()) {
-        DrawEntries(bar, bar.entries.data() + first, rows[row]);
-        ImGui::EndMenuBar();
-      }
-    }
-    ImGui::End();
-    ImGui::PopID();
-    first += rows[row];
-  }
-  // An open menu keeps the bar drawing, so that it follows the pointer.
-  if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) bar.framesWanted = kFramesAfterInput;
-  ImGui::Render();
-  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  RunFrame(bar, true);
 }

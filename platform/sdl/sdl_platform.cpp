@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -314,15 +315,17 @@ void SdlPlatform::applyPointer() {
 }
 
 void SdlPlatform::pollEvents(MessageQueue& queue) {
+  // Drawn first: what arrives while the window is drawn is still taken below,
+  // not left for the next call.
+  flush();
   SDL_Event e;
+  int windowWidth = 0;
+  if (window_) SDL_GetWindowSize(window_, &windowWidth, nullptr);
   while (SDL_PollEvent(&e)) {
     // What the player does on the menu bar is the bar's, not the game's.
-    if (e.type == SDL_MOUSEMOTION) pointerWindowY_ = e.motion.y;
-    const int pointerY = e.type == SDL_MOUSEMOTION                                      ? e.motion.y
-                         : e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ? e.button.y
-                         : e.type == SDL_MOUSEWHEEL                                     ? pointerWindowY_
-                                                                                        : -1;
-    if (MenuBarTakesEvent(menuBar_, e, pointerY) && e.type != SDL_WINDOWEVENT && e.type != SDL_QUIT) continue;
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+      windowWidth = e.window.data1;
+    if (MenuBarTakesEvent(menuBar_, e, windowWidth)) continue;
     switch (e.type) {
     case SDL_QUIT: queue.post(Message{MsgId::Close}); break;
     case SDL_WINDOWEVENT:
@@ -375,7 +378,18 @@ void SdlPlatform::pollEvents(MessageQueue& queue) {
     default: break;
     }
   }
-  flush();
+  // The game saw no pointer moves while a menu was open: once it closes, the
+  // pointer's place (below the bar), so that the full-screen bar hides again
+  // when the pointer is away from the top. Before the chosen commands, which
+  // may place the pointer themselves.
+  if (menuBar_.menuClosed) {
+    menuBar_.menuClosed = false;
+    const float x = menuBar_.pointerX, y = menuBar_.pointerY;
+    if (renderer_ && y > -FLT_MAX && !PointerOnMenuBar(menuBar_, windowWidth, y)) {
+      toGame(static_cast<int>(x), static_cast<int>(y), mouseX_, mouseY_);
+      queue.post(Message{MsgId::MouseMove, mouseX_, mouseY_, 0});
+    }
+  }
   for (int32_t command : menuBar_.chosen)
     queue.post(Message{MsgId::Command, 0, 0, command});
   menuBar_.chosen.clear();
@@ -487,6 +501,7 @@ bool SdlPlatform::setFullScreen(bool on) {
   SDL_Rect display{};
   if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display) != 0) return false;
   if (on) {
+    SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
     if (WindowManagerDoesFullScreen(window_)) {
       if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
     } else {
@@ -506,8 +521,9 @@ bool SdlPlatform::setFullScreen(bool on) {
   }
   fullScreen_ = on;
   menuBar_.overlay = on;
-  // Back in the window: its size for the picture and the bar, the picture's scale again.
+  // Back in the window: its size for the picture and the bar, the picture's scale
+  // again, where it was before (a window manager puts it back by itself).
   relayout();
-  if (!on) SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  if (!on) SDL_SetWindowPosition(window_, windowedX_, windowedY_);
   return true;
 }

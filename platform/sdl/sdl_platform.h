@@ -90,9 +90,10 @@ private:
   bool customPointer_ = false;
   PointerImage pointerImage_;
   SDL_Cursor* cursor_ = nullptr;
-  int pointerWindowY_ = -1; // the pointer's window y, for wheel events
   bool fullScreen_ = false;
   bool borderless_ = false; // full screen as a borderless window of the screen's size
+  int windowedX_ = 0;       // where the window was before full screen, to put it back there
+  int windowedY_ = 0;
   SdlMenuBar menuBar_;
   static constexpr int kStatementsPerClockRead = 16;
   int statementsBeforeClock_ = 0;

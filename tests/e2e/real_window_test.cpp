@@ -11,16 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "graphics/bmp.h"
 #include "graphics/surface.h"
+#include "menus/menu_bar.h"
 #include "platform/png_file.h"
 #include "platform/sdl/sdl_platform.h"
 #include "tests/support/game_fixture.h"
@@ -379,6 +382,146 @@ TEST_F(RealWindow, TheCloseButtonIsOneCloseRequest) {
       [&] { return FindWindow("--name '^orvn-window-test-" + std::to_string(getpid()) + "$'") == 0; }));
 }
 
+// The bar's share of the input, in a window of this process fed with made-up
+// events (the real pointer kept off the window): what the bar takes never
+// reaches the game, a release goes where its press went, and nothing stays taken.
+struct FedWindow : ShownWindow {
+  FedWindow() : ShownWindow(1, 640, 480) {
+    Shell("xdotool mousemove 1999 1599");
+    platform.setMenuBar(BuiltInMenuBar());
+    feed();
+  }
+  // Pushes the events and lets the window take them; the game's messages
+  // other than repaints, timer ticks and pointer moves (feedWithMoves keeps those).
+  template <class... Events> std::vector<MsgId> feed(const Events&... events) {
+    return take(false, {events...});
+  }
+  template <class... Events> std::vector<MsgId> feedWithMoves(const Events&... events) {
+    return take(true, {events...});
+  }
+  std::vector<MsgId> take(bool moves, std::initializer_list<SDL_Event> events) {
+    for (SDL_Event e : events)
+      SDL_PushEvent(&e);
+    for (int i = 0; i < 5; ++i)
+      pump();
+    std::vector<MsgId> got;
+    for (const Message& m : seen)
+      if (m.id != MsgId::Paint && m.id != MsgId::Timer && (moves || m.id != MsgId::MouseMove))
+        got.push_back(m.id);
+    seen.clear();
+    return got;
+  }
+};
+
+SDL_Event Motion(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
+SDL_Event Button(bool down, int x, int y) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event KeyEvent(bool down, SDL_Keycode key, SDL_Scancode code) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = code;
+  return e;
+}
+
+SDL_Event FocusLost() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  return e;
+}
+
+using Ids = std::vector<MsgId>;
+const Ids kClick{MsgId::LButtonDown, MsgId::LButtonUp};
+const Ids kReturn{MsgId::KeyDown, MsgId::Char, MsgId::KeyUp};
+constexpr int kMenuX = 15, kBarY = 8;           // on "画面", the first label
+constexpr int kPictureX = 320, kPictureY = 300; // on the picture below the bar
+
+TEST_F(RealWindow, TheBarTakesTheInputOfItsMenusAndNoMore) {
+  FedWindow w;
+  ASSERT_NE(w.id, 0u);
+  const SDL_Event returnDown = KeyEvent(true, SDLK_RETURN, SDL_SCANCODE_RETURN);
+  const SDL_Event returnUp = KeyEvent(false, SDLK_RETURN, SDL_SCANCODE_RETURN);
+  const SDL_Event escapeDown = KeyEvent(true, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  const SDL_Event escapeUp = KeyEvent(false, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  // A click on a label, press and release taken together, opens its menu;
+  // the keys are the open menu's.
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY)), Ids{});
+  EXPECT_EQ(w.feed(returnDown, returnUp), Ids{});
+  // A click beside the open menu closes it and is not the game's; the game
+  // learns where the pointer is now.
+  EXPECT_EQ(w.feedWithMoves(Button(true, kPictureX, kPictureY), Button(false, kPictureX, kPictureY)),
+            Ids{MsgId::MouseMove});
+  EXPECT_EQ(w.feed(Button(true, kPictureX, kPictureY), Button(false, kPictureX, kPictureY)), kClick);
+  EXPECT_EQ(w.feed(returnDown, returnUp), kReturn);
+  // Escape closes an open menu, and keys are the game's again.
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY)), Ids{});
+  EXPECT_EQ(w.feed(escapeDown, escapeUp), Ids{});
+  EXPECT_EQ(w.feed(returnDown, returnUp), kReturn);
+  // A key held down in an open menu stays the menu's, its repeats too, after Escape closed the menu.
+  SDL_Event returnRepeat = returnDown;
+  returnRepeat.key.repeat = 1;
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY), returnDown), Ids{});
+  EXPECT_EQ(w.feed(escapeDown, escapeUp), Ids{});
+  EXPECT_EQ(w.feed(returnRepeat, returnUp), Ids{});
+  EXPECT_EQ(w.feed(returnDown, returnUp), kReturn);
+  // A key pressed for the game is released for the game, even over an open menu.
+  EXPECT_EQ(w.feed(returnDown), (Ids{MsgId::KeyDown, MsgId::Char}));
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY), returnUp), Ids{MsgId::KeyUp});
+  EXPECT_EQ(w.feed(escapeDown, escapeUp), Ids{});
+  // A release goes where its press went: a press on the picture released on
+  // the bar is the game's click; a press on the bar released on the picture is not.
+  EXPECT_EQ(
+      w.feed(Button(true, kPictureX, kPictureY), Motion(kPictureX, kBarY), Button(false, kPictureX, kBarY)),
+      kClick);
+  EXPECT_EQ(
+      w.feed(Button(true, 630, kBarY), Motion(kPictureX, kPictureY), Button(false, kPictureX, kPictureY)),
+      Ids{});
+  EXPECT_EQ(w.feed(Button(true, kPictureX, kPictureY), Button(false, kPictureX, kPictureY)), kClick);
+  // A press on the bar whose release never comes (a box took the input) holds nothing after the focus is
+  // lost.
+  EXPECT_EQ(w.feed(Button(true, 630, kBarY)), Ids{});
+  EXPECT_EQ(w.feed(FocusLost()), Ids{});
+  EXPECT_EQ(w.feed(Button(true, kPictureX, kPictureY), Button(false, kPictureX, kPictureY)), kClick);
+}
+
+// In full screen the engine shows and hides the bar; while hidden the top is
+// the game's, and an open menu keeps the bar (and the pointer) until it closes,
+// whatever the engine asked meanwhile.
+TEST_F(RealWindow, AnOpenMenuKeepsTheFullScreenBar) {
+  FedWindow w;
+  ASSERT_NE(w.id, 0u);
+  ASSERT_TRUE(w.platform.setFullScreen(true));
+  w.platform.setMenuBarShown(false);
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY)), kClick);
+  w.platform.setMenuBarShown(true);
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY)), Ids{});
+  // The engine hides the bar (the pointer left the top while it opened).
+  w.platform.setMenuBarShown(false);
+  EXPECT_EQ(w.feedWithMoves(Motion(1000, 1200)), Ids{});
+  EXPECT_EQ(w.feedWithMoves(Button(true, 1000, 1200), Button(false, 1000, 1200)), Ids{MsgId::MouseMove});
+  // Closed, the bar is hidden as the engine wants: the top is the game's again.
+  EXPECT_EQ(w.feed(Button(true, kMenuX, kBarY), Button(false, kMenuX, kBarY)), kClick);
+  EXPECT_TRUE(w.platform.setFullScreen(false));
+}
+
 // Answers the box titled caption by pressing key in it, as a player would,
 // while the test waits in the box. It is a process of its own, started before
 // the box: the backend forks to show a box, and a thread of the test busy in
@@ -512,6 +655,14 @@ public:
     int status = 0;
     if (waitpid(pid_, &status, WUNTRACED) == pid_ && !WIFSTOPPED(status)) record(status);
     return ran;
+  }
+  // Lets it run freely; poll() then tells whether it ended.
+  void resume() { kill(pid_, SIGCONT); }
+  // Records the end of a freely running program; true while it runs.
+  bool poll() {
+    int status = 0;
+    if (running() && waitpid(pid_, &status, WNOHANG) == pid_) record(status);
+    return running();
   }
   // Lets it run to its end; false when it did not end within the patience.
   bool finish() {
@@ -697,6 +848,213 @@ TEST_F(RealWindow, GetmouseposGivesGamePixelsAtEveryScale) {
   }
 }
 
+// Reading the menus off the screen. Their text is dark grey ink on light
+// grey or white, unlike the test pictures (pure blue); the black borders of
+// full screen are never scanned, as only the bar and the open menu are.
+bool Ink(uint32_t rgb) {
+  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  const int high = std::max({r, g, b}), low = std::min({r, g, b});
+  return high < 120 && high - low < 40;
+}
+
+bool Light(uint32_t rgb) {
+  return ((rgb >> 16) & 0xFF) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) > 200;
+}
+
+struct Span {
+  int first = 0, last = 0;
+  int middle() const { return (first + last) / 2; }
+};
+
+struct Box {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // inclusive; empty while x1 < x0
+  bool empty() const { return x1 < x0 || y1 < y0; }
+  bool operator==(const Box&) const = default;
+};
+
+// The runs of columns (alongX) or rows of box that hold ink; runs with fewer
+// than minGap blank lines between them are one run.
+std::vector<Span> InkRuns(const RgbImage& image, const Box& box, bool alongX, int minGap) {
+  std::vector<Span> runs;
+  const int from = alongX ? box.x0 : box.y0, to = alongX ? box.x1 : box.y1;
+  const int acrossFrom = alongX ? box.y0 : box.x0, acrossTo = alongX ? box.y1 : box.x1;
+  for (int i = from; i <= to; ++i) {
+    bool ink = false;
+    for (int j = acrossFrom; j <= acrossTo && !ink; ++j)
+      ink = Ink(alongX ? image.pixel(i, j) : image.pixel(j, i));
+    if (!ink) continue;
+    if (!runs.empty() && i - runs.back().last - 1 < minGap)
+      runs.back().last = i;
+    else
+      runs.push_back(Span{i, i});
+  }
+  return runs;
+}
+
+// The top-level labels of a bar barHeight high at the top of the image, left
+// to right. Labels stand 9 or more columns apart; within one, a narrow kana
+// such as "ト" leaves up to 6 blank columns.
+std::vector<Span> BarLabels(const RgbImage& image, int barHeight) {
+  return InkRuns(image, Box{0, 1, image.width - 1, barHeight - 2}, true, 8);
+}
+
+// The rows of labels on the bar: each is a run of rows with ink.
+size_t BarRows(const RgbImage& image, int barHeight) {
+  return InkRuns(image, Box{0, 0, image.width - 1, barHeight - 1}, false, 3).size();
+}
+
+// The height of the bar: its light rows from the top, after the border line,
+// at column x where no label lies.
+int LightRowsFromTop(const RgbImage& image, int x) {
+  int y = 1;
+  while (y < image.height && Light(image.pixel(x, y)))
+    ++y;
+  return y + 1; // and the border line below
+}
+
+// The pixels of region that differ between two pictures of one size, as a box.
+Box Changed(const RgbImage& before, const RgbImage& after, const Box& region) {
+  Box changed{region.x1 + 1, region.y1 + 1, region.x0 - 1, region.y0 - 1};
+  for (int y = region.y0; y <= region.y1; ++y)
+    for (int x = region.x0; x <= region.x1; ++x)
+      if (before.pixel(x, y) != after.pixel(x, y)) {
+        changed.x0 = std::min(changed.x0, x);
+        changed.y0 = std::min(changed.y0, y);
+        changed.x1 = std::max(changed.x1, x);
+        changed.y1 = std::max(changed.y1, y);
+      }
+  return changed;
+}
+
+struct Geometry {
+  int x = -1, y = -1, width = -1, height = -1;
+  bool operator==(const Geometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g) {
+  return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+// Where the X server has the window (without a window manager, its client area).
+Geometry WindowGeometry(unsigned long window) {
+  Geometry g;
+  const ShellResult r = Shell("xdotool getwindowgeometry --shell " + std::to_string(window));
+  if (r.status != 0) return g;
+  std::sscanf(r.out.c_str(), "WINDOW=%*d\nX=%d\nY=%d\nWIDTH=%d\nHEIGHT=%d", &g.x, &g.y, &g.width, &g.height);
+  return g;
+}
+
+// A game window driven like a player: the pointer moved, a pause, then the
+// click, so that the game has seen where the pointer is first.
+struct PlayerAtWindow {
+  unsigned long window = 0;
+  std::string shotPath;
+
+  bool move(int x, int y) const {
+    const bool moved = Shell("xdotool mousemove --window " + std::to_string(window) + " " +
+                             std::to_string(x) + " " + std::to_string(y))
+                           .status == 0;
+    std::this_thread::sleep_for(milliseconds(150));
+    return moved;
+  }
+  bool click(int x, int y) const { return move(x, y) && Shell("xdotool click 1").status == 0; }
+  bool key(const std::string& name) const {
+    const bool pressed = Shell("xdotool key " + name).status == 0;
+    std::this_thread::sleep_for(milliseconds(150));
+    return pressed;
+  }
+  bool capture(RgbImage& image) const { return Capture(window, shotPath, image); }
+
+  // Opens the menu of a top-level label by a click; the menu is the box that
+  // changed below the bar once it stopped changing. False when none opened.
+  bool openMenu(const Span& label, int barHeight, Box& menu, RgbImage& shown) const {
+    RgbImage before;
+    if (!capture(before) || !click(label.middle(), barHeight / 2)) return false;
+    const Box region{0, barHeight, std::min(before.width, 640) - 1,
+                     std::min(before.height, barHeight + 300) - 1};
+    Box last;
+    return Eventually([&] {
+      if (!capture(shown) || shown.width != before.width || shown.height != before.height) return false;
+      const Box changed = Changed(before, shown, region);
+      const bool settled = !changed.empty() && changed.y1 - changed.y0 > 20 && changed == last;
+      last = changed;
+      menu = changed;
+      return settled;
+    });
+  }
+  // Waits until the menu's box shows what before shows there again.
+  bool awaitMenuClosed(const RgbImage& before, const Box& menu) const {
+    return Eventually([&] {
+      RgbImage now;
+      return capture(now) && now.width == before.width && now.height == before.height &&
+             Changed(before, now, menu).empty();
+    });
+  }
+};
+
+// The item rows of an open menu, top to bottom.
+std::vector<Span> MenuRows(const RgbImage& image, const Box& menu) {
+  return InkRuns(image, Box{menu.x0 + 1, menu.y0 + 1, menu.x1 - 1, menu.y1 - 1}, false, 3);
+}
+
+// Whether the item of a row carries the check mark, drawn at the menu's right edge.
+bool Checked(const RgbImage& image, const Box& menu, const Span& row) {
+  return !InkRuns(image, Box{menu.x1 - 20, row.first, menu.x1 - 2, row.last}, true, 1).empty();
+}
+
+// Whether the item of a row is lit as the one under the pointer: most of its
+// middle line is the light blue of the hovered item.
+bool Lit(const RgbImage& image, const Box& menu, const Span& row) {
+  int lit = 0;
+  for (int x = menu.x0 + 1; x < menu.x1; ++x) {
+    const uint32_t p = image.pixel(x, row.middle());
+    lit += (p & 0xFF) > 200 && ((p >> 16) & 0xFF) < 160 && ((p >> 8) & 0xFF) < 210;
+  }
+  return lit > (menu.x1 - menu.x0) / 2;
+}
+
+std::vector<bool> CheckMarks(const RgbImage& image, const Box& menu) {
+  std::vector<bool> marks;
+  for (const Span& row : MenuRows(image, menu))
+    marks.push_back(Checked(image, menu, row));
+  return marks;
+}
+
+// The game of the menu tests: two click traps one after the other, so that
+// it ends at the second click (or Return) that reaches it, and the dump tells
+// how far it came.
+std::string TwoClicksEnd(const std::string& define) {
+  return "*define\n" + define +
+         "game\n*start\nbg #0000ff,1\ntrap *first\n*wait1\nwait 20\ngoto *wait1\n"
+         "*first\nmov %1,1\ntrap *second\n*wait2\nwait 20\ngoto *wait2\n*second\nmov %2,1\nend\n";
+}
+
+// Waits for the window of the freely running program with its picture below
+// the bar; the bar's height is the window's height less the picture's.
+bool AwaitGameWindow(SteppedProgram& program, PlayerAtWindow& player, RgbImage& shown, int& bar) {
+  return Eventually([&] {
+    player.window = FindWindow("--pid " + std::to_string(program.pid()));
+    if (!player.window || !player.capture(shown) || shown.width != 640 || shown.height <= 480) return false;
+    bar = shown.height - 480;
+    return shown.pixel(320, bar + 240) == 0x0000FF;
+  });
+}
+
+// The game still waits for its first click after all the player did on the
+// menus: one click on the picture takes it to the second trap, where it waits,
+// and Return there ends it. Had a click or key given to a menu reached the
+// game, the first click would already end it.
+void ExpectTheGameSawOnlyTheLastTwoInputs(SteppedProgram& program, const PlayerAtWindow& player, int bar,
+                                          const GameFolder& scratch) {
+  ASSERT_TRUE(program.poll()) << scratch.read("err.txt");
+  ASSERT_TRUE(player.click(320, bar + 200));
+  std::this_thread::sleep_for(milliseconds(1000));
+  ASSERT_TRUE(program.poll()) << "a click or key given to a menu reached the game";
+  ASSERT_TRUE(player.key("Return"));
+  ASSERT_TRUE(Eventually([&] { return !program.poll(); }));
+  EXPECT_EQ(program.exitStatus(), 0) << scratch.read("err.txt");
+  EXPECT_EQ(scratch.read("dump.txt"), "%1=1\n%2=1\nend=end\n");
+}
 
 // The game's menu bar in a real window: clicks open its menus (drawn in the
 // Japanese font above the picture) and choosing an item reaches the engine as
@@ -722,17 +1080,19 @@ TEST_F(RealWindow, TheMenuBarOpensAndChoosesItems) {
   const std::string id = std::to_string(window);
   // The picture starts below the bar: the bar's rows are not the picture's colour.
   EXPECT_NE(shown.pixel(320, bar / 2), 0x0000FFu);
-  // "バージョン情報" sits at the end of the bar; at this width the bar has two rows.
-  // Find it by clicking along the last row until the version box comes.
+  // The built-in bar fits one row of the 640-pixel window; "バージョン情報" is its eighth label.
+  EXPECT_EQ(BarRows(shown, bar), 1u);
+  const std::vector<Span> labels = BarLabels(shown, bar);
+  ASSERT_EQ(labels.size(), 9u);
   BoxAnswerer answerer(display(), "バージョン情報", "Return");
+  Shell("xdotool mousemove --window " + id + " " + std::to_string(labels[7].middle()) + " " +
+        std::to_string(bar / 2));
+  program.step(100);
+  Shell("xdotool click 1");
   bool boxShown = false;
-  for (int x = 150; x < 300 && !boxShown; x += 30) {
-    Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(bar - 10) +
-          " click 1");
-    for (int i = 0; i < 10 && !boxShown; ++i) {
-      program.step(30);
-      boxShown = scratch_.read("err.txt").find("box: バージョン情報\tMenu test\\norvn") != std::string::npos;
-    }
+  for (int i = 0; i < 300 && !boxShown; ++i) {
+    program.step(30);
+    boxShown = scratch_.read("err.txt").find("box: バージョン情報\tMenu test\\norvn") != std::string::npos;
   }
   EXPECT_TRUE(boxShown) << scratch_.read("err.txt");
   // The box is the program's: it runs freely while the answerer presses Return in it.
@@ -796,6 +1156,126 @@ TEST_F(RealWindow, ButtonsLightUnderThePointerAndAClickChoosesOne) {
   EXPECT_TRUE(program.finish()) << scratch_.read("err.txt");
   EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
   EXPECT_EQ(scratch_.read("dump.txt"), "%1=8\nend=end\n");
+}
+
+// "表示形式" → "一ページごと" chosen with real clicks: the engine answers the
+// command with its bar, whose check mark has moved to the item when the menu
+// is opened again. (The page mode itself shows only once click waits exist.)
+TEST_F(RealWindow, PageModeIsChosenFromTheMenuBar) {
+  GameFolder game;
+  // With auto mode on offer: the widest built-in bar.
+  game.script(TwoClicksEnd("mode_ext\n"));
+  SteppedProgram program({"--scale", "1", "--dump", scratch_.path() + "dump.txt", game.path()}, display(),
+                         scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  program.resume();
+  PlayerAtWindow player{0, scratch_.path() + "window.png"};
+  RgbImage shown;
+  int bar = 0;
+  ASSERT_TRUE(AwaitGameWindow(program, player, shown, bar)) << scratch_.read("err.txt");
+  EXPECT_EQ(BarRows(shown, bar), 1u);
+  const std::vector<Span> labels = BarLabels(shown, bar);
+  ASSERT_EQ(labels.size(), 10u);
+  EXPECT_EQ(shown.pixel(5, bar + 5), 0x0000FFu) << "the bar covers the picture";
+
+  Box menu;
+  RgbImage before = shown, opened;
+  ASSERT_TRUE(player.openMenu(labels[2], bar, menu, opened));
+  ASSERT_EQ(CheckMarks(opened, menu), (std::vector<bool>{true, false})) << "デフォルト is checked";
+  // The item under the pointer is lit as soon as the pointer is there.
+  const std::vector<Span> rows = MenuRows(opened, menu);
+  ASSERT_TRUE(player.move(menu.x0 + 20, rows[1].middle()));
+  EXPECT_TRUE(Eventually([&] { return player.capture(shown) && Lit(shown, menu, rows[1]); }));
+  EXPECT_FALSE(Lit(shown, menu, rows[0]));
+  ASSERT_TRUE(player.click(menu.x0 + 20, rows[1].middle()));
+  ASSERT_TRUE(player.awaitMenuClosed(before, menu));
+
+  ASSERT_TRUE(player.openMenu(labels[2], bar, menu, opened));
+  EXPECT_EQ(CheckMarks(opened, menu), (std::vector<bool>{false, true})) << "一ページごと is checked";
+  // Escape closes the menu.
+  ASSERT_TRUE(player.key("Escape"));
+  ASSERT_TRUE(player.awaitMenuClosed(before, menu));
+  ExpectTheGameSawOnlyTheLastTwoInputs(program, player, bar, scratch_);
+}
+
+// Full screen and back with real clicks on the menu bar. In full screen the
+// bar shows only near the top, but an open menu keeps it until the menu is
+// closed, and neither the clicks nor the keys given to a menu reach the game.
+TEST_F(RealWindow, FullScreenAndBackFromTheMenuBar) {
+  GameFolder game;
+  game.script(TwoClicksEnd(""));
+  SteppedProgram program({"--scale", "1", "--dump", scratch_.path() + "dump.txt", game.path()}, display(),
+                         scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  program.resume();
+  PlayerAtWindow player{0, scratch_.path() + "window.png"};
+  RgbImage shown;
+  int bar = 0;
+  ASSERT_TRUE(AwaitGameWindow(program, player, shown, bar)) << scratch_.read("err.txt");
+  const Geometry windowed = WindowGeometry(player.window);
+  EXPECT_EQ(windowed.width, 640);
+  EXPECT_EQ(windowed.height, 480 + bar);
+
+  // "画面" → "フルスクリーン": the window covers the 2000 x 1600 screen.
+  Box menu;
+  RgbImage opened;
+  std::vector<Span> labels = BarLabels(shown, bar);
+  ASSERT_EQ(labels.size(), 9u);
+  ASSERT_TRUE(player.openMenu(labels[0], bar, menu, opened));
+  ASSERT_EQ(CheckMarks(opened, menu), (std::vector<bool>{false, true})) << "ウィンドウ is checked";
+  ASSERT_TRUE(player.click(menu.x0 + 20, MenuRows(opened, menu)[0].middle()));
+  const Geometry screen{0, 0, 2000, 1600};
+  EXPECT_TRUE(Eventually([&] { return WindowGeometry(player.window) == screen; }))
+      << WindowGeometry(player.window);
+
+  // Away from the top the bar hides: the picture, fitted and letterboxed (2000 x 1500 from y 50).
+  auto barShown = [&](const RgbImage& image) { return Light(image.pixel(1990, 5)); };
+  ASSERT_TRUE(player.move(1000, 800));
+  ASSERT_TRUE(Eventually([&] { return player.capture(shown) && shown.width == 2000 && !barShown(shown); }));
+  EXPECT_EQ(shown.pixel(1000, 25), 0x000000u);
+  EXPECT_EQ(shown.pixel(1000, 60), 0x0000FFu);
+  // At the top it shows, in one row over the border above the picture.
+  ASSERT_TRUE(player.move(1000, 3));
+  ASSERT_TRUE(Eventually([&] { return player.capture(shown) && shown.width == 2000 && barShown(shown); }));
+  const int fullBar = LightRowsFromTop(shown, 1990);
+  EXPECT_LE(fullBar, 50) << "the bar covers the picture";
+  EXPECT_EQ(BarRows(shown, fullBar), 1u);
+  labels = BarLabels(shown, fullBar);
+  ASSERT_EQ(labels.size(), 9u);
+
+  // An open menu keeps the bar while the pointer is far below, until a click
+  // beside the menu closes it; that click is not the game's.
+  RgbImage before = shown;
+  ASSERT_TRUE(player.openMenu(labels[0], fullBar, menu, opened));
+  EXPECT_EQ(CheckMarks(opened, menu), (std::vector<bool>{true, false})) << "フルスクリーン is checked";
+  ASSERT_TRUE(player.move(1000, 1200));
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_TRUE(player.capture(shown));
+  EXPECT_TRUE(barShown(shown));
+  EXPECT_TRUE(Changed(opened, shown, menu).empty()) << "the menu closed by itself";
+  ASSERT_TRUE(player.click(1000, 1200));
+  EXPECT_TRUE(Eventually([&] { return player.capture(shown) && shown.width == 2000 && !barShown(shown); }))
+      << "the bar stayed after the menu closed";
+
+  // Return in an open menu is the menu's; Escape closes it and leaves the bar under the pointer.
+  ASSERT_TRUE(player.move(1000, 3));
+  ASSERT_TRUE(Eventually([&] { return player.capture(before) && before.width == 2000 && barShown(before); }));
+  ASSERT_TRUE(player.openMenu(labels[0], fullBar, menu, opened));
+  ASSERT_TRUE(player.key("Return"));
+  ASSERT_TRUE(player.key("Escape"));
+  ASSERT_TRUE(player.awaitMenuClosed(before, menu));
+  ASSERT_TRUE(player.capture(shown));
+  EXPECT_TRUE(barShown(shown));
+
+  // "画面" → "ウィンドウ": the window as it was, where it was.
+  ASSERT_TRUE(player.openMenu(labels[0], fullBar, menu, opened));
+  ASSERT_TRUE(player.click(menu.x0 + 20, MenuRows(opened, menu)[1].middle()));
+  EXPECT_TRUE(Eventually([&] { return WindowGeometry(player.window) == windowed; }))
+      << WindowGeometry(player.window) << " instead of " << windowed;
+  ASSERT_TRUE(Eventually([&] { return player.capture(shown) && shown.width == 640; }));
+  EXPECT_EQ(shown.pixel(320, bar + 240), 0x0000FFu);
+
+  ExpectTheGameSawOnlyTheLastTwoInputs(program, player, bar, scratch_);
 }
 
 } // namespace
