@@ -3,12 +3,22 @@
 
 #include <cstdlib>
 
+namespace {
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  return path == "/" ? "" : path;
+}
+
+} // namespace
+
 std::string ApplicationsFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return std::string(data) + "/applications/";
+  if (data && data[0] == '/') return WithoutTrailingSlashes(data) + "/applications/";
   const char* home = std::getenv("HOME");
   if (!home || home[0] != '/') return {};
-  return std::string(home) + "/.local/share/applications/";
+  return WithoutTrailingSlashes(home) + "/.local/share/applications/";
 }
 
 std::string SafeFileName(std::string name) {

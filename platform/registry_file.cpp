@@ -429,6 +429,8 @@ std::string WithoutEmptyRegistryKey(std::string_view fileText, std::string_view 
   std::vector<RegistryLine> kept;
   for (RegistryLine& line : lines) {
     if (line.key && *line.key == key) {
+      // The blank line that set the section apart goes with it.
+      if (line.section && !kept.empty() && TrimBlanks(kept.back().text).empty()) kept.pop_back();
       if (line.section || TrimBlanks(line.text).empty()) continue;
     }
     kept.push_back(std::move(line));
