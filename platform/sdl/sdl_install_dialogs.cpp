@@ -9,6 +9,7 @@
 #include <backends/imgui_impl_sdlrenderer.h>
 #include <dirent.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -59,6 +60,8 @@ bool BeginDialogPanel(const char* id, bool active) {
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
   const bool open = ImGui::Begin(id, nullptr, flags);
+  // Layers stack in the order they are drawn, whatever ImGui's focus did.
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::SetWindowFontScale(kDialogFontScale);
   if (!active) ImGui::BeginDisabled();
   return open;
@@ -77,14 +80,21 @@ void BeginOverlay(const char* title, float width) {
   ImGui::Begin(title, nullptr,
                ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoResize);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGui::SetWindowFontScale(kDialogFontScale);
 }
 
+// A button of a fixed size whose label is made smaller when it would not fit.
 bool Button(const char* label, float x, float y, float w, float h, bool enabled) {
   ImGui::SetCursorPos(ImVec2(x, y));
+  const float room = w - ImGui::GetStyle().FramePadding.x;
+  const float needed = ImGui::CalcTextSize(label).x;
+  const bool shrink = needed > room;
+  if (shrink) ImGui::SetWindowFontScale(kDialogFontScale * room / needed);
   if (!enabled) ImGui::BeginDisabled();
   const bool pressed = ImGui::Button(label, ImVec2(w, h));
   if (!enabled) ImGui::EndDisabled();
+  if (shrink) ImGui::SetWindowFontScale(kDialogFontScale);
   return pressed && enabled;
 }
 
@@ -154,7 +164,7 @@ bool BrowseFolder(SdlInstallerUi& ui, std::string& chosen) {
   while (result == 0) {
     Frame(ui);
     if (ui.closeRequested) {
-      ui.closeRequested = false;
+      ui.closeRequested = ui.quitting;
       result = -1;
     }
   }
@@ -221,7 +231,7 @@ InstallerDialogs MakeSdlInstallerDialogs(SdlInstallerUi& ui) {
     while (answer < 0) {
       Frame(ui);
       if (ui.closeRequested) {
-        ui.closeRequested = false;
+        ui.closeRequested = ui.quitting;
         answer = int(kind == QuestionKind::YesNo ? QuestionAnswer::No
                      : kind == QuestionKind::Ok  ? QuestionAnswer::Ok
                                                  : QuestionAnswer::Cancel);
@@ -230,79 +240,97 @@ InstallerDialogs MakeSdlInstallerDialogs(SdlInstallerUi& ui) {
     ui.layers.pop_back();
     return static_cast<QuestionAnswer>(answer);
   };
+  // A dialog's layer stays after it returns, drawn below the boxes and the
+  // progress of what its button started, until the main dialog opens again.
   d.mainDialog = [&ui](const MainDialogView& view) {
     SetWindowShape(ui, 310, 360, view.caption);
     UploadPicture(ui, view.picture);
-    int action = -1;
-    ui.layers.push_back([&](bool active) {
+    struct State {
+      MainDialogView view;
+      int action = -1;
+    };
+    auto state = std::make_shared<State>(State{view, -1});
+    ui.layers.clear();
+    ui.layers.push_back([&ui, state](bool active) {
+      const MainDialogView& v = state->view;
       BeginDialogPanel("##main", active);
       if (ui.picture) {
         ImGui::SetCursorPos(ImVec2(25, 20));
         ImGui::Image(ui.picture, ImVec2(256, 256));
       }
-      if (Button("インストール", 5, 295, 95, 30, view.installEnabled))
-        action = int(MainDialogAction::Install);
-      if (Button("ゲーム実行", 105, 295, 95, 30, view.playEnabled)) action = int(MainDialogAction::Play);
-      if (Button("アンインストール", 205, 295, 95, 30, view.uninstallEnabled))
-        action = int(MainDialogAction::Uninstall);
+      int pressed = -1;
+      if (Button("インストール", 5, 295, 95, 30, v.installEnabled)) pressed = int(MainDialogAction::Install);
+      if (Button("ゲーム実行", 105, 295, 95, 30, v.playEnabled)) pressed = int(MainDialogAction::Play);
+      if (Button("アンインストール", 205, 295, 95, 30, v.uninstallEnabled))
+        pressed = int(MainDialogAction::Uninstall);
+      if (active && state->action < 0) state->action = pressed;
       EndDialogPanel(active);
     });
-    while (action < 0) {
+    while (state->action < 0) {
       Frame(ui);
       if (ui.closeRequested) {
-        ui.closeRequested = false;
-        action = int(MainDialogAction::Close);
+        ui.closeRequested = ui.quitting;
+        state->action = int(MainDialogAction::Close);
       }
     }
-    ui.layers.pop_back();
-    return static_cast<MainDialogAction>(action);
+    return static_cast<MainDialogAction>(state->action);
   };
   d.optionDialog = [&ui](OptionDialogView& view) {
-    SetWindowShape(ui, 420, 420, view.title);
-    char folder[1024];
-    std::snprintf(folder, sizeof folder, "%s", view.folder.c_str());
-    int action = -1;
-    bool browse = false;
-    ui.layers.push_back([&](bool active) {
+    SetWindowShape(ui, 420, 400, view.title);
+    struct State {
+      OptionDialogView view;
+      char folder[1024] = {};
+      int action = -1;
+      bool browse = false;
+    };
+    auto state = std::make_shared<State>();
+    state->view = view;
+    std::snprintf(state->folder, sizeof state->folder, "%s", view.folder.c_str());
+    // Opened again after a refused folder: the new layer replaces the old one.
+    if (ui.layers.size() > 1) ui.layers.resize(1);
+    ui.layers.push_back([state](bool active) {
+      OptionDialogView& v = state->view;
       BeginDialogPanel("##options", active);
-      ImGui::InputTextMultiline("##comment", view.comment.data(), view.comment.size() + 1, ImVec2(-1, 170),
+      ImGui::InputTextMultiline("##comment", v.comment.data(), v.comment.size() + 1, ImVec2(-1, 170),
                                 ImGuiInputTextFlags_ReadOnly);
       if (ImGui::BeginListBox("##optionlist", ImVec2(-1, 110))) {
-        for (size_t i = 0; i < view.options.size(); ++i) {
+        for (size_t i = 0; i < v.options.size(); ++i) {
           ImGui::PushID(static_cast<int>(i));
-          if (ImGui::Selectable(view.options[i].c_str(), view.selected == static_cast<int>(i)))
-            view.selected = static_cast<int>(i);
+          if (ImGui::Selectable(v.options[i].c_str(), v.selected == static_cast<int>(i)) && active)
+            v.selected = static_cast<int>(i);
           ImGui::PopID();
         }
         ImGui::EndListBox();
       }
       ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 70);
-      ImGui::InputText("##folder", folder, sizeof folder);
+      ImGui::InputText("##folder", state->folder, sizeof state->folder);
       ImGui::SameLine();
-      if (ImGui::Button("参照", ImVec2(-1, 0))) browse = true;
+      if (ImGui::Button("参照", ImVec2(-1, 0)) && active) state->browse = true;
       ImGui::Spacing();
       ImGui::SetCursorPosX(ImGui::GetContentRegionAvail().x - 140);
-      if (ImGui::Button("インストール開始", ImVec2(150, 30))) action = int(OptionDialogAction::Start);
+      if (ImGui::Button("インストール開始", ImVec2(150, 30)) && active && state->action < 0)
+        state->action = int(OptionDialogAction::Start);
       EndDialogPanel(active);
     });
-    while (action < 0) {
+    while (state->action < 0) {
       Frame(ui);
-      if (browse) {
-        browse = false;
-        std::string chosen = folder;
+      if (state->browse) {
+        state->browse = false;
+        std::string chosen = state->folder;
         if (BrowseFolder(ui, chosen)) {
           if (chosen.back() != '/') chosen += '/';
-          std::snprintf(folder, sizeof folder, "%s", chosen.c_str());
+          std::snprintf(state->folder, sizeof state->folder, "%s", chosen.c_str());
         }
       }
       if (ui.closeRequested) {
-        ui.closeRequested = false;
-        action = int(OptionDialogAction::Close);
+        ui.closeRequested = ui.quitting;
+        state->action = int(OptionDialogAction::Close);
       }
     }
-    ui.layers.pop_back();
-    view.folder = folder;
-    return static_cast<OptionDialogAction>(action);
+    view.selected = state->view.selected;
+    view.folder = state->folder;
+    if (state->action == int(OptionDialogAction::Close)) ui.layers.resize(1);
+    return static_cast<OptionDialogAction>(state->action);
   };
   // The progress dialog stays on top of the option dialog from a file's first
   // block to its end; each call shows one more frame.
@@ -323,7 +351,7 @@ InstallerDialogs MakeSdlInstallerDialogs(SdlInstallerUi& ui) {
     }
     Frame(ui);
     if (ui.closeRequested) {
-      ui.closeRequested = false;
+      ui.closeRequested = ui.quitting;
       return false;
     }
     return true;

@@ -19,6 +19,7 @@ struct SdlInstallerUi {
   const InstallerPicture* pictureSource = nullptr;
   std::vector<std::function<void(bool active)>> layers; // drawn bottom to top; only the top one takes input
   bool closeRequested = false;
+  bool quitting = false; // sticky: every dialog closes at once
 };
 
 bool OpenSdlInstallerUi(SdlInstallerUi& ui);
