@@ -257,7 +257,7 @@ namespace {
 struct RegistryLine {
   std::string text;
   bool section = false;
-  bool continued = false;        // a continuation of the value line above it
+  bool continued = false;         // a continuation of the value line above it
   std::optional<std::string> key; // the key the line is in (or names), below the user's root
 };
 
@@ -279,7 +279,8 @@ std::vector<RegistryLine> SplitRegistry(std::string_view fileText) {
                  (line.continued || (trimmed[0] != '[' && trimmed.find("=hex") != std::string_view::npos));
     if (!line.continued && !trimmed.empty() && trimmed[0] == '[') {
       const size_t close = trimmed.rfind(']');
-      std::string_view section = trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+      std::string_view section =
+          trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
       line.section = true;
       if (!section.empty() && section[0] == '-') {
         currentKey.reset();
@@ -370,7 +371,7 @@ bool WriteEdited(const std::string& text, const AtomicWriteOptions& options) {
   const std::string path = RegistryFilePath();
   const std::string folder = path.substr(0, path.rfind('/'));
   // The folders of the file, made as needed.
-  for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
     const std::string level = folder.substr(0, slash);
     mkdir(level.c_str(), 0700);
     if (slash == std::string::npos) break;
@@ -398,7 +399,8 @@ std::string WithRegistryValue(std::string_view fileText, std::string_view keyPat
     if (lines.empty()) lines.push_back(RegistryLine{"REGEDIT4", false, false, std::nullopt});
     if (!TrimBlanks(lines.back().text).empty()) lines.push_back(RegistryLine{});
     std::string keyName(keyPath);
-    while (!keyName.empty() && keyName.front() == '\\') keyName.erase(0, 1);
+    while (!keyName.empty() && keyName.front() == '\\')
+      keyName.erase(0, 1);
     lines.push_back(RegistryLine{"[HKEY_CURRENT_USER\\" + keyName + "]", true, false, key});
     insertAt = lines.size();
   }
@@ -406,7 +408,8 @@ std::string WithRegistryValue(std::string_view fileText, std::string_view keyPat
   return JoinRegistry(lines);
 }
 
-std::string WithoutRegistryValue(std::string_view fileText, std::string_view keyPath, std::string_view valueName) {
+std::string WithoutRegistryValue(std::string_view fileText, std::string_view keyPath,
+                                 std::string_view valueName) {
   std::vector<RegistryLine> lines = SplitRegistry(fileText);
   RemoveValueLines(lines, NormalKey(keyPath), WantedName(valueName));
   return JoinRegistry(lines);
@@ -452,7 +455,8 @@ bool WriteRegistryValue(std::string_view keyPath, std::string_view valueName, st
   return ReadForEditing(text) && WriteEdited(WithRegistryValue(text, keyPath, valueName, value), options);
 }
 
-bool DeleteRegistryValue(std::string_view keyPath, std::string_view valueName, const AtomicWriteOptions& options) {
+bool DeleteRegistryValue(std::string_view keyPath, std::string_view valueName,
+                         const AtomicWriteOptions& options) {
   std::string text;
   if (!ReadForEditing(text)) return false;
   const std::string edited = WithoutRegistryValue(text, keyPath, valueName);

@@ -53,6 +53,7 @@ bool DeleteRegistryKeyIfEmpty(std::string_view keyPath, const AtomicWriteOptions
 // The pure forms of the three edits, on the text of a registry file.
 std::string WithRegistryValue(std::string_view fileText, std::string_view keyPath, std::string_view valueName,
                               std::string_view value);
-std::string WithoutRegistryValue(std::string_view fileText, std::string_view keyPath, std::string_view valueName);
+std::string WithoutRegistryValue(std::string_view fileText, std::string_view keyPath,
+                                 std::string_view valueName);
 // Sets removed to whether the key is gone from the returned text.
 std::string WithoutEmptyRegistryKey(std::string_view fileText, std::string_view keyPath, bool& removed);

@@ -295,3 +295,23 @@ TEST(InstallerPicture, LoadsTheBitmapTopDownAsRgb) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MountPoint, IsTheTopFolderOnTheSameFileSystem) {
+  EXPECT_EQ(MountPointOf("/proc/self/"), "/proc/");
+  EXPECT_EQ(MountPointOf("/"), "/");
+  InstallerSandbox box;
+  const std::string root = MountPointOf(box.disc);
+  ASSERT_EQ(box.disc.compare(0, root.size(), root), 0) << root;
+  struct stat inside{}, top{}, above{};
+  ASSERT_EQ(stat(box.disc.c_str(), &inside), 0);
+  ASSERT_EQ(stat(root.c_str(), &top), 0);
+  EXPECT_EQ(inside.st_dev, top.st_dev);
+  if (root != "/") {
+    ASSERT_EQ(stat((root + "..").c_str(), &above), 0);
+    EXPECT_NE(above.st_dev, top.st_dev);
+  }
+}
+
+} // namespace
