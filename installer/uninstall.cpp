@@ -76,7 +76,7 @@ int RemoveLoggedItems(const Installer& installer, const std::string& installFold
   const ShortcutPlaces shortcut = ShortcutPlacesOf(installer);
   allowed.makerFolder = RealFolder(shortcut.makerFolder);
   allowed.captionFolder = RealFolder(shortcut.captionFolder);
-  if (allowed.installFolder.empty() || allowed.installFolder == "/") return 0;
+  if (allowed.installFolder.empty() || allowed.installFolder == "/") return -1;
   const std::vector<std::string> lines = LogLines(logText);
   int skipped = 0;
   // Files first.
@@ -138,9 +138,9 @@ UninstallResult Uninstall(Installer& installer) {
                         folder[0] == '/' && ReadWholeFile(folder + "instlog.txt", text);
   if (readable) {
     if (folder.back() != '/') folder += '/';
-    RemoveLoggedItems(installer, folder, text);
-    unlink((folder + "instlog.txt").c_str());
-    if (DeleteInstallationRecord(installer)) {
+    // An install folder that cannot be trusted (the root, or gone) removes nothing and fails.
+    if (RemoveLoggedItems(installer, folder, text) >= 0 && DeleteInstallationRecord(installer)) {
+      unlink((folder + "instlog.txt").c_str());
       installer.installed = false;
       dialogs.ask("アンインストール完了確認", "アンインストールしました。", QuestionKind::Ok);
       return UninstallResult::Done;

@@ -121,14 +121,23 @@ TEST_F(UninstallTest, LogLinesOutsideTheInstallationAreSkipped) {
         << notes;
 }
 
-TEST_F(UninstallTest, AFailedInstallLeavesNoLogForAnotherUninstall) {
+TEST_F(UninstallTest, ARecordPointingAtTheRootRemovesNothingAndFails) {
+  ASSERT_TRUE(WriteRegistryValue("software\\Brand\\demo", "gamedir", "/"));
+  script.answers = {QuestionAnswer::Yes, QuestionAnswer::No};
+  EXPECT_EQ(Uninstall(installer), UninstallResult::Failed);
+  EXPECT_EQ(script.asked.back().first, "アンインストール失敗");
+  EXPECT_TRUE(Recorded());
+  EXPECT_TRUE(box.exists("home/Games/Brand/demo/run.sh"));
+}
+
+TEST_F(UninstallTest, RemovesWhatALogNamesInsideTheInstallationOnly) {
   // A log naming the installer's own files only is all that is ever removed.
   const int skipped =
       RemoveLoggedItems(installer, folder, ":" + folder + "extras/\n" + folder + "extras/notes.txt\n");
   EXPECT_EQ(skipped, 0);
   EXPECT_FALSE(box.exists("home/Games/Brand/demo/extras"));
   EXPECT_TRUE(box.exists("home/Games/Brand/demo/run.sh"));
-  EXPECT_EQ(RemoveLoggedItems(installer, "/", "/etc/hostname\n"), 0)
+  EXPECT_EQ(RemoveLoggedItems(installer, "/", "/etc/hostname\n"), -1)
       << "never with the root as install folder";
 }
 
