@@ -185,3 +185,32 @@ TEST_F(FixtureDisc, IdleDialogsEndTheRunWithTheIdleStatus) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FixtureDisc, DialogsTakeFoldersFromTextEventsAndIgnoreDisabledButtons) {
+  const std::string elsewhere = home.root + "elsewhere/";
+  ProgramRun run = home.install(program,
+                                "wait menu 1002\n" // play: disabled before an installation
+                                "+10 menu 1001\n"  // install
+                                "wait menu 1008\n" // the folder field
+                                "+10 text \"Games\"\n"
+                                "+10 menu 1005\n"  // refused: not absolute
+                                "wait menu 1009\n" // the folder browser
+                                "+10 text \"" +
+                                    elsewhere +
+                                    "\"\n"
+                                    "+10 menu 1005\n"
+                                    "+0 answer yes\n"
+                                    "wait close\n",
+                                disc);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.err.find("dialog: ignored 1002\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("box: インストールエラー\tインストール先は絶対パスで指定してください。\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("dialog: start 0 " + elsewhere + "\n"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::exists(elsewhere + "fixture/start.sh"));
+}
+
+} // namespace
