@@ -2,6 +2,8 @@
 // lookup of the four settings of "install.txt".
 #include "installer/install_settings.h"
 
+#include <algorithm>
+
 #include "platform/encoding.h"
 #include "platform/settings_text.h"
 
@@ -84,12 +86,23 @@ std::optional<std::string> FindSetting(std::string_view text, std::string_view k
   return std::nullopt;
 }
 
+std::string SettingsBytesAsUtf8(std::string bytes, size_t maxBytes) {
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  // The encoding is told from the whole file, then the text is cut at a character.
+  if (IsUtf8(bytes)) {
+    size_t keep = std::min(bytes.size(), maxBytes);
+    while (keep > 0 && keep < bytes.size() && (static_cast<unsigned char>(bytes[keep]) & 0xC0) == 0x80)
+      --keep;
+    bytes.resize(keep);
+    return bytes;
+  }
+  return Cp932ToUtf8(CutAtCharacter(bytes, maxBytes));
+}
+
 bool ReadSettingsFile(const std::string& path, size_t maxBytes, std::string& text) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return false;
-  if (bytes.size() > maxBytes) bytes.resize(maxBytes);
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-  text = IsUtf8(bytes) ? bytes : Cp932ToUtf8(bytes);
+  text = SettingsBytesAsUtf8(std::move(bytes), maxBytes);
   return true;
 }
 

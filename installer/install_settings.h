@@ -26,6 +26,10 @@ void ExpectArrow(SettingsCursor& cursor);
 // The value of the first word equal to key (case-sensitive), or nothing.
 std::optional<std::string> FindSetting(std::string_view text, std::string_view key);
 
+// Bytes of a settings file as UTF-8 text: UTF-8 (with or without a byte-order
+// mark) stays, anything else is taken as CP932; at most maxBytes of the file
+// are kept, never half a character.
+std::string SettingsBytesAsUtf8(std::string bytes, size_t maxBytes);
 // A settings file as UTF-8 text: UTF-8 stays, anything else is taken as CP932.
 // At most maxBytes are read. False when the file cannot be opened.
 bool ReadSettingsFile(const std::string& path, size_t maxBytes, std::string& text);

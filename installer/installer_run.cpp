@@ -37,8 +37,7 @@ std::string DefaultInstallLocation(const Installer& installer) {
 std::string ReadComment(const Installer& installer) {
   std::string bytes;
   if (!ReadWholeFile(installer.paths.workingFolder + "comment.txt", bytes)) return {};
-  if (bytes.size() > 50000) bytes.resize(50000);
-  return IsUtf8(bytes) ? bytes : Cp932ToUtf8(bytes);
+  return SettingsBytesAsUtf8(std::move(bytes), 50000);
 }
 
 std::vector<std::string> OptionLines(const Installer& installer) {

@@ -304,7 +304,8 @@ TEST(MountPoint, IsTheTopFolderOnTheSameFileSystem) {
   InstallerSandbox box;
   const std::string root = MountPointOf(box.disc);
   ASSERT_EQ(box.disc.compare(0, root.size(), root), 0) << root;
-  struct stat inside{}, top{}, above{};
+  struct stat inside {
+  }, top{}, above{};
   ASSERT_EQ(stat(box.disc.c_str(), &inside), 0);
   ASSERT_EQ(stat(root.c_str(), &top), 0);
   EXPECT_EQ(inside.st_dev, top.st_dev);

@@ -154,3 +154,29 @@ TEST(ParseFileList, RejectsMalformedLists) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SettingsBytes, KeepWholeCharactersOfEitherEncoding) {
+  struct Case {
+    std::string bytes;
+    size_t maxBytes;
+    std::string text;
+  } cases[] = {
+      {"abc", 10, "abc"},
+      {"\xEF\xBB\xBF"
+       "caption",
+       4, "capt"},
+      {"ゲーム", 5, "ゲ"}, // UTF-8: three bytes a character
+      {"ゲーム", 7, "ゲー"},
+      {"ゲーム", 9, "ゲーム"},
+      {"\x83\x51\x81\x5B\x83\x80", 3, "ゲ"}, // CP932: two bytes a character
+      {"\x83\x51\x81\x5B\x83\x80", 6, "ゲーム"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(SettingsBytesAsUtf8(c.bytes, c.maxBytes), c.text);
+  }
+}
+
+} // namespace
