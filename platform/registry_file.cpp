@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/encoding.h"
 #include "platform/settings_text.h"
@@ -244,4 +248,236 @@ bool ReadRegistryValue(std::string_view keyPath, std::string_view valueName, std
   std::string bytes;
   if (!ReadWholeFile(RegistryFilePath(), bytes)) return false;
   return FindRegistryValue(SettingsTextAsCp932(bytes), keyPath, valueName, value);
+}
+
+// Editing: the file is taken apart into lines, each knowing the key it belongs
+// to, and put together again with only the edited lines changed.
+namespace {
+
+struct RegistryLine {
+  std::string text;
+  bool section = false;
+  bool continued = false;         // a continuation of the value line above it
+  std::optional<std::string> key; // the key the line is in (or names), below the user's root
+};
+
+std::vector<RegistryLine> SplitRegistry(std::string_view fileText) {
+  std::vector<RegistryLine> lines;
+  std::optional<std::string> currentKey;
+  bool continuing = false;
+  size_t at = 0;
+  while (at < fileText.size()) {
+    size_t end = fileText.find('\n', at);
+    if (end == std::string_view::npos) end = fileText.size();
+    RegistryLine line;
+    line.text = std::string(fileText.substr(at, end - at));
+    if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
+    at = end + 1;
+    const std::string_view trimmed = TrimBlanks(line.text);
+    line.continued = continuing;
+    continuing = !trimmed.empty() && trimmed.back() == '\\' &&
+                 (line.continued || (trimmed[0] != '[' && trimmed.find("=hex") != std::string_view::npos));
+    if (!line.continued && !trimmed.empty() && trimmed[0] == '[') {
+      const size_t close = trimmed.rfind(']');
+      std::string_view section =
+          trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+      line.section = true;
+      if (!section.empty() && section[0] == '-') {
+        currentKey.reset();
+      } else {
+        currentKey = UserKey(section);
+      }
+    }
+    line.key = currentKey;
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string JoinRegistry(const std::vector<RegistryLine>& lines) {
+  std::string out;
+  for (const RegistryLine& line : lines) {
+    out += line.text;
+    out += '\n';
+  }
+  return out;
+}
+
+// The folded name of a value line ("@" stands for the default value), or nothing.
+std::optional<std::string> ValueName(const RegistryLine& line) {
+  if (line.section || line.continued) return std::nullopt;
+  const std::string_view trimmed = TrimBlanks(line.text);
+  if (trimmed.empty()) return std::nullopt;
+  if (trimmed[0] == '@') return std::string("@");
+  if (trimmed[0] != '"') return std::nullopt;
+  size_t at = 1;
+  std::string name;
+  if (!ReadQuoted(trimmed, at, name)) return std::nullopt;
+  return FoldCase(name);
+}
+
+std::string WantedName(std::string_view valueName) {
+  return valueName.empty() ? std::string("@") : FoldCase(valueName);
+}
+
+std::string Quote(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+// Removes the value lines of that name (with their continuations) in every section of the key.
+void RemoveValueLines(std::vector<RegistryLine>& lines, const std::string& key, const std::string& name) {
+  std::vector<RegistryLine> kept;
+  bool dropping = false;
+  for (RegistryLine& line : lines) {
+    if (line.continued && dropping) continue;
+    dropping = false;
+    if (line.key && *line.key == key) {
+      const std::optional<std::string> lineName = ValueName(line);
+      if (lineName && *lineName == name) {
+        dropping = true;
+        continue;
+      }
+    }
+    kept.push_back(std::move(line));
+  }
+  lines = std::move(kept);
+}
+
+std::string FileTextForEditing(const std::string& bytes) {
+  std::string text = bytes;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  return IsUtf8(text) ? text : Cp932ToUtf8(text);
+}
+
+// Reads the file for an edit; a missing file is an empty registry.
+bool ReadForEditing(std::string& text) {
+  std::string bytes;
+  const std::string path = RegistryFilePath();
+  if (!ReadWholeFile(path, bytes)) {
+    if (access(path.c_str(), F_OK) == 0) return false;
+    bytes.clear();
+  }
+  text = FileTextForEditing(bytes);
+  return true;
+}
+
+bool WriteEdited(const std::string& text, const AtomicWriteOptions& options) {
+  const std::string path = RegistryFilePath();
+  const std::string folder = path.substr(0, path.rfind('/'));
+  // The folders of the file, made as needed.
+  for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string level = folder.substr(0, slash);
+    mkdir(level.c_str(), 0700);
+    if (slash == std::string::npos) break;
+  }
+  return WriteFileAtomically(path, text, options).ok();
+}
+
+} // namespace
+
+std::string WithRegistryValue(std::string_view fileText, std::string_view keyPath, std::string_view valueName,
+                              std::string_view value) {
+  const std::string key = NormalKey(keyPath);
+  const std::string name = WantedName(valueName);
+  std::vector<RegistryLine> lines = SplitRegistry(fileText);
+  RemoveValueLines(lines, key, name);
+  RegistryLine line;
+  line.text = (valueName.empty() ? std::string("@") : Quote(valueName)) + "=" + Quote(value);
+  line.key = key;
+  // Into the last section of the key, after its last non-empty line.
+  size_t insertAt = std::string::npos;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].key && *lines[i].key == key && !TrimBlanks(lines[i].text).empty()) insertAt = i + 1;
+  }
+  if (insertAt == std::string::npos) {
+    if (lines.empty()) lines.push_back(RegistryLine{"REGEDIT4", false, false, std::nullopt});
+    if (!TrimBlanks(lines.back().text).empty()) lines.push_back(RegistryLine{});
+    std::string keyName(keyPath);
+    while (!keyName.empty() && keyName.front() == '\\')
+      keyName.erase(0, 1);
+    lines.push_back(RegistryLine{"[HKEY_CURRENT_USER\\" + keyName + "]", true, false, key});
+    insertAt = lines.size();
+  }
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
+  return JoinRegistry(lines);
+}
+
+std::string WithoutRegistryValue(std::string_view fileText, std::string_view keyPath,
+                                 std::string_view valueName) {
+  std::vector<RegistryLine> lines = SplitRegistry(fileText);
+  RemoveValueLines(lines, NormalKey(keyPath), WantedName(valueName));
+  return JoinRegistry(lines);
+}
+
+std::string WithoutEmptyRegistryKey(std::string_view fileText, std::string_view keyPath, bool& removed) {
+  const std::string key = NormalKey(keyPath);
+  const std::string prefix = key + "\\";
+  std::vector<RegistryLine> lines = SplitRegistry(fileText);
+  for (const RegistryLine& line : lines) {
+    if (!line.key) continue;
+    const bool subkey = line.key->compare(0, prefix.size(), prefix) == 0;
+    const bool own = *line.key == key && ValueName(line).has_value();
+    if (subkey || own) {
+      removed = false;
+      return std::string(fileText);
+    }
+  }
+  // Only its headers and blank lines are left: drop them.
+  std::vector<RegistryLine> kept;
+  for (RegistryLine& line : lines) {
+    if (line.key && *line.key == key) {
+      // The blank line that set the section apart goes with it.
+      if (line.section && !kept.empty() && TrimBlanks(kept.back().text).empty()) kept.pop_back();
+      if (line.section || TrimBlanks(line.text).empty()) continue;
+    }
+    kept.push_back(std::move(line));
+  }
+  removed = true;
+  return JoinRegistry(kept);
+}
+
+bool ReadRegistryValueUtf8(std::string_view keyPath, std::string_view valueName, std::string& value) {
+  value.clear();
+  std::string bytes;
+  if (!ReadWholeFile(RegistryFilePath(), bytes)) return false;
+  return FindRegistryValue(FileTextForEditing(bytes), keyPath, valueName, value);
+}
+
+bool WriteRegistryValue(std::string_view keyPath, std::string_view valueName, std::string_view value,
+                        const AtomicWriteOptions& options) {
+  std::string text;
+  return ReadForEditing(text) && WriteEdited(WithRegistryValue(text, keyPath, valueName, value), options);
+}
+
+bool DeleteRegistryValue(std::string_view keyPath, std::string_view valueName,
+                         const AtomicWriteOptions& options) {
+  std::string text;
+  if (!ReadForEditing(text)) return false;
+  const std::string edited = WithoutRegistryValue(text, keyPath, valueName);
+  return edited == text || WriteEdited(edited, options);
+}
+
+bool DeleteRegistryKeyIfEmpty(std::string_view keyPath, const AtomicWriteOptions& options) {
+  std::string text;
+  if (!ReadForEditing(text)) return false;
+  bool removed = false;
+  const std::string edited = WithoutEmptyRegistryKey(text, keyPath, removed);
+  if (!removed) return false;
+  return edited == text || WriteEdited(edited, options);
+}
+
+bool WriteRegistryValues(std::string_view keyPath,
+                         const std::vector<std::pair<std::string, std::string>>& namesAndValues,
+                         const AtomicWriteOptions& options) {
+  std::string text;
+  if (!ReadForEditing(text)) return false;
+  for (const auto& [name, value] : namesAndValues)
+    text = WithRegistryValue(text, keyPath, name, value);
+  return WriteEdited(text, options);
 }
