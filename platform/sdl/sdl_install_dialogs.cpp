@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr float kDialogFontScale = 0.7f; // the dialogs' text size beside the menu bar's
+constexpr float kDialogFontScale = 1.05f; // the dialogs' text size beside the menu bar's (12.6 pixels)
 
 void SetWindowShape(SdlInstallerUi& ui, int width, int height, const std::string& title) {
   int w = 0, h = 0;
