@@ -20,6 +20,7 @@ void RegisterEffectCommands(CommandRegistry& registry);
 void RegisterSceneCommands(CommandRegistry& registry);
 void RegisterWaitCommands(CommandRegistry& registry);
 void RegisterChoiceCommands(CommandRegistry& registry);
+void RegisterInputDialogCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
@@ -41,4 +42,5 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterSceneCommands(registry);
   RegisterWaitCommands(registry);
   RegisterChoiceCommands(registry);
+  RegisterInputDialogCommands(registry);
 }

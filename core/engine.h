@@ -38,6 +38,7 @@
 #include "text/choices.h"
 #include "text/click_cursors.h"
 #include "text/draw_glyph.h"
+#include "text/input_dialogs.h"
 #include "text/lookback_buttons.h"
 #include "text/text_display.h"
 #include "text/text_settings.h"
@@ -68,6 +69,7 @@ struct Engine {
   ClickCursors clickCursors;
   TextDisplay textDisplay;
   Choices choices;
+  InputDialogRequest inputDialog;
   FontSettings fonts;
   MenuSettings menu;
   InputModes modes;

@@ -149,16 +149,17 @@ bool MenuBarTakesEvent(SdlMenuBar& bar, const SDL_Event& event, int pointerY) {
   return overBar || ImGui::GetIO().WantCaptureMouse || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
 }
 
-void DrawMenuBar(SdlMenuBar& bar) {
+void DrawMenuBar(SdlMenuBar& bar, const std::function<void()>& overlay) {
   if (bar.framesWanted > 0) --bar.framesWanted;
-  if (!MenuBarVisible(bar)) return;
+  const bool visible = MenuBarVisible(bar);
+  if (!bar.context || (!visible && !overlay)) return;
   ImGui::SetCurrentContext(bar.context);
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   // One bar window per row, stacked from the top, as BeginMainMenuBar makes one.
   bar.width = static_cast<int>(ImGui::GetIO().DisplaySize.x);
-  const std::vector<size_t> rows = RowLengths(bar, bar.width);
+  const std::vector<size_t> rows = visible ? RowLengths(bar, bar.width) : std::vector<size_t>();
   const ImGuiWindowFlags flags =
       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_MenuBar;
   size_t first = 0;
@@ -176,6 +177,7 @@ void DrawMenuBar(SdlMenuBar& bar) {
     ImGui::PopID();
     first += rows[row];
   }
+  if (overlay) overlay();
   // An open menu keeps the bar drawing, so that it follows the pointer.
   if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId)) bar.framesWanted = kFramesAfterInput;
   ImGui::Render();

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,4 +45,6 @@ int MenuBarHeight(const SdlMenuBar& bar, int width);
 // pointerY is the event's window y for mouse events (else -1).
 bool MenuBarTakesEvent(SdlMenuBar& bar, const SDL_Event& event, int pointerY);
 // Draws one frame of the bar onto the renderer (before it is presented).
-void DrawMenuBar(SdlMenuBar& bar);
+// overlay, when given, draws more ImGui windows in the same frame (a modal
+// dialog over the bar and the picture); it is drawn even without a bar.
+void DrawMenuBar(SdlMenuBar& bar, const std::function<void()>& overlay = nullptr);

@@ -234,14 +234,14 @@ bool SdlPlatform::readWindow(uint8_t* pixels, int width, int height, int stride)
   return true;
 }
 
-void SdlPlatform::redraw() {
+void SdlPlatform::redraw(const std::function<void()>& overlay) {
   dirty_ = false;
   if (!renderer_) return;
   const SDL_Rect target = pictureArea();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  DrawMenuBar(menuBar_);
+  DrawMenuBar(menuBar_, overlay);
   SDL_RenderPresent(renderer_);
 }
 
