@@ -71,6 +71,7 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
 
   std::optional<DialogOutcome> outcome;
   bool firstFrame = true;
+  bool closing = false;
   auto drawDialog = [&] {
     float factor = 1;
     ImVec2 centre;
@@ -80,8 +81,8 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
     ImGui::SetNextWindowSize(Scaled(view.width, view.height, factor), ImGuiCond_Always);
     bool open = true;
     if (!ImGui::BeginPopupModal(caption.c_str(), view.cancellable ? &open : nullptr, kDialogFlags)) return;
-    if (outcome) {
-      // The last frame: ImGui forgets the popup, so that the bar takes the pointer again.
+    if (closing) {
+      // ImGui forgets the popup, so that the bar takes the pointer again.
       ImGui::CloseCurrentPopup();
       ImGui::EndPopup();
       return;
@@ -102,17 +103,25 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(3 * factor, std::max(0.0f, (view.edit.height * factor - fontPixels) / 2)));
     if (firstFrame) ImGui::SetKeyboardFocusHere();
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
     ImGui::InputText("##edit", buffer, sizeof buffer);
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
     // The IME puts its candidates below the edit box.
     const ImVec2 editMin = ImGui::GetItemRectMin(), editMax = ImGui::GetItemRectMax();
     SDL_Rect imeArea{int(editMin.x), int(editMin.y), int(editMax.x - editMin.x), int(editMax.y - editMin.y)};
     SDL_SetTextInputRect(&imeArea);
 
     at(view.button);
-    if (ImGui::Button(button.c_str(), Scaled(view.button.width, view.button.height, factor)))
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+    const bool pressed = ImGui::Button(button.c_str(), Scaled(view.button.width, view.button.height, factor));
+    ImGui::PopStyleVar();
+    if (outcome) {
+      // The last frame shown keeps the dialog as it was answered.
+    } else if (pressed) {
       outcome = DialogOutcome::Confirmed;
-    if (view.cancellable && !open) outcome = DialogOutcome::Cancelled;
+    } else if (view.cancellable && !open) {
+      outcome = DialogOutcome::Cancelled;
+    }
     ImGui::EndPopup();
     firstFrame = false;
   };
@@ -148,8 +157,13 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
     }
     redraw(drawDialog);
   }
+  // The window goes on showing the dialog as it was answered; the frame that
+  // closes it is never shown. The picture without it is drawn at the engine's
+  // next turn, unless a box about the answer comes first: that one shows over the dialog.
   redraw(drawDialog);
-  // The picture without the dialog is drawn at the engine's next turn.
+  closing = true;
+  DrawMenuBar(menuBar_, drawDialog);
+  dialogOnScreen_ = true;
   dirty_ = true;
   menuBar_.framesWanted = 3;
   textCp932 = Utf8ToCp932(buffer);

@@ -99,6 +99,7 @@ private:
   bool borderless_ = false; // full screen as a borderless window of the screen's size
   SdlMenuBar menuBar_;
   bool dialogFailureReported_ = false; // the input dialog could not be drawn (no ImGui)
+  bool dialogOnScreen_ = false;        // the window's last frame shows an input dialog
   static constexpr int kStatementsPerClockRead = 16;
   int statementsBeforeClock_ = 0;
   std::chrono::steady_clock::time_point lastWindowTurn_{};  // when a statement last gave the window its turn
