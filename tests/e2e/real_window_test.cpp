@@ -738,4 +738,54 @@ TEST_F(RealWindow, TheMenuBarOpensAndChoosesItems) {
   EXPECT_TRUE(answerer.answered());
 }
 
+// The input dialog in the program's window: an ImGui modal over the picture
+// with its Japanese caption and prompt. Typed text reaches its edit box, a
+// rejected answer shows a box and keeps the dialog with the text, Esc does
+// nothing without a default text and gives the default text with one.
+TEST_F(RealWindow, TheInputDialogTakesTypedTextAndEscTheDefault) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\nbg #0000ff,1\n"
+              "inputstr $1,\"名前を入力してください\",10,0\n"
+              "input $2,\"あだ名は？\",\"タロ\",8,0\nend\n");
+  SteppedProgram program({"--scale", "1", "--dump", scratch_.path() + "dump.txt", game.path()}, display(),
+                         scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  kill(program.pid(), SIGCONT);
+  unsigned long window = 0;
+  RgbImage shown;
+  // The dialog is centred on the picture: its edit box is light where the picture is blue.
+  auto light = [](uint32_t rgb) { return (rgb >> 16) > 0xB0 && ((rgb >> 8) & 0xFF) > 0xB0; };
+  ASSERT_TRUE(Eventually([&] {
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    return window && Capture(window, scratch_.path() + "dialog.png", shown) && shown.height > 480 &&
+           light(shown.pixel(320, shown.height - 240));
+  })) << scratch_.read("err.txt");
+  // Around the dialog the picture stays (dimmed) blue.
+  EXPECT_FALSE(light(shown.pixel(20, shown.height - 20)));
+  const std::string id = std::to_string(window);
+  ASSERT_EQ(Shell("xdotool windowfocus --sync " + id).status, 0);
+  // No default text: Esc leaves the dialog open.
+  ASSERT_EQ(Shell("xdotool key Escape").status, 0);
+  ASSERT_EQ(Shell("xdotool type --delay 20 abcdefghijk").status, 0);
+  {
+    BoxAnswerer answerer(display(), "文字列入力", "Return");
+    ASSERT_EQ(Shell("xdotool key Return").status, 0);
+    EXPECT_TRUE(answerer.answered());
+  }
+  EXPECT_NE(scratch_.read("err.txt").find("box: 文字列入力\t文字列が長すぎます。\n"), std::string::npos)
+      << scratch_.read("err.txt");
+  // The dialog is back with the rejected text: select it all and type over it.
+  ASSERT_EQ(Shell("xdotool windowfocus --sync " + id).status, 0);
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_EQ(Shell("xdotool key ctrl+a").status, 0);
+  ASSERT_EQ(Shell("xdotool type --delay 20 abc").status, 0);
+  ASSERT_EQ(Shell("xdotool key Return").status, 0);
+  // The second dialog has a default text: Esc gives it.
+  std::this_thread::sleep_for(milliseconds(500));
+  ASSERT_EQ(Shell("xdotool key Escape").status, 0);
+  ASSERT_TRUE(program.finish()) << scratch_.read("err.txt");
+  EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+  EXPECT_EQ(scratch_.read("dump.txt"), "$1=\"abc\"\n$2=\"タロ\"\nend=end\n") << scratch_.read("err.txt");
+}
+
 } // namespace
