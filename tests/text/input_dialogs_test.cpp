@@ -260,6 +260,27 @@ TEST(InputCommands, ADialogNobodyAnswersEndsAtTheIdleLimitWithoutStoring) {
   EXPECT_EQ(Utf8(run.engine->vars.strings[0]), "前");
 }
 
+TEST(InputCommands, TheWindowsCloseRequestIsHandledWhileTheDialogWaits) {
+  struct Case {
+    const char* input;
+    EndReason reason;
+    size_t boxes; // the close confirmation
+  };
+  const Case cases[] = {
+      {"wait close\n+0 answer yes\n", EndReason::Closed, 1},
+      {"wait close\n+0 answer no\n", EndReason::Idle, 1}, // the dialog stays, and nobody answers it
+  };
+  for (const Case& c : cases) {
+    GameFolder game;
+    game.script("*define\ngame\n*start\nmov $0,\"前\"\ninputstr $0,\"名前は？\",8,0\nend\n");
+    InProcessRun run = RunInProcess(game, c.input, 2000);
+    EXPECT_EQ(run.reason, c.reason) << c.input;
+    ASSERT_EQ(run.boxes().size(), c.boxes) << c.input;
+    EXPECT_EQ(run.boxes()[0].first, "終了確認");
+    EXPECT_EQ(Utf8(run.engine->vars.strings[0]), "前") << c.input;
+  }
+}
+
 TEST(InputCommands, TheFirstParameterMustBeAVariableOfTheRightKind) {
   ExpectScriptErrors(
       {
