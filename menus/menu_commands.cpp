@@ -8,8 +8,8 @@
 #include "core/engine.h"
 #include "core/main_loop.h"
 #include "core/value_commands.h"
-#include "platform/encoding.h"
 #include "core/wait_core.h"
+#include "platform/encoding.h"
 #include "text/input_dialogs.h"
 
 namespace {

@@ -112,7 +112,8 @@ public:
   // The modal input dialog. text holds the edit box's CP932 text on entry and
   // what it holds when the dialog ends, whatever the outcome. While it is open
   // the window keeps repainting and messages already queued stay in queue.
-  virtual DialogOutcome inputDialog(const InputDialogView& view, std::string& textCp932, MessageQueue& queue) {
+  virtual DialogOutcome inputDialog(const InputDialogView& view, std::string& textCp932,
+                                    MessageQueue& queue) {
     (void)view, (void)textCp932, (void)queue;
     return DialogOutcome::Unanswered;
   }

@@ -65,7 +65,8 @@ public:
   bool takeTextAnswer(std::string& cp932);
   // An input dialog takes the answer of takeTextAnswer (Confirmed); without
   // one it is Unanswered, and the engine waits for one.
-  DialogOutcome inputDialog(const InputDialogView& view, std::string& textCp932, MessageQueue& queue) override;
+  DialogOutcome inputDialog(const InputDialogView& view, std::string& textCp932,
+                            MessageQueue& queue) override;
 
   // What the window shows: bottom-up 24-bit rows, as the display surface.
   FrameView windowPicture() const;

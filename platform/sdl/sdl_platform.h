@@ -55,7 +55,8 @@ public:
   void setMenuBarShown(bool shown) override;
   bool setFullScreen(bool on) override;
   // An ImGui modal over the picture with its own event loop (sdl_input_dialog.cpp).
-  DialogOutcome inputDialog(const InputDialogView& view, std::string& textCp932, MessageQueue& queue) override;
+  DialogOutcome inputDialog(const InputDialogView& view, std::string& textCp932,
+                            MessageQueue& queue) override;
 
   // A PNG of what the window shows, in game pixels.
   bool writeScreenshot(const std::string& pngPath) const;

@@ -788,4 +788,29 @@ TEST_F(RealWindow, TheInputDialogTakesTypedTextAndEscTheDefault) {
   EXPECT_EQ(scratch_.read("dump.txt"), "$1=\"abc\"\n$2=\"タロ\"\nend=end\n") << scratch_.read("err.txt");
 }
 
+// The window's close button while the dialog is open: the engine asks, and
+// the confirmed close ends the game without an answer.
+TEST_F(RealWindow, TheCloseButtonWorksWhileTheInputDialogIsOpen) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\nbg #0000ff,1\ninputnum %1,\"数は？\"\nmov %2,1\nend\n");
+  SteppedProgram program({"--scale", "1", "--dump", scratch_.path() + "dump.txt", game.path()}, display(),
+                         scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  kill(program.pid(), SIGCONT);
+  unsigned long window = 0;
+  RgbImage shown;
+  auto light = [](uint32_t rgb) { return (rgb >> 16) > 0xB0 && ((rgb >> 8) & 0xFF) > 0xB0; };
+  ASSERT_TRUE(Eventually([&] {
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    return window && Capture(window, scratch_.path() + "dialog.png", shown) && shown.height > 480 &&
+           light(shown.pixel(320, shown.height - 240));
+  })) << scratch_.read("err.txt");
+  BoxAnswerer answerer(display(), "終了確認", "Return");
+  ASSERT_TRUE(SendCloseRequest(display(), window));
+  ASSERT_TRUE(program.finish()) << scratch_.read("err.txt");
+  EXPECT_TRUE(answerer.answered());
+  EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+  EXPECT_EQ(scratch_.read("dump.txt"), "end=closed\n") << scratch_.read("err.txt");
+}
+
 } // namespace
