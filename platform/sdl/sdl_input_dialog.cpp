@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "platform/encoding.h"
 #include "platform/sdl/sdl_platform.h"
@@ -70,6 +71,7 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
   };
 
   std::optional<DialogOutcome> outcome;
+  std::string composing; // UTF-8 the IME shows before it commits it
   bool firstFrame = true;
   bool closing = false;
   auto drawDialog = [&] {
@@ -110,6 +112,19 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
     const ImVec2 editMin = ImGui::GetItemRectMin(), editMax = ImGui::GetItemRectMax();
     SDL_Rect imeArea{int(editMin.x), int(editMin.y), int(editMax.x - editMin.x), int(editMax.y - editMin.y)};
     SDL_SetTextInputRect(&imeArea);
+    if (!composing.empty()) {
+      // Text still being composed, underlined after the edit box's text.
+      const ImVec2 padding(3 * factor, std::max(0.0f, (view.edit.height * factor - fontPixels) / 2));
+      const ImVec2 from(editMin.x + padding.x + ImGui::CalcTextSize(buffer).x, editMin.y + padding.y);
+      const ImVec2 size = ImGui::CalcTextSize(composing.c_str());
+      const ImVec2 to(from.x + size.x, from.y + size.y);
+      ImDrawList* draw = ImGui::GetWindowDrawList();
+      draw->PushClipRect(editMin, editMax, true);
+      draw->AddRectFilled(from, to, ImGui::GetColorU32(ImGuiCol_FrameBg));
+      draw->AddText(from, ImGui::GetColorU32(ImGuiCol_Text), composing.c_str());
+      draw->AddLine(ImVec2(from.x, to.y), to, ImGui::GetColorU32(ImGuiCol_Text));
+      draw->PopClipRect();
+    }
 
     at(view.button);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
@@ -133,8 +148,15 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
       outcome = DialogOutcome::Unanswered;
       return;
     }
+    if (e.type == SDL_TEXTEDITING) {
+      composing = e.edit.text;
+      return;
+    }
+    if (e.type == SDL_TEXTINPUT) composing.clear();
+    // While the IME composes, its keys are its own.
+    if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !composing.empty()) return;
     if (e.type == SDL_KEYDOWN) {
-      // The default button and the cancel key; the IME keeps the keys it uses.
+      // The default button and the cancel key.
       const SDL_Keycode key = e.key.keysym.sym;
       if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
         outcome = DialogOutcome::Confirmed;

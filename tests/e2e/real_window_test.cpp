@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -811,6 +812,61 @@ TEST_F(RealWindow, TheCloseButtonWorksWhileTheInputDialogIsOpen) {
   EXPECT_TRUE(answerer.answered());
   EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
   EXPECT_EQ(scratch_.read("dump.txt"), "end=closed\n") << scratch_.read("err.txt");
+}
+
+// Japanese text comes through SDL's text input as an IME sends it: text it is
+// still composing, during which Return belongs to the IME, then the committed
+// text. The dialog hands it back as CP932. (Xvfb has no IME: a timer sends
+// the events the IME would.)
+TEST_F(RealWindow, TheInputDialogTakesComposedJapaneseTextAsCp932) {
+  ShownWindow w(1, 640, 480);
+  ASSERT_TRUE(w.platform.ok());
+  ASSERT_NE(w.id, 0u);
+  struct Feed {
+    int step = 0;
+  } feed;
+  auto push = [](Uint32 interval, void* data) -> Uint32 {
+    Feed& f = *static_cast<Feed*>(data);
+    SDL_Event e{};
+    auto key = [&](SDL_Keycode sym, SDL_Scancode code) {
+      e.type = SDL_KEYDOWN;
+      e.key.state = SDL_PRESSED;
+      e.key.keysym.sym = sym;
+      e.key.keysym.scancode = code;
+    };
+    switch (f.step++) {
+    case 0:
+      e.type = SDL_TEXTEDITING;
+      std::snprintf(e.edit.text, sizeof e.edit.text, "%s", "かめい");
+      break;
+    case 1: key(SDLK_RETURN, SDL_SCANCODE_RETURN); break; // the IME's: it commits
+    case 2:
+      e.type = SDL_TEXTINPUT;
+      std::snprintf(e.text.text, sizeof e.text.text, "%s", "仮名");
+      break;
+    default: key(SDLK_RETURN, SDL_SCANCODE_RETURN); break; // the dialog's "決定"
+    }
+    SDL_PushEvent(&e);
+    return f.step > 3 ? 0 : interval;
+  };
+  const SDL_TimerID timer = SDL_AddTimer(150, push, &feed);
+  ASSERT_NE(timer, 0);
+  InputDialogView view;
+  const std::string caption = Sjis("文字列入力"), prompt = Sjis("名前は？");
+  view.captionCp932 = caption;
+  view.promptCp932 = prompt;
+  view.width = 347;
+  view.height = 106;
+  view.prompt = PixelRect{10, 10, 319, 19};
+  view.edit = PixelRect{10, 39, 229, 25};
+  view.button = PixelRect{270, 37, 60, 30};
+  std::string text;
+  EXPECT_EQ(w.platform.inputDialog(view, text, w.queue), DialogOutcome::Confirmed);
+  SDL_RemoveTimer(timer);
+  EXPECT_EQ(feed.step, 4);
+  EXPECT_EQ(Utf8(text), "仮名");
+  EXPECT_EQ(text, Sjis("仮名"));
+  EXPECT_TRUE(w.queue.empty()); // the engine's queue got nothing from the dialog
 }
 
 } // namespace
