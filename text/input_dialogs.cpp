@@ -38,12 +38,13 @@ int PointsToPixels(int32_t points) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Handles what arrived while no answer could come (a close request, scripted
-// input), then sleeps a little before the dialog opens again.
+// input), then sleeps a little before the dialog opens again. The menu bar is
+// out of reach while the dialog is open: its commands are dropped.
 void HandleMessagesBetweenDialogs(Engine& engine) {
   CollectEvents(engine);
   Message m;
   while (!WaitInterrupted(engine) && engine.messages.take(m))
-    HandleWindowMessage(engine, m);
+    if (m.id != MsgId::Command) HandleWindowMessage(engine, m);
   if (!WaitInterrupted(engine)) engine.platform.sleep(10);
 }
 

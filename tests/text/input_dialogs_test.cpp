@@ -269,6 +269,8 @@ TEST(InputCommands, TheWindowsCloseRequestIsHandledWhileTheDialogWaits) {
   const Case cases[] = {
       {"wait close\n+0 answer yes\n", EndReason::Closed, 1},
       {"wait close\n+0 answer no\n", EndReason::Idle, 1}, // the dialog stays, and nobody answers it
+      // The menu is out of reach while the dialog is open: no version box.
+      {"wait menu 40005\n+0 close\n+0 answer yes\n", EndReason::Closed, 1},
   };
   for (const Case& c : cases) {
     GameFolder game;
