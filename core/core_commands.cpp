@@ -21,6 +21,7 @@ void RegisterSceneCommands(CommandRegistry& registry);
 void RegisterWaitCommands(CommandRegistry& registry);
 void RegisterChoiceCommands(CommandRegistry& registry);
 void RegisterButtonCommands(CommandRegistry& registry);
+void RegisterInputDialogCommands(CommandRegistry& registry);
 
 void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterDefineCommands(registry);
@@ -43,4 +44,5 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterWaitCommands(registry);
   RegisterChoiceCommands(registry);
   RegisterButtonCommands(registry);
+  RegisterInputDialogCommands(registry);
 }

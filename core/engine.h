@@ -39,6 +39,7 @@
 #include "text/choices.h"
 #include "text/click_cursors.h"
 #include "text/draw_glyph.h"
+#include "text/input_dialogs.h"
 #include "text/lookback_buttons.h"
 #include "text/text_display.h"
 #include "text/text_settings.h"
@@ -70,6 +71,7 @@ struct Engine {
   TextDisplay textDisplay;
   Choices choices;
   ButtonTable buttons;
+  InputDialogRequest inputDialog;
   FontSettings fonts;
   MenuSettings menu;
   InputModes modes;

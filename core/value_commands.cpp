@@ -34,9 +34,9 @@ int32_t ReadTarget(Engine& engine, char kind, const char* messageUtf8) {
 
 int32_t ReadNumericTarget(Engine& engine, const char* messageUtf8) { return ReadTarget(engine, '%', messageUtf8); }
 
-namespace {
-
 int32_t ReadStringTarget(Engine& engine, const char* messageUtf8) { return ReadTarget(engine, '$', messageUtf8); }
+
+namespace {
 
 // A numeric store followed by the value limits.
 void StoreLimited(Engine& engine, int32_t index, int32_t value) {
@@ -131,8 +131,8 @@ void CmdItoa(Engine& engine) {
   engine.vars.strings[index] = text;
 }
 
-// The leading decimal number of a text: blanks, an optional sign, digits.
-// Values beyond the 32-bit range are held at its ends.
+} // namespace
+
 int32_t LeadingNumber(std::string_view text) {
   size_t at = 0;
   while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
@@ -146,6 +146,8 @@ int32_t LeadingNumber(std::string_view text) {
   }
   return static_cast<int32_t>(negative ? -value : value);
 }
+
+namespace {
 
 void CmdAtoi(Engine& engine) {
   // The message names itoa and a string variable; it is the engine's own text.

@@ -7,8 +7,10 @@
 #include "core/commands.h"
 #include "core/engine.h"
 #include "core/main_loop.h"
+#include "core/value_commands.h"
 #include "core/wait_core.h"
 #include "platform/encoding.h"
+#include "text/input_dialogs.h"
 
 namespace {
 
@@ -76,9 +78,25 @@ void LeaveFullScreen(Engine& engine) {
   engine.messages.post(Message{MsgId::MouseMove, x, y, 0});
 }
 
+// Debug runs: two number dialogs with the prompt as it stands, the number of a
+// numeric variable and its new value. A number outside the variables changes nothing.
+void SetVariableFromDialogs(Engine& engine) {
+  InputDialogRequest& request = engine.inputDialog;
+  request.defaultText.clear();
+  request.maxLength = kNumberMode;
+  if (!RunInputDialog(engine)) return;
+  const int32_t index = LeadingNumber(request.prompt);
+  if (!RunInputDialog(engine)) return;
+  if (index < 0 || index >= kVariableCount) return;
+  engine.vars.numbers[static_cast<size_t>(index)] = LeadingNumber(request.prompt);
+  ApplyIntLimits(engine.vars);
+}
+
 void ShowVersion(Engine& engine) {
-  // The variable setter of debug runs needs the number dialogs; until they
-  // exist a debug run shows the version box as well.
+  if (engine.life.debugMode) {
+    SetVariableFromDialogs(engine);
+    return;
+  }
   const MenuSettings& menu = engine.menu;
   engine.platform.messageBox(Utf8ToCp932("バージョン情報"), menu.versionText1 + "\n" + menu.versionText2,
                              BoxButtons::Ok, BoxIcon::Information);

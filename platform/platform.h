@@ -30,6 +30,24 @@ enum class BoxButtons { Ok, YesNo };
 enum class BoxIcon { None, Error, Warning, Information, Question };
 enum class BoxAnswer { Ok, Yes, No };
 
+// The string/number input dialog as the engine lays it out: sizes and
+// positions in pixels at 96 per inch, before the window's scale; the prompt,
+// edit box and button rectangles are in the dialog's client area.
+struct InputDialogView {
+  std::string_view captionCp932;
+  std::string_view promptCp932;
+  bool cancellable = false; // Esc and the close box end it (there is a default text)
+  int width = 0;            // outer size, title bar included
+  int height = 0;
+  PixelRect prompt;
+  PixelRect edit;
+  PixelRect button;
+};
+// Confirmed: "決定" was pressed. Cancelled: Esc or the close box. Unanswered:
+// no answer can come now (no scripted answer, or the window's close request
+// came); the engine handles its messages and opens the dialog again.
+enum class DialogOutcome { Confirmed, Cancelled, Unanswered };
+
 class Platform {
 public:
   virtual ~Platform() = default;
@@ -91,4 +109,12 @@ public:
   // A modal box. Caption and text are CP932.
   virtual BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                                BoxIcon icon) = 0;
+  // The modal input dialog. text holds the edit box's CP932 text on entry and
+  // what it holds when the dialog ends, whatever the outcome. While it is open
+  // the window keeps repainting and messages already queued stay in queue.
+  virtual DialogOutcome inputDialog(const InputDialogView& view, std::string& textCp932,
+                                    MessageQueue& queue) {
+    (void)view, (void)textCp932, (void)queue;
+    return DialogOutcome::Unanswered;
+  }
 };

@@ -267,6 +267,14 @@ bool HeadlessPlatform::takeTextAnswer(std::string& cp932) {
   return true;
 }
 
+DialogOutcome HeadlessPlatform::inputDialog(const InputDialogView& view, std::string& textCp932,
+                                            MessageQueue&) {
+  if (!takeTextAnswer(textCp932)) return DialogOutcome::Unanswered;
+  dialogs_.push_back(DialogRecord{std::string(view.captionCp932), std::string(view.promptCp932), textCp932,
+                                  view.cancellable, view.width, view.height});
+  return DialogOutcome::Confirmed;
+}
+
 FrameView HeadlessPlatform::windowPicture() const {
   return FrameView{picture_.data(), width_, height_, stride_};
 }

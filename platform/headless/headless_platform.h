@@ -63,6 +63,10 @@ public:
   // The answer for an input dialog: the next text event (fired and not used,
   // else the next one in the file), converted to CP932. False when there is none.
   bool takeTextAnswer(std::string& cp932);
+  // An input dialog takes the answer of takeTextAnswer (Confirmed); without
+  // one it is Unanswered, and the engine waits for one.
+  DialogOutcome inputDialog(const InputDialogView& view, std::string& textCp932,
+                            MessageQueue& queue) override;
 
   // What the window shows: bottom-up 24-bit rows, as the display surface.
   FrameView windowPicture() const;
@@ -75,6 +79,16 @@ public:
     BoxAnswer answer = BoxAnswer::Ok;
   };
   const std::vector<BoxRecord>& boxes() const { return boxes_; }
+  // Every input dialog answered, in order.
+  struct DialogRecord {
+    std::string caption; // CP932
+    std::string prompt;  // CP932
+    std::string answer;  // CP932
+    bool cancellable = false;
+    int width = 0; // outer size in pixels at 96 per inch
+    int height = 0;
+  };
+  const std::vector<DialogRecord>& dialogs() const { return dialogs_; }
   const std::string& title() const { return title_; }
   bool windowShown() const { return shown_; }
   bool windowOpen() const { return windowOpen_; }
@@ -131,6 +145,7 @@ public:
   bool shown_ = false;
   bool windowOpen_ = false;
   std::vector<BoxRecord> boxes_;
+  std::vector<DialogRecord> dialogs_;
   MenuBar menuBar_;
   bool menuBarShown_ = true;
   bool fullScreen_ = false;

@@ -102,16 +102,20 @@ int MouseBit(uint8_t button) {
 }
 
 // Builds one frame of the bar; drawn onto the renderer when draw is set, else
-// only run, for the state a button event leaves.
-void RunFrame(SdlMenuBar& bar, bool draw) {
+// only run, for the state a button event leaves. An overlay (a modal dialog
+// with its own event loop) is drawn over it and takes the pointer from ImGui's
+// own SDL handling; without one, the bar's share of the events drives ImGui.
+void RunFrame(SdlMenuBar& bar, bool draw, const std::function<void()>& overlay = nullptr) {
   ImGui::SetCurrentContext(bar.context);
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
-  io.MousePos = ImVec2(bar.pointerX, bar.pointerY);
-  io.MouseDown[0] = bar.buttons & 1;
-  io.MouseDown[1] = bar.buttons & 2;
-  io.MouseDown[2] = bar.buttons & 4;
+  if (!overlay) {
+    io.MousePos = ImVec2(bar.pointerX, bar.pointerY);
+    io.MouseDown[0] = bar.buttons & 1;
+    io.MouseDown[1] = bar.buttons & 2;
+    io.MouseDown[2] = bar.buttons & 4;
+  }
   // Two frames within one tick of the counter still have a time between them.
   io.DeltaTime = std::max(io.DeltaTime, 1e-4f);
   ImGui::NewFrame();
@@ -127,7 +131,8 @@ void RunFrame(SdlMenuBar& bar, bool draw) {
   const ImGuiWindowFlags flags =
       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_MenuBar;
   int row = 0;
-  for (size_t first = 0, end = 0; first < bar.entries.size(); first = end, ++row) {
+  const size_t shown = MenuBarVisible(bar) ? bar.entries.size() : 0;
+  for (size_t first = 0, end = 0; first < shown; first = end, ++row) {
     end = RowEnd(bar, first, room);
     ImGui::PushID(row);
     char name[32];
@@ -141,7 +146,8 @@ void RunFrame(SdlMenuBar& bar, bool draw) {
     ImGui::End();
     ImGui::PopID();
   }
-  const bool open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);
+  if (overlay) overlay();
+  const bool open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) && !overlay;
   if (bar.menuOpen && !open) bar.menuClosed = true;
   bar.menuOpen = open;
   if (!draw) {
@@ -299,8 +305,9 @@ bool MenuBarTakesEvent(SdlMenuBar& bar, const SDL_Event& event, int windowWidth)
   }
 }
 
-void DrawMenuBar(SdlMenuBar& bar) {
+void DrawMenuBar(SdlMenuBar& bar, const std::function<void()>& overlay) {
   if (bar.framesWanted > 0) --bar.framesWanted;
-  if (!MenuBarVisible(bar)) return;
-  RunFrame(bar, true);
+  const bool visible = MenuBarVisible(bar);
+  if (!bar.context || (!visible && !overlay)) return;
+  RunFrame(bar, true, overlay);
 }

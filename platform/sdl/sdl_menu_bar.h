@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,4 +66,6 @@ bool PointerOnMenuBar(const SdlMenuBar& bar, int width, float y);
 // buttons and the keys stays that of the window.
 bool MenuBarTakesEvent(SdlMenuBar& bar, const SDL_Event& event, int windowWidth);
 // Draws one frame of the bar onto the renderer (before it is presented).
-void DrawMenuBar(SdlMenuBar& bar);
+// overlay, when given, draws more ImGui windows in the same frame (a modal
+// dialog over the bar and the picture); it is drawn even without a bar.
+void DrawMenuBar(SdlMenuBar& bar, const std::function<void()>& overlay = nullptr);

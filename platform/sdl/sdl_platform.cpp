@@ -235,14 +235,15 @@ bool SdlPlatform::readWindow(uint8_t* pixels, int width, int height, int stride)
   return true;
 }
 
-void SdlPlatform::redraw() {
+void SdlPlatform::redraw(const std::function<void()>& overlay) {
   dirty_ = false;
+  dialogOnScreen_ = false;
   if (!renderer_) return;
   const SDL_Rect target = pictureArea();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  DrawMenuBar(menuBar_);
+  DrawMenuBar(menuBar_, overlay);
   SDL_RenderPresent(renderer_);
 }
 
@@ -433,7 +434,8 @@ void SdlPlatform::cursorPosition(int& x, int& y) {
 BoxAnswer SdlPlatform::messageBox(std::string_view captionCp932, std::string_view textCp932,
                                   BoxButtons buttons, BoxIcon icon) {
   WriteBoxLogLine(options_.boxLog, captionCp932, textCp932);
-  flush();
+  // A box about a dialog's answer shows over the dialog.
+  if (!dialogOnScreen_) flush();
   const std::string caption = Cp932ToUtf8(captionCp932), text = Cp932ToUtf8(textCp932);
   Uint32 flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
                  : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING

@@ -4,6 +4,7 @@
 // to fit the desktop, letterboxed), real input and system message boxes.
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
   void setMenuBar(const MenuBar& bar) override;
   void setMenuBarShown(bool shown) override;
   bool setFullScreen(bool on) override;
+  // An ImGui modal over the picture with its own event loop (sdl_input_dialog.cpp).
+  DialogOutcome inputDialog(const InputDialogView& view, std::string& textCp932,
+                            MessageQueue& queue) override;
 
   // A PNG of what the window shows, in game pixels.
   bool writeScreenshot(const std::string& pngPath) const;
@@ -61,7 +65,8 @@ public:
 
 private:
   int chooseScale(int width, int height) const;
-  void redraw();
+  // overlay draws more ImGui windows over the picture and the bar (a dialog).
+  void redraw(const std::function<void()>& overlay = nullptr);
   void flush();  // redraws when a copy to the window is not shown yet
   // Window pixels to game pixels, counted from the picture's top-left corner:
   // a point on the bar or a border beside the picture lies outside the game screen.
@@ -95,6 +100,8 @@ private:
   int windowedX_ = 0;       // where the window was before full screen, to put it back there
   int windowedY_ = 0;
   SdlMenuBar menuBar_;
+  bool dialogFailureReported_ = false; // the input dialog could not be drawn (no ImGui)
+  bool dialogOnScreen_ = false;        // the window's last frame shows an input dialog
   static constexpr int kStatementsPerClockRead = 16;
   int statementsBeforeClock_ = 0;
   std::chrono::steady_clock::time_point lastWindowTurn_{};  // when a statement last gave the window its turn

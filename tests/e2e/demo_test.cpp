@@ -56,6 +56,7 @@ TEST(Demo, ItsInputPlaysTheStoryThrough) {
   EXPECT_EQ(run.err, "");                  // no box
   EXPECT_NE(scratch.read("dump.txt").find("end=end"), std::string::npos);
   EXPECT_NE(scratch.read("dump.txt").find("%20=2\n"), std::string::npos);  // the branch of the second item
+  EXPECT_NE(scratch.read("dump.txt").find("$5=\"ユウ\"\n"), std::string::npos); // the name typed in its dialog
 
   // The first page over the sky: its text, and the click cursor after it (26 characters of 24 pixels).
   RgbImage shot;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1276,6 +1277,136 @@ TEST_F(RealWindow, FullScreenAndBackFromTheMenuBar) {
   EXPECT_EQ(shown.pixel(320, bar + 240), 0x0000FFu);
 
   ExpectTheGameSawOnlyTheLastTwoInputs(program, player, bar, scratch_);
+}
+
+// The input dialog in the program's window: an ImGui modal over the picture
+// with its Japanese caption and prompt. Typed text reaches its edit box, a
+// rejected answer shows a box and keeps the dialog with the text, Esc does
+// nothing without a default text and gives the default text with one.
+TEST_F(RealWindow, TheInputDialogTakesTypedTextAndEscTheDefault) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\nbg #0000ff,1\n"
+              "inputstr $1,\"名前を入力してください\",10,0\n"
+              "input $2,\"あだ名は？\",\"タロ\",8,0\nend\n");
+  SteppedProgram program({"--scale", "1", "--dump", scratch_.path() + "dump.txt", game.path()}, display(),
+                         scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  kill(program.pid(), SIGCONT);
+  unsigned long window = 0;
+  RgbImage shown;
+  // The dialog is centred on the picture: its edit box is light where the picture is blue.
+  auto light = [](uint32_t rgb) { return (rgb >> 16) > 0xB0 && ((rgb >> 8) & 0xFF) > 0xB0; };
+  ASSERT_TRUE(Eventually([&] {
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    return window && Capture(window, scratch_.path() + "dialog.png", shown) && shown.height > 480 &&
+           light(shown.pixel(320, shown.height - 240));
+  })) << scratch_.read("err.txt");
+  // Around the dialog the picture stays (dimmed) blue.
+  EXPECT_FALSE(light(shown.pixel(20, shown.height - 20)));
+  const std::string id = std::to_string(window);
+  ASSERT_EQ(Shell("xdotool windowfocus --sync " + id).status, 0);
+  // No default text: Esc leaves the dialog open.
+  ASSERT_EQ(Shell("xdotool key Escape").status, 0);
+  ASSERT_EQ(Shell("xdotool type --delay 20 abcdefghijk").status, 0);
+  {
+    BoxAnswerer answerer(display(), "文字列入力", "Return");
+    ASSERT_EQ(Shell("xdotool key Return").status, 0);
+    EXPECT_TRUE(answerer.answered());
+  }
+  EXPECT_NE(scratch_.read("err.txt").find("box: 文字列入力\t文字列が長すぎます。\n"), std::string::npos)
+      << scratch_.read("err.txt");
+  // The dialog is back with the rejected text: select it all and type over it.
+  ASSERT_EQ(Shell("xdotool windowfocus --sync " + id).status, 0);
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_EQ(Shell("xdotool key ctrl+a").status, 0);
+  ASSERT_EQ(Shell("xdotool type --delay 20 abc").status, 0);
+  ASSERT_EQ(Shell("xdotool key Return").status, 0);
+  // The second dialog has a default text: Esc gives it.
+  std::this_thread::sleep_for(milliseconds(500));
+  ASSERT_EQ(Shell("xdotool key Escape").status, 0);
+  ASSERT_TRUE(program.finish()) << scratch_.read("err.txt");
+  EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+  EXPECT_EQ(scratch_.read("dump.txt"), "$1=\"abc\"\n$2=\"タロ\"\nend=end\n") << scratch_.read("err.txt");
+}
+
+// The window's close button while the dialog is open: the engine asks, and
+// the confirmed close ends the game without an answer.
+TEST_F(RealWindow, TheCloseButtonWorksWhileTheInputDialogIsOpen) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\nbg #0000ff,1\ninputnum %1,\"数は？\"\nmov %2,1\nend\n");
+  SteppedProgram program({"--scale", "1", "--dump", scratch_.path() + "dump.txt", game.path()}, display(),
+                         scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  kill(program.pid(), SIGCONT);
+  unsigned long window = 0;
+  RgbImage shown;
+  auto light = [](uint32_t rgb) { return (rgb >> 16) > 0xB0 && ((rgb >> 8) & 0xFF) > 0xB0; };
+  ASSERT_TRUE(Eventually([&] {
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    return window && Capture(window, scratch_.path() + "dialog.png", shown) && shown.height > 480 &&
+           light(shown.pixel(320, shown.height - 240));
+  })) << scratch_.read("err.txt");
+  BoxAnswerer answerer(display(), "終了確認", "Return");
+  ASSERT_TRUE(SendCloseRequest(display(), window));
+  ASSERT_TRUE(program.finish()) << scratch_.read("err.txt");
+  EXPECT_TRUE(answerer.answered());
+  EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+  EXPECT_EQ(scratch_.read("dump.txt"), "end=closed\n") << scratch_.read("err.txt");
+}
+
+// Japanese text comes through SDL's text input as an IME sends it: text it is
+// still composing, during which Return belongs to the IME, then the committed
+// text. The dialog hands it back as CP932. (Xvfb has no IME: a timer sends
+// the events the IME would.)
+TEST_F(RealWindow, TheInputDialogTakesComposedJapaneseTextAsCp932) {
+  ShownWindow w(1, 640, 480);
+  ASSERT_TRUE(w.platform.ok());
+  ASSERT_NE(w.id, 0u);
+  struct Feed {
+    int step = 0;
+  } feed;
+  auto push = [](Uint32 interval, void* data) -> Uint32 {
+    Feed& f = *static_cast<Feed*>(data);
+    SDL_Event e{};
+    auto key = [&](SDL_Keycode sym, SDL_Scancode code) {
+      e.type = SDL_KEYDOWN;
+      e.key.state = SDL_PRESSED;
+      e.key.keysym.sym = sym;
+      e.key.keysym.scancode = code;
+    };
+    switch (f.step++) {
+    case 0:
+      e.type = SDL_TEXTEDITING;
+      std::snprintf(e.edit.text, sizeof e.edit.text, "%s", "かめい");
+      break;
+    case 1: key(SDLK_RETURN, SDL_SCANCODE_RETURN); break; // the IME's: it commits
+    case 2:
+      e.type = SDL_TEXTINPUT;
+      std::snprintf(e.text.text, sizeof e.text.text, "%s", "仮名");
+      break;
+    default: key(SDLK_RETURN, SDL_SCANCODE_RETURN); break; // the dialog's "決定"
+    }
+    SDL_PushEvent(&e);
+    return f.step > 3 ? 0 : interval;
+  };
+  const SDL_TimerID timer = SDL_AddTimer(150, push, &feed);
+  ASSERT_NE(timer, 0);
+  InputDialogView view;
+  const std::string caption = Sjis("文字列入力"), prompt = Sjis("名前は？");
+  view.captionCp932 = caption;
+  view.promptCp932 = prompt;
+  view.width = 347;
+  view.height = 106;
+  view.prompt = PixelRect{10, 10, 319, 19};
+  view.edit = PixelRect{10, 39, 229, 25};
+  view.button = PixelRect{270, 37, 60, 30};
+  std::string text;
+  EXPECT_EQ(w.platform.inputDialog(view, text, w.queue), DialogOutcome::Confirmed);
+  SDL_RemoveTimer(timer);
+  EXPECT_EQ(feed.step, 4);
+  EXPECT_EQ(Utf8(text), "仮名");
+  EXPECT_EQ(text, Sjis("仮名"));
+  EXPECT_TRUE(w.queue.empty()); // the engine's queue got nothing from the dialog
 }
 
 } // namespace

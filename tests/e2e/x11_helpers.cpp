@@ -19,6 +19,11 @@ std::string TextProperty(::Display* d, Window w, Atom property) {
   return text;
 }
 
+// A window may be destroyed between the listing of the windows and a look at
+// it; Xlib's own handler would end the process for that error. The scan only
+// skips such a window.
+int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 bool SendCloseRequest(const std::string& display, unsigned long window) {
@@ -40,6 +45,7 @@ bool SendCloseRequest(const std::string& display, unsigned long window) {
 unsigned long FindTopLevelByTitle(const std::string& display, const std::string& title) {
   ::Display* d = XOpenDisplay(display.c_str());
   if (!d) return 0;
+  const auto previousHandler = XSetErrorHandler(IgnoreXError);
   const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
   Window root = 0, parent = 0, *children = nullptr;
   unsigned int count = 0;
@@ -53,6 +59,8 @@ unsigned long FindTopLevelByTitle(const std::string& display, const std::string&
     }
     if (children) XFree(children);
   }
+  XSync(d, False);
   XCloseDisplay(d);
+  XSetErrorHandler(previousHandler);
   return found;
 }
