@@ -9,6 +9,7 @@
 
 #include "platform/cursor_file.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_menu_bar.h"
 
 struct SDL_Window;
@@ -53,6 +54,8 @@ public:
   void setMenuBar(const MenuBar& bar) override;
   void setMenuBarShown(bool shown) override;
   bool setFullScreen(bool on) override;
+  void openAudio(AudioPull pull, void* context) override { OpenSdlAudio(audio_, pull, context); }
+  void closeAudio() override { CloseSdlAudio(audio_); }
 
   // A PNG of what the window shows, in game pixels.
   bool writeScreenshot(const std::string& pngPath) const;
@@ -77,6 +80,7 @@ private:
 
   SdlOptions options_;
   bool ok_ = false;
+  SdlAudio audio_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -1,0 +1,44 @@
+#pragma once
+// The live sound state: the mixer, the 50 sound channels, the wave player and
+// the link to the platform's audio stream.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "sound/mixer.h"
+
+class Platform;
+
+struct ChannelState {
+  int32_t attenuation = 0; // the attenuation last applied, 0 (full) ... 100 (silent)
+  bool loaded = false;     // holds a decoded sound
+  bool loop = false;
+  bool playing = false;    // stays set when the sound ends by itself
+};
+
+struct ChannelTable {
+  bool started = false; // the channels' output was started (`dsound` or the first channel command)
+  std::array<ChannelState, kChannelCount> channels;
+};
+
+struct WavePlayer {
+  bool repeat = false;          // a looping wave is restarted on the 100 ms timer
+  bool clickStopsVoice = false; // a `v` voice plays: the next left-button release stops it
+};
+
+// The platform pulls the mixer from openAudio on; the link closes the stream
+// before the mixer goes, whatever ends the engine.
+struct AudioStreamLink {
+  Platform* platform = nullptr; // set while the stream is open
+  AudioStreamLink() = default;
+  AudioStreamLink(const AudioStreamLink&) = delete;
+  AudioStreamLink& operator=(const AudioStreamLink&) = delete;
+  ~AudioStreamLink();
+};
+
+struct SoundSystem {
+  Mixer mixer;
+  ChannelTable channelTable;
+  WavePlayer wavePlayer;
+  AudioStreamLink stream; // last: destroyed first
+};
