@@ -10,7 +10,8 @@ namespace {
 constexpr size_t kPullFrames = 1024;
 
 void PutLe32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 void PutLe16(std::string& out, uint16_t v) {

@@ -13,7 +13,7 @@
 struct ClockedAudioSink {
   AudioPull pull = nullptr; // nullptr: silence
   void* context = nullptr;
-  uint64_t framesDone = 0;  // frames since the clock's zero
+  uint64_t framesDone = 0; // frames since the clock's zero
   std::unique_ptr<AtomicFile> capture;
   uint64_t capturedFrames = 0;
 };

@@ -31,7 +31,8 @@ void StartDirectSound(Engine& engine) {
   ChannelTable& table = engine.sound.channelTable;
   if (table.started) return;
   OpenAudioStream(engine);
-  for (ChannelState& channel : table.channels) channel.attenuation = 0;
+  for (ChannelState& channel : table.channels)
+    channel.attenuation = 0;
   table.started = true;
 }
 
@@ -39,7 +40,8 @@ bool LoadChannel(Engine& engine, int channel, std::string_view file, ChannelPlay
   if (!IsChannel(channel)) return false;
   StopChannel(engine, channel);
   if (file.empty() || SoundsBlocked(engine)) return false;
-  const bool quiet = engine.pictureLoadSettings.noLoadError || (quietByNodv && engine.soundSettings.quietMissingVoices);
+  const bool quiet =
+      engine.pictureLoadSettings.noLoadError || (quietByNodv && engine.soundSettings.quietMissingVoices);
   SoundFile source;
   if (!LocateSoundFile(engine, file, quiet, source)) return false;
   StartDirectSound(engine);
@@ -81,7 +83,8 @@ void ApplyChannelVolume(Engine& engine, int channel, int32_t attenuation) {
 }
 
 void ReleaseSoundDevices(Engine& engine) {
-  for (int channel = 0; channel < kChannelCount; ++channel) StopChannel(engine, channel);
+  for (int channel = 0; channel < kChannelCount; ++channel)
+    StopChannel(engine, channel);
   ClearVoice(engine.sound.mixer, kWavePlayerVoice);
   AudioStreamLink& stream = engine.sound.stream;
   if (stream.platform) stream.platform->closeAudio();

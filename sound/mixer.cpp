@@ -31,10 +31,12 @@ void AddVoice(MixerVoice& v, int32_t* acc, size_t frames) {
     int32_t* dst = acc + done * 2;
     const int32_t gain = v.gain;
     if (gain == kUnityGain) {
-      for (size_t i = 0; i < n * 2; ++i) dst[i] += src[i];
+      for (size_t i = 0; i < n * 2; ++i)
+        dst[i] += src[i];
     } else if (gain != 0) {
       // Rounded to the nearest step: (s * g + half) >> 16.
-      for (size_t i = 0; i < n * 2; ++i) dst[i] += (src[i] * gain + 0x8000) >> 16;
+      for (size_t i = 0; i < n * 2; ++i)
+        dst[i] += (src[i] * gain + 0x8000) >> 16;
     }
     v.frame += n;
     done += n;

@@ -22,7 +22,7 @@ struct MixerVoice {
   int32_t gain = kUnityGain;
   bool playing = false;
   bool loop = false;
-  bool ended = false;           // played to its end by itself (set by the stream)
+  bool ended = false; // played to its end by itself (set by the stream)
 };
 
 struct Mixer {

@@ -88,7 +88,8 @@ void SetVoiceVolume(Engine& engine, int32_t attenuation) {
 
 void SetSeVolume(Engine& engine, int32_t attenuation) {
   engine.volumes.se = attenuation;
-  for (int channel = 1; channel < kChannelCount; ++channel) ApplyChannelVolume(engine, channel, attenuation);
+  for (int channel = 1; channel < kChannelCount; ++channel)
+    ApplyChannelVolume(engine, channel, attenuation);
 }
 
 void SetBgmVolume(Engine& engine, int32_t attenuation) {

@@ -39,7 +39,7 @@ void CmdMp3FadeOut(Engine& engine) { engine.music.mp3FadeTime = ReadNumberParam(
 
 void CmdCdFadeOut(Engine& engine) { engine.music.cdFadeTime = ReadNumberParam(engine); }
 
-}  // namespace
+} // namespace
 
 void RegisterSoundDefineCommands(CommandRegistry& registry) {
   BindCommand(registry, "mode_wave_demo", CmdModeWaveDemo);

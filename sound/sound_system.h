@@ -13,7 +13,7 @@ struct ChannelState {
   int32_t attenuation = 0; // the attenuation last applied, 0 (full) ... 100 (silent)
   bool loaded = false;     // holds a decoded sound
   bool loop = false;
-  bool playing = false;    // stays set when the sound ends by itself
+  bool playing = false; // stays set when the sound ends by itself
 };
 
 struct ChannelTable {

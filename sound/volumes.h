@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct Volumes {
-  int32_t voice = 0;  // sound channel 0
-  int32_t se = 0;     // sound channels 1-49
-  int32_t bgm = 0;    // streamed music
+  int32_t voice = 0; // sound channel 0
+  int32_t se = 0;    // sound channels 1-49
+  int32_t bgm = 0;   // streamed music
 };
 
 struct Engine;

@@ -27,7 +27,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
   if (!file) return false;
   uint8_t buffer[65536];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.insert(out.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    out.insert(out.end(), buffer, buffer + n);
   const bool ok = !std::ferror(file);
   std::fclose(file);
   return ok;
@@ -90,7 +91,8 @@ std::vector<int16_t> ConvertPcm(const WaveChunks& chunks, const uint8_t* data, s
   const size_t frames = chunks.dataSize / block;
   std::vector<int16_t> out(frames * channels, 0); // missing data is silence whatever its format
   const size_t present = std::min(frames, available / block);
-  for (size_t i = 0; i < present * channels; ++i) out[i] = PcmSample(data + i * bytes, bytes);
+  for (size_t i = 0; i < present * channels; ++i)
+    out[i] = PcmSample(data + i * bytes, bytes);
   return out;
 }
 
@@ -134,7 +136,8 @@ WaveFileResult DecodeWaveFile(const std::string& path, std::vector<int16_t>& sam
   if (!ScanWaveChunks(bytes, chunks)) return WaveFileResult::NoChunks;
   if (chunks.formatTag == 1) {
     const int bits = chunks.bitsPerSample;
-    if (chunks.channels == 0 || chunks.sampleRate == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+    if (chunks.channels == 0 || chunks.sampleRate == 0 ||
+        (bits != 8 && bits != 16 && bits != 24 && bits != 32))
       return WaveFileResult::Undecodable;
     const std::vector<int16_t> pcm =
         ConvertPcm(chunks, bytes.data() + chunks.dataOffset, bytes.size() - chunks.dataOffset);

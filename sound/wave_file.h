@@ -9,9 +9,9 @@
 
 enum class WaveFileResult {
   Ok,
-  CannotOpen,  // the file cannot be read
-  NoChunks,    // no "fmt " or no "data" chunk before the end
-  Undecodable  // a format that nothing here decodes
+  CannotOpen, // the file cannot be read
+  NoChunks,   // no "fmt " or no "data" chunk before the end
+  Undecodable // a format that nothing here decodes
 };
 
 // The chunk scan's findings.
@@ -21,8 +21,8 @@ struct WaveChunks {
   uint32_t sampleRate = 0;
   uint16_t blockAlign = 0;
   uint16_t bitsPerSample = 0;
-  uint32_t dataSize = 0;   // the size the "data" chunk states
-  size_t dataOffset = 0;   // where its bytes begin in the file
+  uint32_t dataSize = 0; // the size the "data" chunk states
+  size_t dataOffset = 0; // where its bytes begin in the file
 };
 
 // Finds the chunks of a wave file held in bytes.

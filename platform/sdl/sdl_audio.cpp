@@ -72,7 +72,7 @@ void CloseSdlAudio(SdlAudio& audio) {
 void AdvanceSilentAudio(SdlAudio& audio) {
   if (!audio.silent) return;
   const auto elapsed = std::chrono::steady_clock::now() - audio.silentStart;
-  AdvanceAudioSink(audio.silentSink,
-                   static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()),
-                   256);
+  AdvanceAudioSink(
+      audio.silentSink,
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()), 256);
 }

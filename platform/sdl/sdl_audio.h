@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 
 struct SdlAudio {
-  uint32_t device = 0;   // the SDL audio device, 0 when none is open
+  uint32_t device = 0;    // the SDL audio device, 0 when none is open
   bool subsystem = false; // SDL's audio subsystem was started by OpenSdlAudio
   bool silent = false;    // no device: the silent sink pulls the mix
   bool reported = false;  // the missing device was reported once on stderr
