@@ -77,3 +77,21 @@ inline size_t FirstSoundFrame(const std::vector<int16_t>& samples) {
     if (samples[i] != 0) return i / 2;
   return samples.size() / 2;
 }
+
+// The header a 16-bit stereo 44100 Hz capture of this file's size must carry.
+inline std::string WavHeader44(const std::string& wav) {
+  const uint32_t data = wav.size() >= 44 ? uint32_t(wav.size() - 44) : 0;
+  std::string h = "RIFF";
+  PutLe(h, 36 + data, 4);
+  h += "WAVEfmt ";
+  PutLe(h, 16, 4);
+  PutLe(h, 1, 2);
+  PutLe(h, 2, 2);
+  PutLe(h, 44100, 4);
+  PutLe(h, 44100 * 4, 4);
+  PutLe(h, 4, 2);
+  PutLe(h, 16, 2);
+  h += "data";
+  PutLe(h, data, 4);
+  return h;
+}
