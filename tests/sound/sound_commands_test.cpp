@@ -8,6 +8,7 @@
 #include "sound/channels.h"
 #include "sound/media.h"
 #include "tests/sound/sound_rig.h"
+#include "tests/support/archive_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -315,4 +316,17 @@ TEST(DefineBlock, DsoundStartsTheChannelsAndDefaultVolumesApply) {
   // With the channels started, interface sounds go to channel 10.
   PlaySystemSound(*rig.engine, "a.wav");
   EXPECT_TRUE(rig.voice(10).playing);
+}
+
+TEST(SoundFiles, ArchiveMembersPlayAndTheirExtractedFilesAreDeleted) {
+  SoundRig rig;
+  rig.engine->archives.mode = true;
+  rig.game.write("arc.orv", BuildArchiveBytes({{"se\\door.wav", 0, TestSoundWav(300)},
+                                               {"voice\\007.wav", 0, TestSoundWav(200)}}));
+  rig.run("dwave 4,\"se\\door.wav\"\nwave \"SE/DOOR.WAV\"\ndv007\n");
+  EXPECT_TRUE(rig.voice(4).playing);
+  EXPECT_EQ(rig.engine->sound.mixer.voices[4].samples.size(), 300u * 2);
+  EXPECT_TRUE(rig.voice(kWavePlayerVoice).playing);
+  EXPECT_EQ(rig.engine->sound.mixer.voices[0].samples.size(), 200u * 2);
+  EXPECT_TRUE(fs::is_empty(rig.engine->life.tempFolder)) << "extracted files are deleted once decoded";
 }
