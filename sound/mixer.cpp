@@ -2,6 +2,8 @@
 // output stream.
 #include "sound/mixer.h"
 
+#include "sound/music_stream.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -49,6 +51,19 @@ void AddVoice(MixerVoice& v, int32_t* acc, size_t frames) {
   }
 }
 
+// Adds frames of the streamed music, decoded now; at its end it stops.
+void AddStream(MixerStream& stream, int32_t* acc, size_t frames) {
+  int16_t decoded[kMixChunk * 2];
+  const size_t got = ReadMusicFrames(*stream.source, decoded, frames);
+  const int32_t gain = stream.gain;
+  for (size_t i = 0; i < got * 2; ++i)
+    acc[i] += (decoded[i] * gain + 0x8000) >> 16;
+  if (got < frames) {
+    stream.playing = false;
+    stream.ended = true;
+  }
+}
+
 } // namespace
 
 int32_t GainForAttenuation(int32_t attenuation) {
@@ -66,6 +81,7 @@ void MixFrames(Mixer& mixer, int16_t* out, size_t frameCount) {
     std::fill(acc, acc + frames * 2, 0);
     for (MixerVoice& v : mixer.voices)
       if (v.playing) AddVoice(v, acc, frames);
+    if (mixer.stream.playing && mixer.stream.source) AddStream(mixer.stream, acc, frames);
     for (size_t i = 0; i < frames * 2; ++i)
       out[i] = static_cast<int16_t>(std::clamp<int32_t>(acc[i], INT16_MIN, INT16_MAX));
     out += frames * 2;
@@ -122,4 +138,21 @@ VoiceStatus ReadVoiceStatus(Mixer& mixer, int voice) {
   std::lock_guard<std::mutex> hold(mixer.lock);
   const MixerVoice& v = mixer.voices[static_cast<size_t>(voice)];
   return {!v.samples.empty(), v.playing, v.loop, v.ended};
+}
+
+void SetMixerStream(Mixer& mixer, MusicStream* source) {
+  std::lock_guard<std::mutex> hold(mixer.lock);
+  mixer.stream.source = source;
+  mixer.stream.playing = source != nullptr;
+  mixer.stream.ended = false;
+}
+
+void SetStreamGain(Mixer& mixer, int32_t gain) {
+  std::lock_guard<std::mutex> hold(mixer.lock);
+  mixer.stream.gain = gain;
+}
+
+bool MixerStreamEnded(Mixer& mixer) {
+  std::lock_guard<std::mutex> hold(mixer.lock);
+  return mixer.stream.ended;
 }

@@ -25,9 +25,21 @@ struct MixerVoice {
   bool ended = false; // played to its end by itself (set by the stream)
 };
 
+struct MusicStream;
+
+// Streamed music: decoded as the stream pulls it. The source belongs to the
+// streamed player, which detaches it before letting it go.
+struct MixerStream {
+  MusicStream* source = nullptr;
+  int32_t gain = kUnityGain;
+  bool playing = false;
+  bool ended = false; // played to the end of its file (set by the stream)
+};
+
 struct Mixer {
   std::mutex lock;
   std::array<MixerVoice, kMixerVoices> voices;
+  MixerStream stream;
 };
 
 // The gain of an attenuation 0 (full) ... 100 (silence): -0.25 dB per step,
@@ -47,6 +59,12 @@ void StartVoice(Mixer& mixer, int voice, bool loop);
 // Stops the voice and frees its sound.
 void ClearVoice(Mixer& mixer, int voice);
 void SetVoiceGain(Mixer& mixer, int voice, int32_t gain);
+
+// Streamed music: attach (and play) a source, or detach it (nullptr).
+void SetMixerStream(Mixer& mixer, MusicStream* source);
+void SetStreamGain(Mixer& mixer, int32_t gain);
+// Whether the attached stream played to its end.
+bool MixerStreamEnded(Mixer& mixer);
 
 struct VoiceStatus {
   bool hasSound = false;

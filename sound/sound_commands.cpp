@@ -7,6 +7,7 @@
 #include "core/script_error.h"
 #include "sound/channels.h"
 #include "sound/media.h"
+#include "sound/streamed_music.h"
 #include "sound/volumes.h"
 
 namespace {
@@ -65,6 +66,31 @@ void CmdWaveLoop(Engine& engine) {
 
 void CmdWaveStop(Engine& engine) { StopWave(engine); }
 
+// The streamed-music starts: repeat, and whether the piece belongs in save files.
+void StartStreamed(Engine& engine, bool repeat, bool saved) {
+  const std::string file(ReadStringParam(engine).view());
+  PlayStreamed(engine, file, repeat);
+  engine.sound.streamedPlayer.saved = saved;
+}
+
+void CmdMp3(Engine& engine) { StartStreamed(engine, false, false); }
+
+void CmdMp3Save(Engine& engine) { StartStreamed(engine, false, true); }
+
+void CmdMp3Loop(Engine& engine) { StartStreamed(engine, true, true); }
+
+void CmdStop(Engine& engine) {
+  StopCdMusic(engine);
+  StopMidi(engine);
+  StopWave(engine);
+  StopStreamed(engine);
+}
+
+void CmdPlayStop(Engine& engine) {
+  StopCdMusic(engine);
+  StopMidi(engine);
+}
+
 void CmdVoiceVol(Engine& engine) { SetVoiceVolume(engine, ReadVolumeParam(engine)); }
 
 void CmdSeVol(Engine& engine) { SetSeVolume(engine, ReadVolumeParam(engine)); }
@@ -92,10 +118,7 @@ void SetSeVolume(Engine& engine, int32_t attenuation) {
     ApplyChannelVolume(engine, channel, attenuation);
 }
 
-void SetBgmVolume(Engine& engine, int32_t attenuation) {
-  // Streamed music is not built yet: the volume is kept for it.
-  engine.volumes.bgm = attenuation;
-}
+void SetBgmVolume(Engine& engine, int32_t attenuation) { SetStreamedVolume(engine, attenuation); }
 
 void RegisterSoundCommands(CommandRegistry& registry) {
   BindCommand(registry, "dwave", CmdDWave);
@@ -107,6 +130,14 @@ void RegisterSoundCommands(CommandRegistry& registry) {
   BindCommand(registry, "wave", CmdWave);
   BindCommand(registry, "waveloop", CmdWaveLoop);
   BindCommand(registry, "wavestop", CmdWaveStop);
+  BindCommand(registry, "mp3", CmdMp3);
+  BindCommand(registry, "bgmonce", CmdMp3);
+  BindCommand(registry, "mp3save", CmdMp3Save);
+  BindCommand(registry, "bgmsave", CmdMp3Save);
+  BindCommand(registry, "mp3loop", CmdMp3Loop);
+  BindCommand(registry, "bgm", CmdMp3Loop);
+  BindCommand(registry, "stop", CmdStop);
+  BindCommand(registry, "playstop", CmdPlayStop);
   BindCommand(registry, "voicevol", CmdVoiceVol);
   BindCommand(registry, "sevol", CmdSeVol);
   BindCommand(registry, "mp3vol", CmdMp3Vol);

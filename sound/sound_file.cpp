@@ -44,7 +44,7 @@ bool SoundsBlocked(const Engine& engine) {
   return !engine.soundSettings.soundOn || (engine.modes.skipMode && !engine.soundSettings.soundInSkip);
 }
 
-bool LocateSoundFile(Engine& engine, std::string_view name, bool quiet, SoundFile& file) {
+bool LocateMediaFile(Engine& engine, std::string_view name, bool quiet, SoundFile& file) {
   std::string path = ResolveGameFile(engine.life.gameFolder, name);
   std::error_code ec;
   if (!path.empty() && fs::is_regular_file(path, ec)) {
@@ -59,7 +59,11 @@ bool LocateSoundFile(Engine& engine, std::string_view name, bool quiet, SoundFil
     file.path = std::move(resource);
     file.temporary = true;
   }
+  return true;
+}
 
+bool LocateSoundFile(Engine& engine, std::string_view name, bool quiet, SoundFile& file) {
+  if (!LocateMediaFile(engine, name, quiet, file)) return false;
   const std::string ext = LowerExtension(file.path);
   if (ext == "wav") return true;
   const std::string* entry = nullptr;

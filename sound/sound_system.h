@@ -1,11 +1,14 @@
 #pragma once
-// The live sound state: the mixer, the 50 sound channels, the wave player and
-// the link to the platform's audio stream.
+// The live sound state: the mixer, the 50 sound channels, the wave player,
+// the streamed music and the link to the platform's audio stream.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "sound/mixer.h"
+#include "sound/music_stream.h"
+#include "sound/sound_file.h"
 
 class Platform;
 
@@ -26,6 +29,13 @@ struct WavePlayer {
   bool clickStopsVoice = false; // a `v` voice plays: the next left-button release stops it
 };
 
+struct StreamedPlayer {
+  bool active = false;
+  bool saved = false;              // the music belongs in save files (`mp3save`, `bgm`, ...), not `mp3`
+  std::unique_ptr<SoundFile> file; // kept until the player stops (an extracted file is deleted then)
+  std::unique_ptr<MusicStream> stream;
+};
+
 // The platform pulls the mixer from openAudio on; the link closes the stream
 // before the mixer goes, whatever ends the engine.
 struct AudioStreamLink {
@@ -40,5 +50,6 @@ struct SoundSystem {
   Mixer mixer;
   ChannelTable channelTable;
   WavePlayer wavePlayer;
+  StreamedPlayer streamedPlayer;
   AudioStreamLink stream; // last: destroyed first
 };

@@ -7,6 +7,7 @@
 #include "sound/channels.h"
 #include "sound/media.h"
 #include "sound/sound_file.h"
+#include "sound/streamed_music.h"
 #include "sound/wave_file.h"
 
 void PlayWave(Engine& engine, std::string_view file, bool loop) {
@@ -33,7 +34,8 @@ void StopWave(Engine& engine) {
 }
 
 void OnMusicTimer(Engine& engine) {
-  // MIDI and streamed music are not built yet; the looping wave starts again once it stopped.
+  // MIDI is not built yet. Streamed music, then the looping wave, start again once they stopped.
+  RepeatStreamedOnTimer(engine);
   if (!engine.sound.wavePlayer.repeat) return;
   const VoiceStatus wave = ReadVoiceStatus(engine.sound.mixer, kWavePlayerVoice);
   if (wave.hasSound && !wave.playing) StartVoice(engine.sound.mixer, kWavePlayerVoice, false);
