@@ -1,6 +1,6 @@
 #pragma once
-// The media operations the engine core calls. The sound channels and the
-// wave player are real; MIDI, streamed music, CD audio and video are not built
+// The media operations the engine core calls. The sound channels, the wave
+// player, streamed music and MIDI are real; CD audio and video are not built
 // yet and do the neutral thing.
 #include <cstdint>
 #include <string>
@@ -39,6 +39,8 @@ void PlaySystemSound(Engine& engine, std::string_view file, bool loop = false);
 // Plays file through the wave player (stopping what it played), once or
 // repeated from the window timer.
 void PlayWave(Engine& engine, std::string_view file, bool loop);
+// Plays a CD track once or repeated (0 stops the CD music).
+void PlayCdMusic(Engine& engine, int32_t track, bool repeat);
 // Plays CD track (1-99) again, as when the player switches CD audio back on.
 void PlayCdTrack(Engine& engine, int32_t track);
 // The window timer's 100 ms tick: repeats looping MIDI, streamed music and waves.

@@ -2,8 +2,6 @@
 // output stream.
 #include "sound/mixer.h"
 
-#include "sound/music_stream.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -51,10 +49,10 @@ void AddVoice(MixerVoice& v, int32_t* acc, size_t frames) {
   }
 }
 
-// Adds frames of the streamed music, decoded now; at its end it stops.
+// Adds frames of a rendered source, made now; at its end it stops.
 void AddStream(MixerStream& stream, int32_t* acc, size_t frames) {
   int16_t decoded[kMixChunk * 2];
-  const size_t got = ReadMusicFrames(*stream.source, decoded, frames);
+  const size_t got = stream.render(stream.source, decoded, frames);
   const int32_t gain = stream.gain;
   for (size_t i = 0; i < got * 2; ++i)
     acc[i] += (decoded[i] * gain + 0x8000) >> 16;
@@ -81,7 +79,8 @@ void MixFrames(Mixer& mixer, int16_t* out, size_t frameCount) {
     std::fill(acc, acc + frames * 2, 0);
     for (MixerVoice& v : mixer.voices)
       if (v.playing) AddVoice(v, acc, frames);
-    if (mixer.stream.playing && mixer.stream.source) AddStream(mixer.stream, acc, frames);
+    for (MixerStream& stream : mixer.streams)
+      if (stream.playing && stream.source) AddStream(stream, acc, frames);
     for (size_t i = 0; i < frames * 2; ++i)
       out[i] = static_cast<int16_t>(std::clamp<int32_t>(acc[i], INT16_MIN, INT16_MAX));
     out += frames * 2;
@@ -140,19 +139,21 @@ VoiceStatus ReadVoiceStatus(Mixer& mixer, int voice) {
   return {!v.samples.empty(), v.playing, v.loop, v.ended};
 }
 
-void SetMixerStream(Mixer& mixer, MusicStream* source) {
+void SetMixerStream(Mixer& mixer, int slot, RenderFrames render, void* source) {
   std::lock_guard<std::mutex> hold(mixer.lock);
-  mixer.stream.source = source;
-  mixer.stream.playing = source != nullptr;
-  mixer.stream.ended = false;
+  MixerStream& stream = mixer.streams[static_cast<size_t>(slot)];
+  stream.render = render;
+  stream.source = source;
+  stream.playing = source != nullptr && render != nullptr;
+  stream.ended = false;
 }
 
-void SetStreamGain(Mixer& mixer, int32_t gain) {
+void SetStreamGain(Mixer& mixer, int slot, int32_t gain) {
   std::lock_guard<std::mutex> hold(mixer.lock);
-  mixer.stream.gain = gain;
+  mixer.streams[static_cast<size_t>(slot)].gain = gain;
 }
 
-bool MixerStreamEnded(Mixer& mixer) {
+bool MixerStreamEnded(Mixer& mixer, int slot) {
   std::lock_guard<std::mutex> hold(mixer.lock);
-  return mixer.stream.ended;
+  return mixer.streams[static_cast<size_t>(slot)].ended;
 }

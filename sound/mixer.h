@@ -25,21 +25,26 @@ struct MixerVoice {
   bool ended = false; // played to its end by itself (set by the stream)
 };
 
-struct MusicStream;
+// A source rendered as the stream pulls it (streamed music, MIDI): render
+// fills up to frameCount frames and returns how many; fewer means its end.
+// The source belongs to its player, which detaches it before letting it go.
+using RenderFrames = size_t (*)(void* source, int16_t* out, size_t frameCount);
 
-// Streamed music: decoded as the stream pulls it. The source belongs to the
-// streamed player, which detaches it before letting it go.
 struct MixerStream {
-  MusicStream* source = nullptr;
+  RenderFrames render = nullptr;
+  void* source = nullptr;
   int32_t gain = kUnityGain;
   bool playing = false;
-  bool ended = false; // played to the end of its file (set by the stream)
+  bool ended = false; // rendered to its end (set by the stream)
 };
+
+constexpr int kStreamedMusicSlot = 0;
+constexpr int kMidiSlot = 1;
 
 struct Mixer {
   std::mutex lock;
   std::array<MixerVoice, kMixerVoices> voices;
-  MixerStream stream;
+  std::array<MixerStream, 2> streams;
 };
 
 // The gain of an attenuation 0 (full) ... 100 (silence): -0.25 dB per step,
@@ -60,11 +65,11 @@ void StartVoice(Mixer& mixer, int voice, bool loop);
 void ClearVoice(Mixer& mixer, int voice);
 void SetVoiceGain(Mixer& mixer, int voice, int32_t gain);
 
-// Streamed music: attach (and play) a source, or detach it (nullptr).
-void SetMixerStream(Mixer& mixer, MusicStream* source);
-void SetStreamGain(Mixer& mixer, int32_t gain);
-// Whether the attached stream played to its end.
-bool MixerStreamEnded(Mixer& mixer);
+// Attaches (and plays) a rendered source in a slot, or detaches it (nullptr).
+void SetMixerStream(Mixer& mixer, int slot, RenderFrames render, void* source);
+void SetStreamGain(Mixer& mixer, int slot, int32_t gain);
+// Whether the slot's source rendered to its end.
+bool MixerStreamEnded(Mixer& mixer, int slot);
 
 struct VoiceStatus {
   bool hasSound = false;

@@ -87,3 +87,7 @@ size_t ReadMusicFrames(MusicStream& s, int16_t* out, size_t frameCount) {
   }
   return done;
 }
+
+size_t RenderMusicStream(void* source, int16_t* out, size_t frameCount) {
+  return ReadMusicFrames(*static_cast<MusicStream*>(source), out, frameCount);
+}

@@ -31,3 +31,5 @@ bool OpenMusicStream(MusicStream& stream, const std::string& path);
 // Fills up to frameCount stereo frames; fewer (and finished set) at the end.
 // Allocation-free.
 size_t ReadMusicFrames(MusicStream& stream, int16_t* out, size_t frameCount);
+// ReadMusicFrames for the mixer (source is the MusicStream).
+size_t RenderMusicStream(void* source, int16_t* out, size_t frameCount);

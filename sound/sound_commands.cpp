@@ -1,5 +1,6 @@
 // The run-mode commands of the sound channels, the wave player and the
 // volumes. Each reads its parameters, then acts.
+#include <cstdlib>
 #include <string>
 
 #include "core/engine.h"
@@ -7,6 +8,7 @@
 #include "core/script_error.h"
 #include "sound/channels.h"
 #include "sound/media.h"
+#include "sound/midi_player.h"
 #include "sound/streamed_music.h"
 #include "sound/volumes.h"
 
@@ -79,6 +81,19 @@ void CmdMp3Save(Engine& engine) { StartStreamed(engine, false, true); }
 
 void CmdMp3Loop(Engine& engine) { StartStreamed(engine, true, true); }
 
+// play / playonce: "*N" is CD track N, anything else a MIDI file.
+void StartMusic(Engine& engine, bool repeat) {
+  const std::string text(ReadStringParam(engine).view());
+  if (!text.empty() && text[0] == '*')
+    PlayCdMusic(engine, std::atoi(text.c_str() + 1), repeat);
+  else
+    PlayMidi(engine, text, repeat);
+}
+
+void CmdPlay(Engine& engine) { StartMusic(engine, true); }
+
+void CmdPlayOnce(Engine& engine) { StartMusic(engine, false); }
+
 void CmdStop(Engine& engine) {
   StopCdMusic(engine);
   StopMidi(engine);
@@ -136,6 +151,8 @@ void RegisterSoundCommands(CommandRegistry& registry) {
   BindCommand(registry, "bgmsave", CmdMp3Save);
   BindCommand(registry, "mp3loop", CmdMp3Loop);
   BindCommand(registry, "bgm", CmdMp3Loop);
+  BindCommand(registry, "play", CmdPlay);
+  BindCommand(registry, "playonce", CmdPlayOnce);
   BindCommand(registry, "stop", CmdStop);
   BindCommand(registry, "playstop", CmdPlayStop);
   BindCommand(registry, "voicevol", CmdVoiceVol);

@@ -62,10 +62,11 @@ bool LocateMediaFile(Engine& engine, std::string_view name, bool quiet, SoundFil
   return true;
 }
 
-bool LocateSoundFile(Engine& engine, std::string_view name, bool quiet, SoundFile& file) {
+bool LocateSoundFile(Engine& engine, std::string_view name, bool quiet, SoundFile& file,
+                     std::string_view nativeExtension, const char* convertedName) {
   if (!LocateMediaFile(engine, name, quiet, file)) return false;
   const std::string ext = LowerExtension(file.path);
-  if (ext == "wav") return true;
+  if (ext == nativeExtension) return true;
   const std::string* entry = nullptr;
   for (const std::string& plugin : engine.soundSettings.plugins) {
     const size_t bar = plugin.find('|');
@@ -82,7 +83,7 @@ bool LocateSoundFile(Engine& engine, std::string_view name, bool quiet, SoundFil
   if (!library) return false;
   const auto expand = reinterpret_cast<ExpandFunction>(SharedLibrarySymbol(*library, "expand"));
   if (!expand) return false;
-  const std::string destination = engine.life.tempFolder + "Orvntmp.wav";
+  const std::string destination = engine.life.tempFolder + convertedName;
   expand(file.path.c_str(), destination.c_str());
   if (file.temporary) DeleteFile(file.path);
   file.path = destination;

@@ -24,7 +24,9 @@ bool SoundsBlocked(const Engine& engine);
 // Locates name into file: the game folder, else the archives. A missing file
 // is the load error unless quiet is set (then false).
 bool LocateMediaFile(Engine& engine, std::string_view name, bool quiet, SoundFile& file);
-// LocateMediaFile, then the conversion of other extensions than "wav". A missing file, or an extension no
+// LocateMediaFile, then the conversion of other extensions than the native
+// one by a sound plug-in into convertedName in the temporary folder. A missing file, or an extension no
 // registered plug-in converts, is the load error unless quiet is set; quietly, and when a plug-in library or
 // its "expand" cannot be had, false is returned.
-bool LocateSoundFile(Engine& engine, std::string_view name, bool quiet, SoundFile& file);
+bool LocateSoundFile(Engine& engine, std::string_view name, bool quiet, SoundFile& file,
+                     std::string_view nativeExtension = "wav", const char* convertedName = "Orvntmp.wav");

@@ -1,11 +1,12 @@
 #pragma once
 // The live sound state: the mixer, the 50 sound channels, the wave player,
-// the streamed music and the link to the platform's audio stream.
+// the streamed music, MIDI and the link to the platform's audio stream.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "sound/midi_player.h"
 #include "sound/mixer.h"
 #include "sound/music_stream.h"
 #include "sound/sound_file.h"
@@ -36,6 +37,11 @@ struct StreamedPlayer {
   std::unique_ptr<MusicStream> stream;
 };
 
+struct MidiPlayer {
+  std::unique_ptr<MidiSynth> synth;
+  std::unique_ptr<SoundFile> file; // the piece's file, kept while it plays
+};
+
 // The platform pulls the mixer from openAudio on; the link closes the stream
 // before the mixer goes, whatever ends the engine.
 struct AudioStreamLink {
@@ -51,5 +57,6 @@ struct SoundSystem {
   ChannelTable channelTable;
   WavePlayer wavePlayer;
   StreamedPlayer streamedPlayer;
+  MidiPlayer midiPlayer;
   AudioStreamLink stream; // last: destroyed first
 };

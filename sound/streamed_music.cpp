@@ -23,7 +23,7 @@ void ReleaseStreamed(Engine& engine) {
   StreamedPlayer& player = engine.sound.streamedPlayer;
   player.active = false;
   engine.music.streamedRepeat = false;
-  SetMixerStream(engine.sound.mixer, nullptr);
+  SetMixerStream(engine.sound.mixer, kStreamedMusicSlot, nullptr, nullptr);
   player.stream.reset();
   player.file.reset();
   engine.music.streamedName.clear();
@@ -65,13 +65,15 @@ void PlayStreamed(Engine& engine, std::string_view file, bool repeat) {
   player.active = true;
   SetStreamedVolume(engine, engine.volumes.bgm);
   OpenAudioStream(engine);
-  if (player.stream) SetMixerStream(engine.sound.mixer, player.stream.get());
+  if (player.stream)
+    SetMixerStream(engine.sound.mixer, kStreamedMusicSlot, RenderMusicStream, player.stream.get());
   engine.music.streamedRepeat = repeat;
 }
 
 void SetStreamedVolume(Engine& engine, int32_t attenuation) {
   engine.volumes.bgm = attenuation;
-  if (engine.sound.streamedPlayer.active) SetStreamGain(engine.sound.mixer, StreamedGain(attenuation));
+  if (engine.sound.streamedPlayer.active)
+    SetStreamGain(engine.sound.mixer, kStreamedMusicSlot, StreamedGain(attenuation));
 }
 
 void StopStreamed(Engine& engine) {
@@ -82,7 +84,7 @@ void StopStreamed(Engine& engine) {
 
 void RepeatStreamedOnTimer(Engine& engine) {
   if (!engine.music.streamedRepeat || !engine.sound.streamedPlayer.active) return;
-  if (!MixerStreamEnded(engine.sound.mixer)) return;
+  if (!MixerStreamEnded(engine.sound.mixer, kStreamedMusicSlot)) return;
   // The piece starts again from its file, without a fade.
   const std::string name = engine.music.streamedName;
   const int32_t fade = engine.music.mp3FadeTime;

@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "sound/channels.h"
 #include "sound/media.h"
+#include "sound/midi_player.h"
 #include "sound/sound_file.h"
 #include "sound/streamed_music.h"
 #include "sound/wave_file.h"
@@ -34,7 +35,8 @@ void StopWave(Engine& engine) {
 }
 
 void OnMusicTimer(Engine& engine) {
-  // MIDI is not built yet. Streamed music, then the looping wave, start again once they stopped.
+  // MIDI, streamed music, then the looping wave start again once they stopped.
+  RepeatMidiOnTimer(engine);
   RepeatStreamedOnTimer(engine);
   if (!engine.sound.wavePlayer.repeat) return;
   const VoiceStatus wave = ReadVoiceStatus(engine.sound.mixer, kWavePlayerVoice);

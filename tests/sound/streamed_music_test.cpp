@@ -101,9 +101,9 @@ TEST(StreamedMusic, RepeatingPiecesStartAgainOnTheTimer) {
     EXPECT_EQ(rig.engine->music.streamedRepeat, c.repeats) << c.command;
     EXPECT_EQ(rig.engine->sound.streamedPlayer.saved, c.saved) << c.command;
     rig.platform.sleep(100); // the 45 ms piece ended
-    ASSERT_TRUE(MixerStreamEnded(rig.engine->sound.mixer)) << c.command;
+    ASSERT_TRUE(MixerStreamEnded(rig.engine->sound.mixer, kStreamedMusicSlot)) << c.command;
     OnMusicTimer(*rig.engine);
-    EXPECT_EQ(!MixerStreamEnded(rig.engine->sound.mixer), c.repeats) << c.command;
+    EXPECT_EQ(!MixerStreamEnded(rig.engine->sound.mixer, kStreamedMusicSlot), c.repeats) << c.command;
     EXPECT_EQ(rig.engine->music.streamedName, "a.wav") << c.command << ": an ended piece keeps its name";
   }
 }
@@ -129,7 +129,7 @@ TEST(StreamedMusic, StopFadesOutOverTheFadeTime) {
     EXPECT_EQ(rig.engine->volumes.bgm, volumeBefore) << "the volume is put back";
     EXPECT_FALSE(rig.engine->sound.streamedPlayer.active);
     EXPECT_TRUE(rig.engine->music.streamedName.empty());
-    EXPECT_EQ(rig.engine->sound.mixer.stream.source, nullptr);
+    EXPECT_EQ(rig.engine->sound.mixer.streams[kStreamedMusicSlot].source, nullptr);
   }
 }
 
@@ -164,7 +164,7 @@ TEST(StreamedMusic, MissingAndUndecodableFiles) {
       EXPECT_EQ(e.caption, Sjis("ロードエラー"));
       EXPECT_EQ(ErrorText(e), Sjis("ファイルnone.mp3を開けません。"));
     }
-    EXPECT_EQ(rig.engine->sound.mixer.stream.source, nullptr);
+    EXPECT_EQ(rig.engine->sound.mixer.streams[kStreamedMusicSlot].source, nullptr);
   }
   SoundRig rig;
   rig.game.write("bad.mp3", "not music at all");
