@@ -135,7 +135,10 @@ void SetSeVolume(Engine& engine, int32_t attenuation) {
 
 void SetBgmVolume(Engine& engine, int32_t attenuation) { SetStreamedVolume(engine, attenuation); }
 
+void RegisterCdVolumeCommands(CommandRegistry& registry);
+
 void RegisterSoundCommands(CommandRegistry& registry) {
+  RegisterCdVolumeCommands(registry);
   BindCommand(registry, "dwave", CmdDWave);
   BindCommand(registry, "dwaveloop", CmdDWaveLoop);
   BindCommand(registry, "dwaveload", CmdDWaveLoad);

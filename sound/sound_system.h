@@ -58,5 +58,6 @@ struct SoundSystem {
   WavePlayer wavePlayer;
   StreamedPlayer streamedPlayer;
   MidiPlayer midiPlayer;
-  AudioStreamLink stream; // last: destroyed first
+  int32_t cdRestoreVolume = -1; // the CD volume set at the end of the run (-1: none)
+  AudioStreamLink stream;       // last: destroyed first
 };
