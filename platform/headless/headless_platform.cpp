@@ -13,6 +13,8 @@ namespace {
 constexpr uint64_t kNsPerMs = 1000000;
 // Statements run back to back pull the mix in pieces of about 6 ms, not a frame at a time.
 constexpr uint64_t kStatementAudioFrames = 256;
+// The virtual time of those frames: the clock is not even looked at before it has passed.
+constexpr uint64_t kStatementAudioUs = kStatementAudioFrames * 1000000 / kAudioRate;
 
 uint64_t WallNs() {
   using namespace std::chrono;
@@ -51,7 +53,10 @@ void HeadlessPlatform::sleep(uint32_t ms) {
 void HeadlessPlatform::yieldStatement() {
   // In real time the wall clock has moved on by itself.
   if (!options_.realtime) virtualUs_ += kStatementCostUs;
-  AdvanceAudioSink(audio_, elapsedNs(), kStatementAudioFrames);
+  if (options_.realtime || virtualUs_ >= nextStatementAudioUs_) {
+    AdvanceAudioSink(audio_, elapsedNs(), kStatementAudioFrames);
+    nextStatementAudioUs_ = virtualUs_ + kStatementAudioUs;
+  }
   fireDueEvents();
   checkIdle();
 }

@@ -115,6 +115,7 @@ public:
 
   HeadlessOptions options_;
   ClockedAudioSink audio_;
+  uint64_t nextStatementAudioUs_ = 0; // statements pull the mix again from this virtual time on
   uint64_t virtualUs_ = 0;
   uint64_t realStartNs_ = 0;
   std::vector<InputEvent> events_;
