@@ -94,16 +94,28 @@ int RunHeadless(const Options& options, const std::string& folder) {
   headless.idleLimitMs = options.idleLimitMs;
   HeadlessPlatform platform(headless);
   platform.setInput(std::move(events));
+  if (!options.audioOutFile.empty() && !platform.captureAudio(options.audioOutFile)) {
+    std::fprintf(stderr, "orvn: cannot write %s\n", options.audioOutFile.c_str());
+    return kExitUsage;
+  }
   auto engine = std::make_unique<Engine>(platform);
   engine->life.gameFolder = folder;
   // Authors' tests run in parallel: a headless run excludes only other runs of its game folder.
   engine->life.instanceScope = GameFolderScope(folder);
   const EndReason reason = RunEngine(*engine);
   if (reason != EndReason::AlreadyRunning) WriteEndFiles(options, *engine, platform, reason);
+  engine.reset(); // the engine closes its audio stream: the capture ends here
+  std::string audioError;
+  if (!platform.finishAudioCapture(audioError))
+    std::fprintf(stderr, "orvn: cannot write %s: %s\n", options.audioOutFile.c_str(), audioError.c_str());
   return ExitStatus(reason);
 }
 
 int RunWindowed(const Options& options, const std::string& folder) {
+  // The sound card plays the mix as it comes; only headless runs capture it.
+  if (!options.audioOutFile.empty())
+    std::fprintf(stderr, "orvn: --audio-out captures headless runs only; %s is not written\n",
+                 options.audioOutFile.c_str());
   SdlOptions sdl;
   sdl.scale = options.scale;
   SdlPlatform platform(sdl);
@@ -140,10 +152,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvn: %s is not a folder\n", options.gameFolder.c_str());
     return kExitUsage;
   }
-  // The mixer that the capture would record is not part of the engine yet.
-  if (!options.audioOutFile.empty())
-    std::fprintf(stderr, "orvn: --audio-out: the engine plays no sound yet; %s is not written\n",
-                 options.audioOutFile.c_str());
   const std::string folder = GameFolder(options);
   return options.headless ? RunHeadless(options, folder) : RunWindowed(options, folder);
 }

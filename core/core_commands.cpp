@@ -12,6 +12,7 @@ void RegisterPersistDefineCommands(CommandRegistry& registry);
 void RegisterMenuDefineCommands(CommandRegistry& registry);
 void RegisterMenuCommands(CommandRegistry& registry);
 void RegisterSoundDefineCommands(CommandRegistry& registry);
+void RegisterSoundCommands(CommandRegistry& registry);
 void RegisterVariableCommands(CommandRegistry& registry);
 void RegisterArchiveCommands(CommandRegistry& registry);
 void RegisterPictureCommands(CommandRegistry& registry);
@@ -35,6 +36,7 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterMenuDefineCommands(registry);
   RegisterMenuCommands(registry);
   RegisterSoundDefineCommands(registry);
+  RegisterSoundCommands(registry);
   RegisterVariableCommands(registry);
   RegisterArchiveCommands(registry);
   RegisterPictureCommands(registry);

@@ -32,6 +32,7 @@
 #include "platform/platform.h"
 #include "sound/media.h"
 #include "sound/sound_settings.h"
+#include "sound/sound_system.h"
 #include "sound/volumes.h"
 #include "text/button_settings.h"
 #include "text/buttons.h"
@@ -82,6 +83,7 @@ struct Engine {
   ReadMarks readMarks;
   Logs logs;
   MusicState music;
+  SoundSystem sound;
   // Settings of the define block and the player's menu choices.
   EffectTable effects;
   EffectSettings effectSettings;

@@ -102,10 +102,7 @@ void RunCommand(Engine& engine, std::string_view name, const CommandSpec* spec) 
     bool onChannel = false;
     const std::string file = VoiceShortcutFile(name, onChannel);
     if (!file.empty()) {
-      if (onChannel)
-        PlayOnChannel(engine, 0, file);
-      else
-        PlayWave(engine, file);
+      PlayVoiceShortcut(engine, file, onChannel);
       return;
     }
   }

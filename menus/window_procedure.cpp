@@ -47,6 +47,7 @@ void HandleWindowMessage(Engine& engine, const Message& message) {
   case MsgId::LButtonDown:
   case MsgId::RButtonDown: StoreClickPosition(engine, message); break;
   case MsgId::LButtonUp:
+    StopVoiceOnClick(engine);
     if (SwallowedByModes(engine)) break;
     LeftClick(engine);
     StoreClickPosition(engine, message);

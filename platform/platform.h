@@ -2,6 +2,7 @@
 // The platform seam: every service the engine needs from the machine.
 // SdlPlatform (real window, sound card) and HeadlessPlatform (virtual clock,
 // scripted input) implement it. It offers services only, never engine logic.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,13 @@ struct PixelRect {
 
 struct PointerImage;
 struct MenuBar;
+
+// The engine's sound: interleaved 16-bit stereo frames at kAudioRate. The
+// platform calls the pull function for every stretch of frames it plays; on the
+// SDL device that is the audio thread, so pull must guard what it reads.
+constexpr int kAudioRate = 44100;
+constexpr int kAudioChannels = 2;
+using AudioPull = void (*)(void* context, int16_t* frames, size_t frameCount);
 
 enum class BoxButtons { Ok, YesNo };
 enum class BoxIcon { None, Error, Warning, Information, Question };
@@ -105,6 +113,11 @@ public:
   // (true), or back to the window (false). False when the change failed and
   // the window stays as it was.
   virtual bool setFullScreen(bool on) = 0;
+
+  // The audio stream: from openAudio until closeAudio the platform pulls the
+  // mix with pull(context, ...). closeAudio returns once no pull runs any more.
+  virtual void openAudio(AudioPull pull, void* context) { (void)pull, (void)context; }
+  virtual void closeAudio() {}
 
   // A modal box. Caption and text are CP932.
   virtual BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,

@@ -1,6 +1,7 @@
 #pragma once
-// The media operations the engine core calls. Sound and video are not built
-// yet: these do the neutral thing.
+// The media operations the engine core calls. The sound channels, the wave
+// player, streamed music and MIDI are real; CD audio and video are not built
+// yet and do the neutral thing.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,12 +29,18 @@ void StopStreamed(Engine& engine);
 void StopVideo(Engine& engine);
 void CloseCd(Engine& engine);
 void ReleaseSoundDevices(Engine& engine);
-// Plays file on sound-effect channel (0 is the voice).
-void PlayOnChannel(Engine& engine, int channel, std::string_view file);
+// The voice shortcuts: "dv" and a name plays the file on channel 0, "v" and a
+// name through the wave player, stopped by the next left-button release.
+void PlayVoiceShortcut(Engine& engine, std::string_view file, bool onChannel);
+// The window's left-button release: stops a `v` voice that still plays.
+void StopVoiceOnClick(Engine& engine);
 // Plays one of the engine's interface sounds (choice, menu and click voices) once, or looping.
 void PlaySystemSound(Engine& engine, std::string_view file, bool loop = false);
-// Plays file through the wave player.
-void PlayWave(Engine& engine, std::string_view file);
+// Plays file through the wave player (stopping what it played), once or
+// repeated from the window timer.
+void PlayWave(Engine& engine, std::string_view file, bool loop);
+// Plays a CD track once or repeated (0 stops the CD music).
+void PlayCdMusic(Engine& engine, int32_t track, bool repeat);
 // Plays CD track (1-99) again, as when the player switches CD audio back on.
 void PlayCdTrack(Engine& engine, int32_t track);
 // The window timer's 100 ms tick: repeats looping MIDI, streamed music and waves.

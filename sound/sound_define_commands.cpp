@@ -3,6 +3,8 @@
 #include "core/engine.h"
 #include "core/readers.h"
 #include "core/script_error.h"
+#include "sound/channels.h"
+#include "sound/volumes.h"
 
 namespace {
 
@@ -10,7 +12,10 @@ void CmdModeWaveDemo(Engine& engine) { engine.soundSettings.soundInSkip = true; 
 
 void CmdNoDv(Engine& engine) { engine.soundSettings.quietMissingVoices = true; }
 
-void CmdDSound(Engine& engine) { engine.soundSettings.startDevicesEarly = true; }
+void CmdDSound(Engine& engine) {
+  engine.soundSettings.startDevicesEarly = true;
+  StartDirectSound(engine);
+}
 
 // soundpressplgin "library|extension": kept lower-cased, at most 50.
 void CmdSoundPressPlugin(Engine& engine) {
@@ -24,24 +29,17 @@ void CmdSoundPressPlugin(Engine& engine) {
   plugins.push_back(std::move(lower));
 }
 
-// A volume parameter 0-100 (100 is full volume), returned as an attenuation.
-int32_t ReadVolume(Engine& engine) {
-  const int32_t volume = ReadNumberParam(engine);
-  if (volume < 0 || volume > 100) ScriptFail(engine, "エラー", "ボリュームは０～１００です。");
-  return 100 - volume;
-}
+void CmdDefVoiceVol(Engine& engine) { SetVoiceVolume(engine, ReadVolumeParam(engine)); }
 
-void CmdDefVoiceVol(Engine& engine) { engine.volumes.voice = ReadVolume(engine); }
+void CmdDefSeVol(Engine& engine) { SetSeVolume(engine, ReadVolumeParam(engine)); }
 
-void CmdDefSeVol(Engine& engine) { engine.volumes.se = ReadVolume(engine); }
-
-void CmdDefMp3Vol(Engine& engine) { engine.volumes.bgm = ReadVolume(engine); }
+void CmdDefMp3Vol(Engine& engine) { SetBgmVolume(engine, ReadVolumeParam(engine)); }
 
 void CmdMp3FadeOut(Engine& engine) { engine.music.mp3FadeTime = ReadNumberParam(engine); }
 
 void CmdCdFadeOut(Engine& engine) { engine.music.cdFadeTime = ReadNumberParam(engine); }
 
-}  // namespace
+} // namespace
 
 void RegisterSoundDefineCommands(CommandRegistry& registry) {
   BindCommand(registry, "mode_wave_demo", CmdModeWaveDemo);

@@ -11,6 +11,10 @@
 
 namespace {
 constexpr uint64_t kNsPerMs = 1000000;
+// Statements run back to back pull the mix in pieces of about 6 ms, not a frame at a time.
+constexpr uint64_t kStatementAudioFrames = 256;
+// The virtual time of those frames: the clock is not even looked at before it has passed.
+constexpr uint64_t kStatementAudioUs = kStatementAudioFrames * 1000000 / kAudioRate;
 
 uint64_t WallNs() {
   using namespace std::chrono;
@@ -41,6 +45,7 @@ void HeadlessPlatform::sleep(uint32_t ms) {
     std::this_thread::yield();
   else
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  AdvanceAudioSink(audio_, elapsedNs());
   fireDueEvents();
   checkIdle();
 }
@@ -48,8 +53,30 @@ void HeadlessPlatform::sleep(uint32_t ms) {
 void HeadlessPlatform::yieldStatement() {
   // In real time the wall clock has moved on by itself.
   if (!options_.realtime) virtualUs_ += kStatementCostUs;
+  if (options_.realtime || virtualUs_ >= nextStatementAudioUs_) {
+    AdvanceAudioSink(audio_, elapsedNs(), kStatementAudioFrames);
+    nextStatementAudioUs_ = virtualUs_ + kStatementAudioUs;
+  }
   fireDueEvents();
   checkIdle();
+}
+
+void HeadlessPlatform::openAudio(AudioPull pull, void* context) {
+  // Frames due before the stream opened were silence.
+  AdvanceAudioSink(audio_, elapsedNs());
+  audio_.pull = pull;
+  audio_.context = context;
+}
+
+void HeadlessPlatform::closeAudio() {
+  AdvanceAudioSink(audio_, elapsedNs());
+  audio_.pull = nullptr;
+  audio_.context = nullptr;
+}
+
+bool HeadlessPlatform::finishAudioCapture(std::string& error) {
+  AdvanceAudioSink(audio_, elapsedNs());
+  return FinishAudioCapture(audio_, error);
 }
 
 void HeadlessPlatform::pollEvents(MessageQueue& queue) {

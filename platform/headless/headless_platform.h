@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clocked_audio_sink.h"
 #include "platform/cursor_file.h"
 #include "menus/menu_bar.h"
 #include "platform/headless/input_script.h"
@@ -59,6 +60,16 @@ public:
   // that has fired and not been used, else the next one in the file), else Yes.
   BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                        BoxIcon icon) override;
+
+  // The audio stream is pulled on this platform's clock (see ClockedAudioSink).
+  void openAudio(AudioPull pull, void* context) override;
+  void closeAudio() override;
+  // Captures the mix from now on (silence while no stream is open) into a WAV
+  // file, finished by finishAudioCapture. False when the file cannot be made.
+  bool captureAudio(const std::string& path) { return StartAudioCapture(audio_, path); }
+  bool finishAudioCapture(std::string& error);
+  // Frames of audio pulled since the start.
+  uint64_t audioFrames() const { return audio_.framesDone; }
 
   // The answer for an input dialog: the next text event (fired and not used,
   // else the next one in the file), converted to CP932. False when there is none.
@@ -117,6 +128,8 @@ public:
   bool nextAnswer(std::string& word, bool take);
 
   HeadlessOptions options_;
+  ClockedAudioSink audio_;
+  uint64_t nextStatementAudioUs_ = 0; // statements pull the mix again from this virtual time on
   uint64_t virtualUs_ = 0;
   uint64_t realStartNs_ = 0;
   std::vector<InputEvent> events_;

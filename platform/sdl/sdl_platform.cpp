@@ -96,6 +96,7 @@ uint32_t SdlPlatform::tickCount() {
 }
 
 SdlPlatform::~SdlPlatform() {
+  CloseSdlAudio(audio_);
   destroyWindow();
   if (cursor_) SDL_FreeCursor(cursor_);
   if (ok_) SDL_Quit();
@@ -105,6 +106,7 @@ uint32_t SdlPlatform::now() { return SDL_GetTicks(); }
 
 void SdlPlatform::sleep(uint32_t ms) {
   flush();
+  AdvanceSilentAudio(audio_);
   // A zero wait only gives the processor away: a real sleep of zero still costs
   // a timer round trip of about a tenth of a millisecond.
   if (ms == 0)
@@ -124,6 +126,7 @@ void SdlPlatform::yieldStatement() {
   const auto t = std::chrono::steady_clock::now();
   if (t - lastWindowTurn_ < std::chrono::milliseconds(1)) return;
   lastWindowTurn_ = t;
+  AdvanceSilentAudio(audio_);
   flush();
   if (ok_) SDL_PumpEvents();
   std::this_thread::yield();

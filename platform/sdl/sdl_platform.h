@@ -10,6 +10,7 @@
 
 #include "platform/cursor_file.h"
 #include "platform/platform.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_menu_bar.h"
 
 struct SDL_Window;
@@ -57,6 +58,8 @@ public:
   // An ImGui modal over the picture with its own event loop (sdl_input_dialog.cpp).
   DialogOutcome inputDialog(const InputDialogView& view, std::string& textCp932,
                             MessageQueue& queue) override;
+  void openAudio(AudioPull pull, void* context) override { OpenSdlAudio(audio_, pull, context); }
+  void closeAudio() override { CloseSdlAudio(audio_); }
 
   // A PNG of what the window shows, in game pixels.
   bool writeScreenshot(const std::string& pngPath) const;
@@ -82,6 +85,7 @@ private:
 
   SdlOptions options_;
   bool ok_ = false;
+  SdlAudio audio_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

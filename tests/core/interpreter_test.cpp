@@ -132,6 +132,8 @@ TEST(RunMode, LabelLinesAndJumpsKeepOneEntryPerLabel) {
 TEST(RunMode, VoiceShortcutsRunWithoutError) {
   // "dv" plays on channel 0 and "v" through the wave player; the digits are kept as written.
   ScriptHarness h("dv001\nDV0012:v002\nvabc\nv\nend\n");
+  // The voice files do not exist here: noloaderror lets the shortcuts pass without them.
+  h.engine->pictureLoadSettings.noLoadError = true;
   Interpret(h, RunMode::Run);
   EXPECT_TRUE(h.engine->window.destroyed);
   EXPECT_EQ(h.engine->window.endReason, EndReason::End);
@@ -197,6 +199,7 @@ TEST(CommandCache, SamePositionInDefineAndRunMode) {
     for (const RunMode first : {RunMode::Define, RunMode::Run}) {
       const RunMode second = first == RunMode::Define ? RunMode::Run : RunMode::Define;
       ScriptHarness h(std::string(c.statement) + "\n");
+      h.engine->pictureLoadSettings.noLoadError = true; // the voice file of dv001 does not exist
       for (const RunMode mode : {first, second, first}) {
         const bool define = mode == RunMode::Define;
         const std::string where = std::string(c.statement) + (define ? " in define mode" : " in run mode");

@@ -1,0 +1,91 @@
+// The wave player: one file at a time on its own mixer voice, repeated from
+// the 100 ms window timer when it loops; the `v` voices and, until the
+// channels have started, the interface sounds play through it.
+#include <string>
+
+#include "core/engine.h"
+#include "sound/channels.h"
+#include "sound/media.h"
+#include "sound/midi_player.h"
+#include "sound/sound_file.h"
+#include "sound/streamed_music.h"
+#include "sound/wave_file.h"
+
+void PlayWave(Engine& engine, std::string_view file, bool loop) {
+  StopWave(engine);
+  if (file.empty() || SoundsBlocked(engine)) return;
+  SoundFile source;
+  if (!LocateSoundFile(engine, file, engine.pictureLoadSettings.noLoadError, source)) return;
+  engine.music.waveRepeat = loop;
+  engine.music.waveName = std::string(file);
+  WavePlayer& player = engine.sound.wavePlayer;
+  player.repeat = loop;
+  OpenAudioStream(engine);
+  // The player reports nothing: a file it cannot play is silence.
+  std::vector<int16_t> samples;
+  if (DecodeWaveFile(source.path, samples) != WaveFileResult::Ok) return;
+  SetVoiceSound(engine.sound.mixer, kWavePlayerVoice, std::move(samples));
+  StartVoice(engine.sound.mixer, kWavePlayerVoice, false);
+}
+
+void StopWave(Engine& engine) {
+  engine.sound.wavePlayer.repeat = false;
+  ClearVoice(engine.sound.mixer, kWavePlayerVoice);
+  engine.music.waveName.clear();
+}
+
+void OnMusicTimer(Engine& engine) {
+  // MIDI, streamed music, then the looping wave start again once they stopped.
+  RepeatMidiOnTimer(engine);
+  RepeatStreamedOnTimer(engine);
+  if (!engine.sound.wavePlayer.repeat) return;
+  const VoiceStatus wave = ReadVoiceStatus(engine.sound.mixer, kWavePlayerVoice);
+  if (wave.hasSound && !wave.playing) StartVoice(engine.sound.mixer, kWavePlayerVoice, false);
+}
+
+void StopVoiceOnClick(Engine& engine) {
+  WavePlayer& player = engine.sound.wavePlayer;
+  if (!player.clickStopsVoice) return;
+  player.clickStopsVoice = false;
+  StopWave(engine);
+}
+
+void PlayVoiceShortcut(Engine& engine, std::string_view file, bool onChannel) {
+  if (onChannel) {
+    LoadChannel(engine, 0, file, ChannelPlay::Once, true);
+    return;
+  }
+  engine.sound.wavePlayer.clickStopsVoice = true;
+  PlayWave(engine, file, false);
+}
+
+void PlaySystemSound(Engine& engine, std::string_view file, bool loop) {
+  if (!engine.sound.channelTable.started) {
+    PlayWave(engine, file, loop);
+    return;
+  }
+  LoadChannel(engine, 10, file, loop ? ChannelPlay::Loop : ChannelPlay::Once, true);
+}
+
+bool VoicePlaying(Engine& engine) {
+  Mixer& mixer = engine.sound.mixer;
+  const VoiceStatus wave = ReadVoiceStatus(mixer, kWavePlayerVoice);
+  if (wave.playing && !engine.sound.wavePlayer.repeat) return true;
+  const ChannelState& voice = engine.sound.channelTable.channels[0];
+  if (!voice.playing || voice.loop) return false;
+  // A channel without a sound never ends by itself: nothing is heard, so nothing is waited for.
+  if (!voice.loaded) return false;
+  // The end is awaited for up to 10 ms; an ended voice is released.
+  for (int waited = 0; waited < 10; ++waited) {
+    if (ReadVoiceStatus(mixer, 0).ended) {
+      StopChannel(engine, 0);
+      return false;
+    }
+    engine.platform.sleep(1);
+  }
+  if (ReadVoiceStatus(mixer, 0).ended) {
+    StopChannel(engine, 0);
+    return false;
+  }
+  return true;
+}

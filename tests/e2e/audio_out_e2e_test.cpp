@@ -1,0 +1,50 @@
+// The orvn program's --audio-out: a headless run writes its mix as a WAV
+// file, the same bytes on every run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/sound/wav_bytes.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+// The capture of a headless run of script on a game holding the test sound.
+std::string Capture(const std::string& script, const std::string& name) {
+  GameFolder game;
+  game.write("a.wav", TestSoundWav(2000));
+  game.script(script);
+  const std::string path = game.path() + name;
+  const ProgramRun run = RunProgram({"--headless", "--audio-out", path, game.path()});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  return game.read(name);
+}
+
+} // namespace
+
+TEST(AudioOut, AHeadlessRunWritesItsMixOnTheVirtualClock) {
+  const std::string script = "*define\ngame\n*start\nwait 100\ndwave 1,\"a.wav\"\nwait 400\nend\n";
+  const std::string first = Capture(script, "mix.wav");
+  EXPECT_EQ(first, Capture(script, "again.wav")) << "the mix follows the virtual clock only";
+  EXPECT_EQ(first.substr(0, 44), WavHeader44(first));
+  const std::vector<int16_t> mix = CaptureSamples(first);
+  // The sound plays at full volume, whole, and the run goes on to its end.
+  const size_t start = FirstSoundFrame(mix);
+  const std::vector<int16_t> sound = TestSound(2000);
+  ASSERT_GE(mix.size(), start * 2 + sound.size());
+  EXPECT_TRUE(std::equal(sound.begin(), sound.end(), mix.begin() + long(start * 2)));
+  EXPECT_GE(mix.size() / 2, start + 400 * 44100 / 1000) << "the whole run is captured";
+  // 200 ms more of waiting first starts the sound 200 ms later in the capture.
+  const std::vector<int16_t> later = CaptureSamples(
+      Capture("*define\ngame\n*start\nwait 300\ndwave 1,\"a.wav\"\nwait 400\nend\n", "later.wav"));
+  EXPECT_NEAR(double(FirstSoundFrame(later)) - double(start), 200 * 44.1, 44.1);
+}
+
+TEST(AudioOut, AFileThatCannotBeMadeIsAUsageError) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\nend\n");
+  const ProgramRun run =
+      RunProgram({"--headless", "--audio-out", game.path() + "no/such/folder/x.wav", game.path()});
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+}

@@ -1,0 +1,131 @@
+// Decoding wave files: PCM of each width, rates, truncated data, missing
+// chunks, and a compressed codec through the library.
+#include "sound/wave_file.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "tests/sound/wav_bytes.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+std::vector<int16_t> DecodeBytes(const GameFolder& game, const std::string& bytes, WaveFileResult& result) {
+  game.path(); // the folder exists for the fixture's lifetime
+  const std::string path = game.path() + "t.wav";
+  std::ofstream(path, std::ios::binary) << bytes;
+  std::vector<int16_t> samples;
+  result = DecodeWaveFile(path, samples);
+  return samples;
+}
+
+} // namespace
+
+TEST(WaveFile, PcmOfEachWidthBecomesSixteenBitStereo) {
+  struct Case {
+    const char* what;
+    uint16_t channels, bits;
+    std::string data;
+    std::vector<int16_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {"8-bit mono", 1, 8, std::string("\x80\xFF\x00", 3), {0, 0, 127 << 8, 127 << 8, -32768, -32768}},
+      {"16-bit mono", 1, 16, Pcm16Bytes({1234, -5}), {1234, 1234, -5, -5}},
+      {"16-bit stereo", 2, 16, Pcm16Bytes({1, -2, 3, -4}), {1, -2, 3, -4}},
+      {"24-bit stereo", 2, 24, std::string("\x00\x34\x12\xFF\xFF\x80", 6), {0x1234, -32513}},
+      {"32-bit mono", 1, 32, std::string("\x00\x00\xCD\xAB", 4), {int16_t(0xABCD), int16_t(0xABCD)}},
+      {"6 channels: the first two", 6, 16, Pcm16Bytes({10, 20, 30, 40, 50, 60}), {10, 20}},
+  };
+  GameFolder game;
+  for (const Case& c : cases) {
+    WaveFileResult result;
+    const auto samples =
+        DecodeBytes(game, WavFile(1, c.channels, 44100, c.bits, c.data, uint32_t(c.data.size())), result);
+    EXPECT_EQ(result, WaveFileResult::Ok) << c.what;
+    EXPECT_EQ(samples, c.expected) << c.what;
+  }
+}
+
+TEST(WaveFile, DataShorterThanItsStatedSizeIsPaddedWithSilenceOfItsFormat) {
+  // 8 frames stated, 3 present: the rest is silence (for 16-bit data a 0x80 fill would be a loud click).
+  GameFolder game;
+  for (const uint16_t bits : {8, 16}) {
+    const std::string data = bits == 8 ? std::string("\x90\x70\xA0", 3) : Pcm16Bytes({300, -300, 900});
+    WaveFileResult result;
+    const auto samples = DecodeBytes(game, WavFile(1, 1, 44100, bits, data, 8 * (bits / 8)), result);
+    ASSERT_EQ(result, WaveFileResult::Ok);
+    ASSERT_EQ(samples.size(), 16u) << bits;
+    EXPECT_NE(samples[0], 0);
+    for (size_t i = 6; i < 16; ++i)
+      EXPECT_EQ(samples[i], 0) << bits << "-bit sample " << i;
+  }
+}
+
+TEST(WaveFile, OtherRatesAreResampledToTheOutputRate) {
+  // A ramp at 22050 Hz: twice the frames, the new ones halfway between their neighbours.
+  GameFolder game;
+  WaveFileResult result;
+  const auto samples =
+      DecodeBytes(game, WavFile(1, 1, 22050, 16, Pcm16Bytes({0, 1000, 2000, 3000}), 8), result);
+  ASSERT_EQ(result, WaveFileResult::Ok);
+  ASSERT_EQ(samples.size(), 16u);
+  for (size_t frame = 0; frame < 7; ++frame)
+    EXPECT_NEAR(samples[frame * 2], 500 * int(frame), 1) << frame;
+  EXPECT_EQ(samples[14], 3000); // the last frame holds its value
+}
+
+TEST(WaveFile, FilesWithoutTheirChunksOrThatCannotBeReadLoadNothing) {
+  GameFolder game;
+  const std::string good = WavFile(1, 1, 44100, 16, Pcm16Bytes({1, 2}), 4);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    WaveFileResult result;
+  };
+  const std::vector<Case> cases = {
+      {"empty", "", WaveFileResult::NoChunks},
+      {"no data chunk", good.substr(0, 36), WaveFileResult::NoChunks},
+      {"no format chunk", "RIFF" + good.substr(4, 8) + good.substr(36), WaveFileResult::NoChunks},
+      {"format cut short", good.substr(0, 28), WaveFileResult::NoChunks},
+      {"a chunk found by scanning", "junk" + good, WaveFileResult::Ok},
+      {"unknown codec", WavFile(0x7777, 1, 44100, 16, "abcd", 4), WaveFileResult::Undecodable},
+      {"PCM of 12 bits", WavFile(1, 1, 44100, 12, "abcd", 4), WaveFileResult::Undecodable},
+  };
+  for (const Case& c : cases) {
+    WaveFileResult result;
+    DecodeBytes(game, c.bytes, result);
+    EXPECT_EQ(result, c.result) << c.what;
+  }
+  std::vector<int16_t> samples;
+  EXPECT_EQ(DecodeWaveFile(game.path() + "missing.wav", samples), WaveFileResult::CannotOpen);
+}
+
+TEST(WaveFile, AdpcmDataIsDecoded) {
+  // An IMA ADPCM file written by the library: decoding gives back the sine within the codec's error.
+  GameFolder game;
+  const std::string path = game.path() + "adpcm.wav";
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM;
+  SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+  std::vector<short> sine(4410);
+  for (size_t i = 0; i < sine.size(); ++i)
+    sine[i] = short(std::lround(12000 * std::sin(i * 2 * M_PI * 441 / 44100)));
+  sf_write_short(out, sine.data(), sf_count_t(sine.size()));
+  sf_close(out);
+
+  std::vector<int16_t> samples;
+  ASSERT_EQ(DecodeWaveFile(path, samples), WaveFileResult::Ok);
+  ASSERT_GE(samples.size() / 2, sine.size());
+  double error = 0;
+  for (size_t i = 0; i < sine.size(); ++i) {
+    EXPECT_EQ(samples[i * 2], samples[i * 2 + 1]);
+    error += std::abs(samples[i * 2] - sine[i]);
+  }
+  EXPECT_LT(error / double(sine.size()), 300.0); // the mean error of a 4-bit codec on a quiet sine
+}
