@@ -15,6 +15,7 @@ struct Engine;
 // Saved values whose subsystems do not keep them yet. They are stored and
 // read back byte for byte; nothing acts on them until their owners exist.
 struct SaveRowsAwaitingOwners {
+  int32_t rightClickEnabled = 1;     // rmode: 0 makes right clicks do nothing
   int32_t streamedMusicSaved = 0;    // 1: the streamed music was started by mp3save, bgmsave, mp3loop or bgm
   FixedString<255> buttonPictureTag; // the picture of btndef
 };

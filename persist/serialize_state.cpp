@@ -46,7 +46,7 @@ void StreamTextWindow(Engine& engine, StateStream& s) {
   StreamInt(s, w.shadow);
   StreamInt(s, lookback.position);
   if (!s.writing) lookback.position = std::clamp<int32_t>(lookback.position, 0, kLookbackBytes);
-  StreamInt(s, engine.systemMenuSettings.rightClickMode);
+  StreamInt(s, engine.saves.awaitingOwners.rightClickEnabled);
   StreamInt(s, w.colourR);
   StreamInt(s, w.colourB);
   StreamInt(s, w.colourG);
