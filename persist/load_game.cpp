@@ -84,8 +84,10 @@ void ReloadPictures(Engine& engine) {
   if (loaded.windowPictureTag.size > 0 && w.windowColour == -1)
     LoadPictureJpegRetry(engine, w.windowPicture, loaded.windowPictureTag.view());
   ClearTextLayer(engine);
+  // A file cut short names no background: it is black, and stays unnamed.
   const std::string background = engine.scene.backgroundName;
-  SetBackground(engine, background);
+  SetBackground(engine, background.empty() ? "black" : background);
+  engine.scene.backgroundName = background;
   for (size_t i = 0; i < 3; ++i) {
     StandingPicture& picture = engine.scene.standing[i];
     if (picture.tag.size > 0) LoadPictureJpegRetry(engine, picture.surface, picture.tag.view());
