@@ -129,5 +129,5 @@ void LoadGame(Engine& engine, int32_t slot) {
   RestartMusic(engine);
   Compose(engine, nullptr);
   RunEffect(engine, 1, 0, "", nullptr);
-  TakeSnapshot(engine);
+  TakeSnapshotNow(engine);
 }

@@ -27,7 +27,8 @@ void AppendTrailer(Engine& engine) {
 bool SaveGame(Engine& engine, int32_t slot) {
   SaveState& saves = engine.saves;
   // Before the first save point there is nothing to save (only a test's engine gets here so).
-  if (saves.stream.buffer == nullptr) TakeSnapshot(engine);
+  if (saves.stream.buffer == nullptr && !saves.snapshotDeferred) TakeSnapshotNow(engine);
+  CompleteSnapshot(engine);
   if (!saves.trailerWritten) {
     saves.trailerWritten = true;
     AppendTrailer(engine);

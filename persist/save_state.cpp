@@ -4,11 +4,67 @@
 
 #include "core/engine.h"
 
-void TakeSnapshot(Engine& engine) {
+namespace {
+
+// Commands that change only variables, the call stack and the script
+// position: they never touch the text page, wait, save, load or switch save
+// points. (return is not among them: ending the right-click routine waits.)
+constexpr const char* kComputingCommands[] = {
+    "mov", "mov3", "mov4",  "mov5", "mov6",  "mov7",  "mov8",  "mov9", "mov10",     "movl", "add",  "sub",
+    "mul", "div",  "mod",   "inc",  "dec",   "rnd",   "rnd2",  "itoa", "atoi",      "len",  "mid",  "cmp",
+    "for", "next", "break", "goto", "gosub", "jumpf", "jumpb", "skip", "tablegoto", "if",   "notif"};
+
+void LearnComputingCommands(Engine& engine) {
   SaveState& saves = engine.saves;
-  saves.stream = WritingStream(saves.snapshot);
+  saves.commandKeepsPageKnown = true;
+  for (const char* name : kComputingCommands) {
+    const auto found = engine.commands.index.find(name);
+    if (found != engine.commands.index.end() && found->second < saves.commandKeepsPage.size())
+      saves.commandKeepsPage[found->second] = true;
+  }
+}
+
+// Whether the statement at the cursor leaves the state block for the next
+// pass to take: blanks, separators, labels, comments and computing commands.
+// A command not yet looked up at this position is taken as one that may not.
+bool StatementDefersSnapshot(Engine& engine) {
+  const int32_t at = engine.script.cursor;
+  const char c = engine.script.buffer[size_t(at)];
+  if (c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~' || c == ';' || c == '*') return true;
+  const std::vector<uint16_t>& slots = engine.script.commandCache.slots;
+  if (size_t(at) >= slots.size()) return false;
+  const uint16_t slot = slots[size_t(at)];
+  if (slot == 0 || slot == kNoCommand) return false;
+  if (!engine.saves.commandKeepsPageKnown) LearnComputingCommands(engine);
+  const size_t index = slot - 1u;
+  return index < engine.saves.commandKeepsPage.size() && engine.saves.commandKeepsPage[index];
+}
+
+} // namespace
+
+void TakeSnapshot(Engine& engine) {
+  if (!StatementDefersSnapshot(engine)) {
+    TakeSnapshotNow(engine);
+    return;
+  }
+  SaveState& saves = engine.saves;
   saves.savePoint = engine.script.cursor;
   saves.trailerWritten = false;
+  saves.snapshotDeferred = true;
+}
+
+void TakeSnapshotNow(Engine& engine) {
+  engine.saves.savePoint = engine.script.cursor;
+  engine.saves.trailerWritten = false;
+  engine.saves.snapshotDeferred = true;
+  CompleteSnapshot(engine);
+}
+
+void CompleteSnapshot(Engine& engine) {
+  SaveState& saves = engine.saves;
+  if (!saves.snapshotDeferred) return;
+  saves.snapshotDeferred = false;
+  saves.stream = WritingStream(saves.snapshot);
   SerializeState(engine, saves.stream);
 }
 

@@ -37,6 +37,14 @@ struct SaveState {
   StateStream stream;    // always writing into snapshot
   int32_t savePoint = 0; // offset into the script buffer
   bool trailerWritten = false;
+  // The state block was not written at the save point: the statement there
+  // neither touches the page nor waits, so the next pass takes a save point
+  // again, and until then the live state is the state at the save point.
+  bool snapshotDeferred = false;
+  // Per command (registry index): it only computes or jumps, so a save point
+  // before it may be deferred. Filled at the first save point.
+  std::array<bool, 1024> commandKeepsPage{};
+  bool commandKeepsPageKnown = false;
   SaveRowsAwaitingOwners awaitingOwners;
   LoadedPictures loaded;
 };
@@ -55,8 +63,14 @@ int32_t FindSavePoint(std::string_view script, SavePoint point);
 // The name of a slot's file: "save%d.dat".
 std::string SaveFileName(int32_t slot);
 
-// Takes the save point: the script position and the state block.
+// Takes the save point: the script position and the state block. Before a
+// statement that only computes or jumps (and at blanks, labels and comments)
+// the state block is written only when a save needs it.
 void TakeSnapshot(Engine& engine);
+// The same, always writing the state block now.
+void TakeSnapshotNow(Engine& engine);
+// Writes a deferred state block.
+void CompleteSnapshot(Engine& engine);
 // Walks the saved state in the stream's direction; in read direction the
 // values are stored into their owners without redrawing or playing anything.
 void SerializeState(Engine& engine, StateStream& stream);

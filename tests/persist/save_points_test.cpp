@@ -67,6 +67,22 @@ TEST(SavePoint, MidLineSaveResumesAtTheText) {
   EXPECT_EQ(run.engine->vars.numbers[4001], 1); // the line's first statement ran once
 }
 
+// Statements that only compute leave the state block to the next pass; the
+// last save point before the text still holds the values of that moment.
+TEST(SavePoint, ComputingStatementsBeforeTextKeepTheirValues) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\nmov %5,1:mov %6,%5\nfor %7=1 to 3:add %5,%7:next\nあいう@\n"
+              "mov %5,100\nsavegame 1\nend\n");
+  const InProcessRun run = RunWithHooks(game, {}, "wait click 10 10\n");
+  ASSERT_EQ(run.reason, EndReason::End);
+  const std::string file = game.read("save1.dat");
+  EXPECT_EQ(RowOf(file, "%5"), Int(7));
+  EXPECT_EQ(RowOf(file, "%6"), Int(1));
+  EXPECT_EQ(RowOf(file, "%7"), Int(4));
+  EXPECT_EQ(RowOf(file, "line index"), Int(5));
+  EXPECT_EQ(RowOf(file, "statement index"), Int(0));
+}
+
 // Between two save points a save writes the same bytes, however the lookback
 // and the variables changed meanwhile; the next save point takes them.
 TEST(SaveTrailer, TwoSavesWithoutASavePointAreTheSameFile) {
