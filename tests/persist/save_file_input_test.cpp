@@ -20,7 +20,9 @@ constexpr int32_t kSeenLine = 7;
 
 // A file in the table's layout with chosen values in some rows; formatMarker 0
 // leaves out the bars and numbers.
-std::string HandMadeFile(int32_t formatMarker, int32_t depth, int32_t line, int32_t statement) {
+// absurd, when not 0, is every field of bar 0 and number 0.
+std::string HandMadeFile(int32_t formatMarker, int32_t depth, int32_t line, int32_t statement,
+                         int32_t absurd = 0) {
   SaveFileBuilder b;
   b.i(formatMarker).i(0).i(1).i(3).i(0);          // format, bold, shadow, lookback position, rmode
   b.i(10).i(20).i(30);                            // red, blue, green
@@ -42,10 +44,16 @@ std::string HandMadeFile(int32_t formatMarker, int32_t depth, int32_t line, int3
   b.s("").s("").i(-1).zeros(4).i(1).s("theme.ogg"); // music: only the streamed name
   b.i(0).i(1);                                      // eraseOnEffect, textMode
   if (formatMarker == 1) {
-    b.i(5).i(10).i(20).i(30).i(40).i(100).i(0xFF0000);
+    if (absurd != 0)
+      b.i(absurd).i(absurd).i(absurd).i(absurd).i(absurd).i(absurd).i(absurd);
+    else
+      b.i(5).i(10).i(20).i(30).i(40).i(100).i(0xFF0000);
     for (int n = 1; n < 100; ++n)
       b.i(0).i(-1).zeros(5);
-    b.i(9).i(1).i(2).i(3).i(4).i(0x00FF00);
+    if (absurd != 0)
+      b.i(absurd).i(absurd).i(absurd).i(absurd).i(absurd).i(absurd);
+    else
+      b.i(9).i(1).i(2).i(3).i(4).i(0x00FF00);
     for (int n = 1; n < 100; ++n)
       b.i(0).i(-1).zeros(4);
   }
@@ -228,6 +236,13 @@ TEST(DamagedSaveFile, GarbageNeverCrashes) {
     const InProcessRun run = LoadFile(game, longTag);
     ASSERT_EQ(run.reason, EndReason::End) << (run.boxes().empty() ? "" : run.boxes()[0].second);
     EXPECT_EQ(gLoaded.effectMask, std::string(255, 'x'));
+  }
+  // Bars and numbers of absurd places and sizes are composed by the load.
+  for (int32_t absurd : {INT32_MIN, INT32_MAX, -2, 1 << 30}) {
+    GameFolder each;
+    const InProcessRun run = LoadFile(each, HandMadeFile(1, 0, kSeenLine, 0, absurd));
+    EXPECT_EQ(run.reason, EndReason::End) << absurd;
+    EXPECT_TRUE(gLoaded.seen) << absurd;
   }
   std::mt19937 random(7);
   const std::string real = HandMadeFile(1, 3, kSeenLine, 0);
