@@ -21,12 +21,6 @@ void PutBytes(StateStream& stream, const void* bytes, size_t size) {
   stream.position += size;
 }
 
-void PutInt(StateStream& stream, int32_t value) {
-  const uint32_t bits = static_cast<uint32_t>(value);
-  const uint8_t bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
-  PutBytes(stream, bytes, 4);
-}
-
 void PutString(StateStream& stream, std::string_view text) {
   text = text.substr(0, text.find('\0')); // the NUL ends it in the file
   PutBytes(stream, text.data(), text.size());
@@ -37,13 +31,6 @@ void PutString(StateStream& stream, std::string_view text) {
 int32_t GetInt(StateStream& stream) { return ReadInt32(*stream.file); }
 
 std::string_view GetString(StateStream& stream) { return ReadCString(*stream.file); }
-
-void StreamInt(StateStream& stream, int32_t& value) {
-  if (stream.writing)
-    PutInt(stream, value);
-  else
-    value = GetInt(stream);
-}
 
 void StreamFlag(StateStream& stream, bool& value) {
   if (stream.writing)

@@ -26,13 +26,29 @@ StateStream ReadingStream(ByteReader& file);
 // outgrows every snapshot taken before, so a steady game allocates nothing.
 void PutBytes(StateStream& stream, const void* bytes, size_t size);
 
-void PutInt(StateStream& stream, int32_t value);
+// Inline: the walk writes thousands of integers per snapshot.
+inline void PutInt(StateStream& stream, int32_t value) {
+  std::vector<uint8_t>& buffer = *stream.buffer;
+  if (buffer.size() - stream.position < 4) buffer.resize(buffer.size() * 2 + 4);
+  uint8_t* at = buffer.data() + stream.position;
+  const uint32_t bits = static_cast<uint32_t>(value);
+  at[0] = uint8_t(bits);
+  at[1] = uint8_t(bits >> 8);
+  at[2] = uint8_t(bits >> 16);
+  at[3] = uint8_t(bits >> 24);
+  stream.position += 4;
+}
 void PutString(StateStream& stream, std::string_view text);
 int32_t GetInt(StateStream& stream);
 std::string_view GetString(StateStream& stream);
 
 // One field in either direction: written from, or read into, value.
-void StreamInt(StateStream& stream, int32_t& value);
+inline void StreamInt(StateStream& stream, int32_t& value) {
+  if (stream.writing)
+    PutInt(stream, value);
+  else
+    value = GetInt(stream);
+}
 void StreamFlag(StateStream& stream, bool& value); // stored as 1 or 0
 template <size_t N> void StreamString(StateStream& stream, FixedString<N>& text) {
   if (stream.writing) {
