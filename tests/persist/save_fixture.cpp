@@ -40,7 +40,7 @@ constexpr CommandHandler kHookHandlers[4] = {CallHook<0>, CallHook<1>, CallHook<
 } // namespace
 
 std::vector<SaveRow> SplitSaveRows(const std::string& file, size_t arrayElements) {
-  Splitter p{file};
+  Splitter p{file, 0, {}};
   for (const char* name : {"format", "bold", "shadow", "lookback position", "rmode", "red", "blue", "green"})
     p.i(name);
   p.s("cursor 0 tag");

@@ -47,8 +47,12 @@ void ExpectWholeSave(const std::string& bytes) {
   std::memcpy(&generation, number.data(), 4);
   EXPECT_EQ(text, "g" + std::to_string(generation) + std::string(1, '\0'));
   for (const SaveRow& row : rows) {
-    if (row.name[0] == '%') EXPECT_EQ(row.bytes, number) << row.name;
-    if (row.name[0] == '$') EXPECT_EQ(row.bytes, text) << row.name;
+    if (row.name[0] == '%') {
+      EXPECT_EQ(row.bytes, number) << row.name;
+    }
+    if (row.name[0] == '$') {
+      EXPECT_EQ(row.bytes, text) << row.name;
+    }
   }
 }
 

@@ -178,8 +178,9 @@ TEST(SaveRoundTrip, EveryRowComesBackAndThePicturesAreLoadedAgain) {
     ASSERT_EQ(name, loaded[k].name);
     if (name == "line index") continue; // the two saves stand at different statements
     EXPECT_EQ(saved[k].bytes, loaded[k].bytes) << name;
-    if (name != "format" && name != "statement index")
+    if (name != "format" && name != "statement index") {
       EXPECT_NE(saved[k].bytes, changedRows[name]) << name << " was not changed by the test";
+    }
   }
   // The save point was the savegame statement on line 5; the load went on from there.
   EXPECT_EQ(saved[saved.size() - 2].bytes, std::string("\5\0\0\0", 4));
