@@ -30,6 +30,8 @@ bool SaveGame(Engine& engine, int32_t slot) {
   if (saves.stream.buffer == nullptr && !saves.snapshotDeferred) TakeSnapshotNow(engine);
   CompleteSnapshot(engine);
   if (!saves.trailerWritten) {
+    // A load that found no file asks for the trailer again: it replaces the one written.
+    saves.stream.position = saves.stateBlockEnd;
     saves.trailerWritten = true;
     AppendTrailer(engine);
   }

@@ -66,6 +66,7 @@ void CompleteSnapshot(Engine& engine) {
   saves.snapshotDeferred = false;
   saves.stream = WritingStream(saves.snapshot);
   SerializeState(engine, saves.stream);
+  saves.stateBlockEnd = saves.stream.position;
 }
 
 SavePoint SavePointOf(std::string_view script, int32_t offset) {

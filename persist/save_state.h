@@ -37,6 +37,7 @@ struct SaveState {
   StateStream stream;    // always writing into snapshot
   int32_t savePoint = 0; // offset into the script buffer
   bool trailerWritten = false;
+  size_t stateBlockEnd = 0; // where the trailer goes, however often it is written
   // The state block was not written at the save point: the statement there
   // neither touches the page nor waits, so the next pass takes a save point
   // again, and until then the live state is the state at the save point.

@@ -139,6 +139,18 @@ TEST(LoadGameCommand, MissingSlotOnlySetsJustLoaded) {
   EXPECT_FALSE(game.exists("save4.dat"));
 }
 
+// A load that finds no file asks for the trailer anew; the save after it
+// still holds one trailer, in its place.
+TEST(LoadGameCommand, SaveAfterAMissingSlotHasOneTrailer) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\nあ@\nsavegame 1\nloadgame 7\nsavegame 2\nend\n");
+  const InProcessRun run = RunWithHooks(game, {}, "wait click 10 10\n");
+  ASSERT_EQ(run.reason, EndReason::End);
+  const std::string first = game.read("save1.dat");
+  EXPECT_EQ(game.read("save2.dat"), first);
+  EXPECT_EQ(SplitSaveRows(first, 0).back().name, "statement index");
+}
+
 // Loading after the script changed: lines inserted above the save point leave
 // it at its old line number; a script shorter than that is a damaged save.
 TEST(LoadGameCommand, ScriptChangedSinceTheSave) {
