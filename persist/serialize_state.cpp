@@ -51,8 +51,15 @@ void StreamTextWindow(Engine& engine, StateStream& s) {
   StreamInt(s, w.colourB);
   StreamInt(s, w.colourG);
   ClickCursors& cursors = engine.clickCursors;
-  for (size_t i = 0; i < 2; ++i)
-    StreamTag(s, cursors.cursors[i].tag, engine.saves.loaded.cursorTags[i]);
+  // The default cursors are saved as empty tags, which load them both again.
+  const bool defaults = cursors.cursors[0].tag.view() == DefaultClickCursorTag(0) &&
+                        cursors.cursors[1].tag.view() == DefaultClickCursorTag(1);
+  for (size_t i = 0; i < 2; ++i) {
+    if (s.writing && defaults)
+      PutString(s, "");
+    else
+      StreamTag(s, cursors.cursors[i].tag, engine.saves.loaded.cursorTags[i]);
+  }
   EffectEntry& effect = engine.effects.window;
   StreamInt(s, effect.type);
   StreamInt(s, effect.duration);

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "persist/save_state.h"
 #include "tests/persist/save_fixture.h"
+#include "tests/support/archive_fixture.h"
 #include "text/text_display.h"
 
 namespace {
@@ -149,6 +150,21 @@ TEST(LoadGameCommand, SaveAfterAMissingSlotHasOneTrailer) {
   const std::string first = game.read("save1.dat");
   EXPECT_EQ(game.read("save2.dat"), first);
   EXPECT_EQ(SplitSaveRows(first, 0).back().name, "statement index");
+}
+
+// The cursors of a game reset are saved as two empty tags; once one is set,
+// both tags are saved, so that loading keeps the other one too.
+TEST(SaveTags, DefaultClickCursorsAreSavedAsEmptyTags) {
+  GameFolder game;
+  game.write("c1.bmp", MakeBmp24(4, 4, [](int, int) { return 0xFFFFFFu; }));
+  game.script("*define\ngame\n*start\nsavegame 1\nsetcursor 1,\"c1.bmp\",0,0\nsavegame 2\nend\n");
+  const InProcessRun run = RunWithHooks(game, {});
+  ASSERT_EQ(run.reason, EndReason::End) << (run.boxes().empty() ? "" : run.boxes()[0].second);
+  const std::string first = game.read("save1.dat"), second = game.read("save2.dat");
+  EXPECT_EQ(RowOf(first, "cursor 0 tag"), std::string(1, '\0'));
+  EXPECT_EQ(RowOf(first, "cursor 1 tag"), std::string(1, '\0'));
+  EXPECT_EQ(RowOf(second, "cursor 0 tag"), std::string(":l/3,160,2;cursor0.bmp") + '\0');
+  EXPECT_EQ(RowOf(second, "cursor 1 tag"), std::string("c1.bmp") + '\0');
 }
 
 // Loading after the script changed: lines inserted above the save point leave
