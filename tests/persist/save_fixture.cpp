@@ -69,8 +69,8 @@ std::vector<SaveRow> SplitSaveRows(const std::string& file, size_t arrayElements
       p.i(sprite + what);
   }
   for (int n = 0; n < 200; ++n) {
-    p.i("%" + std::to_string(n));
-    p.s("$" + std::to_string(n));
+    p.i(std::string("%") + std::to_string(n));
+    p.s(std::string("$") + std::to_string(n));
   }
   p.i("stack depth");
   int32_t depth = 0;

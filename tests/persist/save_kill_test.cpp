@@ -25,7 +25,7 @@ namespace {
   for (int32_t generation = first; generation < first + 100000; ++generation) {
     for (int n = 0; n < kLocalVariableCount; ++n) {
       e.vars.numbers[size_t(n)] = generation;
-      e.vars.strings[size_t(n)] = "g" + std::to_string(generation);
+      e.vars.strings[size_t(n)] = std::string("g") + std::to_string(generation);
     }
     TakeSnapshotNow(e);
     SaveGame(e, 1 + generation % 3);
@@ -45,7 +45,7 @@ void ExpectWholeSave(const std::string& bytes) {
   int32_t generation = 0;
   ASSERT_EQ(number.size(), 4u);
   std::memcpy(&generation, number.data(), 4);
-  EXPECT_EQ(text, "g" + std::to_string(generation) + std::string(1, '\0'));
+  EXPECT_EQ(text, std::string("g") + std::to_string(generation) + std::string(1, '\0'));
   for (const SaveRow& row : rows) {
     if (row.name[0] == '%') {
       EXPECT_EQ(row.bytes, number) << row.name;
