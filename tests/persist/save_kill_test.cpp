@@ -23,9 +23,11 @@ namespace {
   e.life.gameFolder = folder;
   SetScriptText(e.script, "*start\nmov %0,1\nend\n");
   for (int32_t generation = first; generation < first + 100000; ++generation) {
+    std::string text = "g";
+    text += std::to_string(generation);
     for (int n = 0; n < kLocalVariableCount; ++n) {
       e.vars.numbers[size_t(n)] = generation;
-      e.vars.strings[size_t(n)] = std::string("g") + std::to_string(generation);
+      e.vars.strings[size_t(n)] = text;
     }
     TakeSnapshotNow(e);
     SaveGame(e, 1 + generation % 3);
