@@ -9,6 +9,7 @@ void RegisterGraphicsDefineCommands(CommandRegistry& registry);
 void RegisterTextDefineCommands(CommandRegistry& registry);
 void RegisterTextWindowCommands(CommandRegistry& registry);
 void RegisterPersistDefineCommands(CommandRegistry& registry);
+void RegisterSaveCommands(CommandRegistry& registry);
 void RegisterMenuDefineCommands(CommandRegistry& registry);
 void RegisterMenuCommands(CommandRegistry& registry);
 void RegisterSoundDefineCommands(CommandRegistry& registry);
@@ -33,6 +34,7 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterTextDefineCommands(registry);
   RegisterTextWindowCommands(registry);
   RegisterPersistDefineCommands(registry);
+  RegisterSaveCommands(registry);
   RegisterMenuDefineCommands(registry);
   RegisterMenuCommands(registry);
   RegisterSoundDefineCommands(registry);

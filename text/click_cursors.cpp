@@ -18,6 +18,12 @@ namespace {
 
 constexpr const char* kCursorTags[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
 
+} // namespace
+
+std::string_view DefaultClickCursorTag(int index) { return kCursorTags[index == 1 ? 1 : 0]; }
+
+namespace {
+
 Surface& CursorOf(Engine& engine, int32_t kind) { return engine.clickCursors.cursors[kind == 2 ? 1 : 0]; }
 
 // Whether the wait kind shows an animated cursor: one of a single cell is never drawn.

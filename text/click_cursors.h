@@ -3,6 +3,7 @@
 // screen under the one shown, kept so that it can be put back.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "graphics/surface.h"
 
@@ -23,6 +24,8 @@ struct ClickCursors {
   bool drawn = false;    // drawn once in the current wait
 };
 
+// The tag of cursor 0 or 1 after a game reset.
+std::string_view DefaultClickCursorTag(int index);
 // Loads cursor 0 or 1 from the tag (CP932) with its offsets; a game reset
 // loads the default tags with offsets 0, relative.
 void SetClickCursor(Engine& engine, int index, std::string_view tag, int32_t x, int32_t y, bool relative);

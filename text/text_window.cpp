@@ -38,12 +38,12 @@ void RunWindowEffect(Engine& engine, const ScreenRect& rect) {
   RunEffect(engine, effect.type, effect.duration, effect.mask, &rect);
 }
 
+} // namespace
+
 void ClearTextLayer(Engine& engine) {
   FillSurface(engine.screen.textLayer, 0x000000);
   std::fill(engine.screen.textCoverage.begin(), engine.screen.textCoverage.end(), 0);
 }
-
-} // namespace
 
 void ResetTextDefaults(Engine& engine) {
   const int32_t windowBack = engine.textWindow.windowBack;

@@ -56,6 +56,8 @@ struct TextWindow {
 // Restores the run-time defaults of the text window, text display, click
 // cursor, skip and auto modes, text colours and fonts, and clears the text layer.
 void ResetTextDefaults(Engine& engine);
+// Fills the text layer black and clears its coverage.
+void ClearTextLayer(Engine& engine);
 // Draws the text window layer (background and text of the page) into the
 // work surface, clipped to the rectangle when one is given.
 void DrawTextWindow(Engine& engine, const ScreenRect* clip);
