@@ -11,6 +11,7 @@
 #include "graphics/picture_loader.h"
 #include "graphics/scene_layers.h"
 #include "persist/save_state.h"
+#include "text/buttons.h"
 #include "platform/file_resolver.h"
 #include "sound/media.h"
 #include "sound/midi_player.h"
@@ -100,6 +101,10 @@ void ReloadPictures(Engine& engine) {
     SpriteSlot& sprite = engine.scene.sprites[i];
     if (sprite.tag.size > 0) LoadPictureJpegRetry(engine, sprite.surface, sprite.tag.view());
     SetCell(sprite.surface, loaded.spriteCells[i]);
+  }
+  if (loaded.buttonPictureTag.size > 0) {
+    FreeSurface(engine.buttons.sheet);
+    LoadPictureJpegRetry(engine, engine.buttons.sheet, loaded.buttonPictureTag.view());
   }
   RescheduleAnimation(engine);
   w.shown = 0;

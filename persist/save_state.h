@@ -16,13 +16,13 @@ struct Engine;
 // read back byte for byte; nothing acts on them until their owners exist.
 struct SaveRowsAwaitingOwners {
   int32_t rightClickEnabled = 1;     // rmode: 0 makes right clicks do nothing
-  FixedString<255> buttonPictureTag; // the picture of btndef
 };
 
 // What a load read that is applied only after the pictures were reloaded.
 struct LoadedPictures {
   std::array<FixedString<255>, 2> cursorTags;
   FixedString<255> windowPictureTag;
+  FixedString<255> buttonPictureTag; // the button sheet of btndef
   std::array<int32_t, 3> standingCells{};
   std::array<int32_t, 256> spriteCells{};
 };

@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "core/script_error.h"
 #include "persist/save_state.h"
+#include "text/buttons.h"
 
 namespace {
 
@@ -178,7 +179,10 @@ void SerializeState(Engine& engine, StateStream& s) {
   StreamInt(s, engine.textSettings.menuSpeed);
   StreamFlag(s, engine.scene.allSpritesHidden);
   StreamFlag(s, engine.textDisplay.lookback.recording);
-  StreamString(s, engine.saves.awaitingOwners.buttonPictureTag);
+  // The button sheet's tag; a load reads it aside and loads the sheet again.
+  FixedString<255>& buttonTag = engine.saves.loaded.buttonPictureTag;
+  if (s.writing) buttonTag.assign(engine.buttons.sheet.tag.view());
+  StreamString(s, buttonTag);
   for (ArrayRecord& array : engine.vars.arrays)
     for (int32_t& element : array.elements)
       StreamInt(s, element);

@@ -103,7 +103,7 @@ void Observe(Engine& e) {
   l.number0Value = e.barsAndNumbers.numbers[0].value;
   l.menuSpeed = e.textSettings.menuSpeed;
   l.array0 = e.vars.arrays.empty() ? 0 : e.vars.arrays[0].elements[0];
-  l.button = std::string(e.saves.awaitingOwners.buttonPictureTag.view());
+  l.button = std::string(e.buttons.sheet.tag.view());
   l.streamed = e.music.streamedName;
   l.lookbackStart.assign(reinterpret_cast<const char*>(e.textDisplay.lookback.bytes.data()), 3);
   l.lookbackPosition = e.textDisplay.lookback.position;

@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/headless/input_script.h"
 #include "tests/sound/wav_bytes.h"
+#include "tests/support/archive_fixture.h"
 
 namespace {
 
@@ -149,6 +150,8 @@ void WriteFixtureMusic(const GameFolder& game) {
   const std::string samples(400, '\0');
   for (const char* name : {"rain.wav", "other.wav", "theme.ogg"})
     WriteFileAtomically(game.path() + name, WavFile(1, 1, 22050, 16, samples, uint32_t(samples.size())));
+  // The button sheet they name.
+  WriteFileAtomically(game.path() + "btn.bmp", MakeBmp24(4, 4, [](int, int) { return 0x336699u; }));
 }
 
 InProcessRun RunWithHooks(const GameFolder& game, const std::vector<TestHook>& hooks,

@@ -116,7 +116,7 @@ void SetEveryRow(Engine& e, int32_t offset, bool first) {
   e.textSettings.menuSpeed = first ? 2 : 0;
   e.scene.allSpritesHidden = first;
   e.textDisplay.lookback.recording = !first;
-  e.saves.awaitingOwners.buttonPictureTag.assign(first ? "btn.bmp" : "");
+  e.buttons.sheet.tag.assign(first ? "btn.bmp" : "");
   for (int32_t& element : e.vars.arrays.at(0).elements)
     element = offset + 70;
 }
