@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/script_error.h"
 #include "persist/persistence.h"
+#include "platform/stale_temporaries.h"
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
 #include "platform/process.h"
@@ -153,6 +154,9 @@ EndReason RunEngine(Engine& engine) {
   engine.random.seed(engine.platform.tickCount());
   if (engine.life.gameFolder.empty()) engine.life.gameFolder = "./";
   engine.life.tempFolder = CreateTemporaryFolder(engine.life.instanceScope.tempFolderName);
+  // What a killed run of this game left: the lock says no run writes them now.
+  EmptyTemporaryFolder(engine.life.tempFolder);
+  RemoveStaleTemporaries(engine.life.gameFolder);
   engine.music.cdTrack = -1;
   engine.platform.createWindow(engine.window.screenWidth, engine.window.screenHeight);
   engine.window.created = true;

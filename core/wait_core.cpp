@@ -13,8 +13,6 @@
 namespace {
 
 constexpr uint32_t kTimerPeriodMs = 100;
-// The longest sleep between two looks at the backend: input latency while waiting.
-constexpr uint32_t kLongestSleepMs = 10;
 
 bool Before(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) < 0; }
 
@@ -29,7 +27,8 @@ uint32_t TimerIdleMs(Engine& engine) {
 // messages wait to be handled.
 void IdleSleep(Engine& engine, uint32_t limit) {
   const uint32_t ms = engine.messages.empty()
-                          ? std::min({limit, kLongestSleepMs, AnimationIdleMs(engine), TimerIdleMs(engine)})
+                          ? std::min({limit, engine.platform.longestIdleSleep(), AnimationIdleMs(engine),
+                                      TimerIdleMs(engine)})
                           : 0;
   engine.platform.sleep(ms);
 }
@@ -122,7 +121,7 @@ void SleepUntil(Engine& engine, uint32_t deadline) {
   for (;;) {
     const uint32_t now = engine.platform.now();
     if (!Before(now, deadline) || engine.window.destroyed) return;
-    engine.platform.sleep(std::min(deadline - now, kLongestSleepMs));
+    engine.platform.sleep(std::min(deadline - now, engine.platform.longestIdleSleep()));
     CollectEvents(engine);
   }
 }

@@ -1,9 +1,12 @@
 #include "graphics/bmp.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -93,8 +96,13 @@ bool ReadBmp(DibBitmap& b, Reader& in) {
 
 bool LoadBmpFile(DibBitmap& bitmap, const std::string& path) {
   FreeDibBitmap(bitmap);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+  // Only a regular file is opened, and without waiting on a FIFO.
+  const int fd = OpenRegularFile(path);
+  std::FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+  if (!file) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
   if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
@@ -157,11 +165,11 @@ bool SaveBmpMemory(const DibBitmap& bitmap, std::vector<uint8_t>& out) {
   return true;
 }
 
-bool SaveBmpFile(const DibBitmap& b, const std::string& path) {
+bool SaveBmpFile(const DibBitmap& b, const std::string& path, const AtomicWriteOptions& options) {
   std::vector<uint8_t> head;
   if (!BmpHeader(b, head)) return false;
   AtomicFile file;
-  if (!OpenAtomicFile(file, path)) return false;
+  if (!OpenAtomicFile(file, path, options)) return false;
   AppendToAtomicFile(file, head.data(), head.size());
   AppendToAtomicFile(file, b.pixels.data(), b.pixels.size());
   return CommitAtomicFile(file).ok();

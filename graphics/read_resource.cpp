@@ -1,6 +1,7 @@
 // ReadResource: a resource from the archives, a plain archive or an archive
 // plug-in, written as a file into the engine's temporary folder.
 #include <climits>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -68,7 +69,9 @@ void ExtractArchiveEntry(Engine& engine, std::string_view name, const std::strin
   const std::string_view component = LastNameComponent(wanted);
   if (engine.life.tempFolder.empty() || !IsPlainFileName(component)) CannotOpen(engine, name);
   if (entry.kind != kArchiveStored && entry.kind != kArchiveLzss) CannotOpen(engine, name);
-  const uint64_t span = entry.kind == kArchiveLzss ? entry.storedLength : entry.expandedLength;
+  // A stored length beyond what the expanded length can use is not read.
+  const uint64_t stored = std::min<uint64_t>(entry.storedLength, LzssMaxStoredLength(entry.expandedLength));
+  const uint64_t span = entry.kind == kArchiveLzss ? stored : entry.expandedLength;
   if (!InsideFile(entry.archivePath, entry.offset, span)) CannotOpen(engine, name);
   File archive(std::fopen(entry.archivePath.c_str(), "rb"));
   if (!archive || !SeekTo(archive.get(), entry.offset)) CannotOpen(engine, name);
@@ -76,7 +79,7 @@ void ExtractArchiveEntry(Engine& engine, std::string_view name, const std::strin
   output = engine.life.tempFolder + std::string(component);
   const bool written = WriteOutput(output, [&](AtomicFile& out) {
     if (entry.kind == kArchiveLzss)
-      return ExpandLzssToFile(archive.get(), entry.storedLength, entry.expandedLength, out);
+      return ExpandLzssToFile(archive.get(), stored, entry.expandedLength, out);
     return CopyBytes(archive.get(), entry.expandedLength, out);
   });
   if (!written) CannotOpen(engine, name);
