@@ -1,7 +1,7 @@
 // The engine's skeleton: process start, the two loops, game reset, shutdown.
 #include "core/main_loop.h"
 
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/control_flow.h"
@@ -12,13 +12,16 @@
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
 #include "platform/process.h"
+#include "platform/settings_text.h"
 
 namespace {
 
 void ReadConfigFile(Engine& engine) {
   std::string path = ResolveGameFile(engine.life.gameFolder, "config.txt");
-  if (path.empty()) return;
-  std::ifstream in(path);
+  std::string text;
+  // A settings file of the game: a FIFO, a device or a huge file is none.
+  if (path.empty() || !ReadWholeFile(path, text)) return;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (line.size() > 255) line.resize(255);

@@ -55,10 +55,6 @@ std::string DiskFile(Engine& engine, std::string_view name) {
   return path;
 }
 
-// A picture file is refused beyond this size before it is read, as a
-// decoded picture is beyond it (a surface's limit).
-constexpr size_t kPictureFileLimit = size_t(256) << 20;
-
 bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& out) {
   return ReadRegularFile(path, kPictureFileLimit, out) == FileRead::Ok;
 }

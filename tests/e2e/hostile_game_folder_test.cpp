@@ -32,7 +32,7 @@ Outcome Play(GameFolder& game, const std::vector<std::string>& extra = {}) {
 TEST(HostileGameFolder, NoScriptFileKindAbortsOrBlocksTheProgram) {
   struct Case {
     const char* name;
-    const char* odd;  // made a folder ("/" at the end) or a FIFO
+    const char* odd;  // made a folder ("/" at the end), a link to /dev/zero ("@" first) or a FIFO
     const char* expected;
   } cases[] = {
       // No script at all: the clean error of an empty script, status 1.
@@ -40,6 +40,9 @@ TEST(HostileGameFolder, NoScriptFileKindAbortsOrBlocksTheProgram) {
       {"5.txt a folder beside 0.txt", "5.txt/", "%0=3\nend=end\n"},
       {"orvtext.dat a folder beside 0.txt", "orvtext.dat/", "%0=3\nend=end\n"},
       {"9.txt a FIFO beside 0.txt", "9.txt", "%0=3\nend=end\n"},
+      {"config.txt a FIFO", "config.txt", "%0=3\nend=end\n"},
+      {"config.txt a link to /dev/zero", "@config.txt", "%0=3\nend=end\n"},
+      {"1.txt a link to /dev/zero", "@1.txt", "%0=3\nend=end\n"},
   };
   for (const Case& c : cases) {
     GameFolder game;
@@ -47,6 +50,8 @@ TEST(HostileGameFolder, NoScriptFileKindAbortsOrBlocksTheProgram) {
     if (odd != "0.txt/") game.script("*define\ngame\n*start\nadd %0,3\nend\n");
     if (odd.back() == '/')
       fs::create_directory(game.path() + odd);
+    else if (odd[0] == '@')
+      fs::create_symlink("/dev/zero", game.path() + odd.substr(1));
     else
       ASSERT_EQ(mkfifo((game.path() + odd).c_str(), 0600), 0);
     const Outcome o = Play(game);

@@ -45,7 +45,17 @@ void ReadStringAndNumber(Engine& engine) {
   ReadNumberParam(engine);
 }
 
-// A private game folder and runtime folder for this process.
+std::string& FuzzFolder() {
+  static std::string base;
+  return base;
+}
+
+void RemoveFuzzFolder() {
+  std::error_code ec;
+  if (!FuzzFolder().empty()) fs::remove_all(FuzzFolder(), ec);
+}
+
+// A private game folder and runtime folder for this process, removed at exit.
 const std::string& GameFolderPath() {
   static const std::string path = [] {
     char pattern[] = "/tmp/orvn-fuzz-XXXXXX";
@@ -57,6 +67,8 @@ const std::string& GameFolderPath() {
     fs::create_directories(base + "/config");
     setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+    FuzzFolder() = base;
+    std::atexit(RemoveFuzzFolder);
     return base + "/game/";
   }();
   return path;
