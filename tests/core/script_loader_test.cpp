@@ -13,6 +13,7 @@
 
 #include "core/script.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/memory_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -250,13 +251,16 @@ TEST(LoadScript, AHugeFileIsRefusedAtTheLimit) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, off_t(2) << 30), 0);
     close(fd);
-    FolderEngine f(game);
-    try {
-      LoadScript(*f.engine);
-      ADD_FAILURE() << name << ": no error";
-    } catch (const ScriptError& e) {
-      EXPECT_EQ(ErrorText(e), Sjis("シナリオが長すぎます。")) << name;
-    }
+    // Within 1 GiB of address space: a loader that took the whole file in fails.
+    EXPECT_TRUE(PassesWithinAddressSpace(size_t(1) << 30, [&] {
+      FolderEngine f(game);
+      try {
+        LoadScript(*f.engine);
+      } catch (const ScriptError& e) {
+        return ErrorText(e) == Sjis("シナリオが長すぎます。");
+      }
+      return false;
+    })) << name;
   }
   std::string pairs;
   for (int i = 0; i < 0x4FFFFE; ++i) pairs += "\r\n";

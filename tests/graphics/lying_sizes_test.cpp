@@ -9,6 +9,7 @@
 
 #include "../support/archive_fixture.h"
 #include "../support/game_fixture.h"
+#include "../support/memory_limit.h"
 #include "graphics/archive_picture.h"
 #include "graphics/archives.h"
 #include "graphics/bmp.h"
@@ -62,13 +63,14 @@ TEST(LyingSizes, ArchiveEntriesAreReadOnlyAsFarAsTheirCodingCanUse) {
   engine.life.tempFolder = game.path() + "tmp/";
   fs::create_directories(engine.life.tempFolder);
   engine.archives.mode = true;
+  // Within 1 GiB of address space: a reader that took the claimed 2 GB fails.
   for (const char* name : {"a.bmp", "b.bmp"}) {
-    ArchiveEntry entry;
-    ASSERT_TRUE(FindArchiveEntry(engine, name, entry)) << name;
-    EXPECT_EQ(entry.storedLength, kLyingLength) << name;
-    DibBitmap decoded;
-    ASSERT_TRUE(DecodeArchivePicture(engine, entry, decoded)) << name;
-    EXPECT_EQ(decoded.pixels, original.pixels) << name;
+    EXPECT_TRUE(PassesWithinAddressSpace(size_t(1) << 30, [&] {
+      ArchiveEntry entry;
+      DibBitmap decoded;
+      return FindArchiveEntry(engine, name, entry) && entry.storedLength == kLyingLength &&
+             DecodeArchivePicture(engine, entry, decoded) && decoded.pixels == original.pixels;
+    })) << name;
   }
   std::string extracted = "c.txt";
   ASSERT_TRUE(ReadResource(engine, extracted));
@@ -81,7 +83,8 @@ TEST(LyingSizes, LoosePicturesAreReadOnlyAsFarAsTheyCanBeUsed) {
   game.write("huge.jpg", "\xFF\xD8\xFF");
   GrowSparse(game.path() + "huge.jpg");
   DibBitmap picture;
-  EXPECT_FALSE(LoadJpegFile(game.path() + "huge.jpg", picture));
+  EXPECT_TRUE(PassesWithinAddressSpace(size_t(1) << 30,
+                                       [&] { return !LoadJpegFile(game.path() + "huge.jpg", picture); }));
   // An SPB picture followed by 2 GB of nothing decodes from what it can use.
   const std::string bmp = MakeBmp24(5, 3, [](int x, int y) { return uint32_t(x * 40 + y); });
   DibBitmap original;
