@@ -8,11 +8,11 @@
 #include "core/engine.h"
 #include "core/script_error.h"
 #include "persist/persistence.h"
-#include "platform/stale_temporaries.h"
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
 #include "platform/process.h"
 #include "platform/settings_text.h"
+#include "platform/stale_temporaries.h"
 
 namespace {
 

@@ -26,10 +26,9 @@ uint32_t TimerIdleMs(Engine& engine) {
 // The one sleep of a wait's pass: at most limit ms, and only a yield while
 // messages wait to be handled.
 void IdleSleep(Engine& engine, uint32_t limit) {
-  const uint32_t ms = engine.messages.empty()
-                          ? std::min({limit, engine.platform.longestIdleSleep(), AnimationIdleMs(engine),
-                                      TimerIdleMs(engine)})
-                          : 0;
+  const uint32_t ms = engine.messages.empty() ? std::min({limit, engine.platform.longestIdleSleep(),
+                                                          AnimationIdleMs(engine), TimerIdleMs(engine)})
+                                              : 0;
   engine.platform.sleep(ms);
 }
 

@@ -51,8 +51,10 @@ bool DecodeSpbFile(const std::string& path, DibBitmap& picture) {
   std::vector<uint8_t> bytes;
   // The size in the first bytes bounds what is read of the rest.
   int width = 0, height = 0;
-  if (ReadRegularFilePrefix(path, 4, bytes) != FileRead::Ok || !ReadSpbSize(bytes.data(), bytes.size(), width, height))
+  if (ReadRegularFilePrefix(path, 4, bytes) != FileRead::Ok ||
+      !ReadSpbSize(bytes.data(), bytes.size(), width, height))
     return false;
-  if (ReadRegularFilePrefix(path, size_t(SpbMaximumBytes(width, height)), bytes) != FileRead::Ok) return false;
+  if (ReadRegularFilePrefix(path, size_t(SpbMaximumBytes(width, height)), bytes) != FileRead::Ok)
+    return false;
   return DecodeSpb(bytes.data(), bytes.size(), picture);
 }

@@ -1,7 +1,7 @@
 // ReadResource: a resource from the archives, a plain archive or an archive
 // plug-in, written as a file into the engine's temporary folder.
-#include <climits>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -78,8 +78,7 @@ void ExtractArchiveEntry(Engine& engine, std::string_view name, const std::strin
 
   output = engine.life.tempFolder + std::string(component);
   const bool written = WriteOutput(output, [&](AtomicFile& out) {
-    if (entry.kind == kArchiveLzss)
-      return ExpandLzssToFile(archive.get(), stored, entry.expandedLength, out);
+    if (entry.kind == kArchiveLzss) return ExpandLzssToFile(archive.get(), stored, entry.expandedLength, out);
     return CopyBytes(archive.get(), entry.expandedLength, out);
   });
   if (!written) CannotOpen(engine, name);

@@ -68,7 +68,8 @@ uint64_t HeadlessPlatform::nextDueNs() const {
     }
   }
   // With no timed event left, a wait for the player ends at the idle limit.
-  const bool timedEventLeft = nextEvent_ < events_.size() && events_[nextEvent_].timing != InputTiming::OnWait;
+  const bool timedEventLeft =
+      nextEvent_ < events_.size() && events_[nextEvent_].timing != InputTiming::OnWait;
   if (waitDepth_ > 0 && !idleReported_ && !timedEventLeft)
     return std::max(waitStartedNs_, lastEventNs_) + uint64_t(options_.idleLimitMs) * kNsPerMs;
   return UINT64_MAX;

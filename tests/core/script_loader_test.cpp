@@ -220,8 +220,8 @@ TEST(LoadScript, WhatIsNotARegularFileIsMissing) {
       {"0.txt a folder, orvtext.dat taken", also(folder("0.txt"), "orvtext.dat", ScrambledFile("s")), "s\n"},
       {"5.txt a folder beside 0.txt", also(folder("5.txt"), "0.txt", "a"), "a\n"},
       {"orvtext.dat a folder", folder("orvtext.dat"), ""},
-      {"orvn_sec.dat a folder, orvtext.dat taken", also(folder("orvn_sec.dat"), "orvtext.dat", ScrambledFile("t")),
-       "t\n"},
+      {"orvn_sec.dat a folder, orvtext.dat taken",
+       also(folder("orvn_sec.dat"), "orvtext.dat", ScrambledFile("t")), "t\n"},
       {"0.txt a FIFO beside 1.txt", also(fifo("0.txt"), "1.txt", "b"), "b\n"},
       {"orvtext.dat a FIFO", fifo("orvtext.dat"), ""},
       {"orvn_sec.dat a FIFO", fifo("orvn_sec.dat"), ""},
@@ -263,7 +263,8 @@ TEST(LoadScript, AHugeFileIsRefusedAtTheLimit) {
     })) << name;
   }
   std::string pairs;
-  for (int i = 0; i < 0x4FFFFE; ++i) pairs += "\r\n";
+  for (int i = 0; i < 0x4FFFFE; ++i)
+    pairs += "\r\n";
   GameFolder game;
   game.write("0.txt", pairs);
   FolderEngine f(game);

@@ -32,7 +32,7 @@ Outcome Play(GameFolder& game, const std::vector<std::string>& extra = {}) {
 TEST(HostileGameFolder, NoScriptFileKindAbortsOrBlocksTheProgram) {
   struct Case {
     const char* name;
-    const char* odd;  // made a folder ("/" at the end), a link to /dev/zero ("@" first) or a FIFO
+    const char* odd; // made a folder ("/" at the end), a link to /dev/zero ("@" first) or a FIFO
     const char* expected;
   } cases[] = {
       // No script at all: the clean error of an empty script, status 1.
@@ -100,4 +100,4 @@ TEST(HostileGameFolder, AKilledRunsTemporariesAreRemovedAtTheNextStart) {
   EXPECT_TRUE(game.exists(".author.tmp"));
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,8 @@ pid_t Start(const std::vector<std::string>& args) {
   std::string program = ORVN_BINARY;
   argv.push_back(program.data());
   std::vector<std::string> copies = args;
-  for (std::string& a : copies) argv.push_back(a.data());
+  for (std::string& a : copies)
+    argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -79,12 +80,12 @@ TEST(KillSafety, EveryFileLeftIsCompleteAndTheNextStartRunsNormally) {
   game.write("chara_b.bmp", MakeBmp24(24, 16, colour));
   game.write("chara_w.bmp", MakeBmp24(24, 16, [&](int x, int y) { return colour(x, y) | 0x808080; }));
   game.write("piece.bmp", MakeBmp24(4, 16, colour));
-  game.script(
-      "*define\ngame\n*start\n"
-      "for %0=1 to 60\nbw2a \"chara\"\nchainbmp \"piece.bmp\"\nfilecreate \"made.txt\"\n"
-      "bmpcut \"chara_b.bmp\",2,1\nbg white,1\nwait 10\nnext\nend\n");
+  game.script("*define\ngame\n*start\n"
+              "for %0=1 to 60\nbw2a \"chara\"\nchainbmp \"piece.bmp\"\nfilecreate \"made.txt\"\n"
+              "bmpcut \"chara_b.bmp\",2,1\nbg white,1\nwait 10\nnext\nend\n");
   std::string input;
-  for (int i = 0; i < 400; ++i) input += "+3 screenshot " + game.path() + "shot.png\n";
+  for (int i = 0; i < 400; ++i)
+    input += "+3 screenshot " + game.path() + "shot.png\n";
   game.write("input.txt", input);
   const std::vector<std::string> args = {"--headless", "--input", game.path() + "input.txt", game.path()};
 
@@ -111,7 +112,8 @@ TEST(KillSafety, EveryFileLeftIsCompleteAndTheNextStartRunsNormally) {
     // out.bmp grows by a piece each pass; bmpcut's pieces are replaced whole.
     for (const auto& e : fs::directory_iterator(game.path())) {
       const std::string name = e.path().filename().string();
-      if (name == "out.bmp" || (name[0] == '_' && name.size() > 4 && name.substr(name.size() - 4) == ".bmp")) {
+      if (name == "out.bmp" ||
+          (name[0] == '_' && name.size() > 4 && name.substr(name.size() - 4) == ".bmp")) {
         EXPECT_TRUE(CompleteBmp(e.path().string())) << name << " round " << round;
       }
     }
@@ -127,8 +129,8 @@ TEST(KillSafety, EveryFileLeftIsCompleteAndTheNextStartRunsNormally) {
   }
   // Most kills must land while the program runs, or the test shows nothing.
   EXPECT_GT(killedMidRun, kRounds / 2);
-  std::printf("%d of %d runs killed while running; %d rounds found a killed writer's temporary\n", killedMidRun,
-              kRounds, leftTemporaries);
+  std::printf("%d of %d runs killed while running; %d rounds found a killed writer's temporary\n",
+              killedMidRun, kRounds, leftTemporaries);
 
   const int status = Wait(Start(args));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -137,4 +139,4 @@ TEST(KillSafety, EveryFileLeftIsCompleteAndTheNextStartRunsNormally) {
   EXPECT_EQ(Temporaries(game.path()), std::vector<std::string>{});
 }
 
-}  // namespace
+} // namespace

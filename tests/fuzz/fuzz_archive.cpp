@@ -12,7 +12,7 @@
 namespace {
 // Expanded entries beyond this are not worth the fuzzer's time.
 constexpr uint64_t kLargestExpansion = 1 << 20;
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const ArchiveIndexEntry& entry : index.entries) {
     const uint64_t at = uint64_t(index.dataBase) + entry.offset;
     if (at > size) continue;
-    const uint64_t stored = std::min<uint64_t>({entry.storedLength, size - at,
-                                                LzssMaxStoredLength(entry.expandedLength)});
+    const uint64_t stored =
+        std::min<uint64_t>({entry.storedLength, size - at, LzssMaxStoredLength(entry.expandedLength)});
     if (entry.kind == kArchiveLzss && entry.expandedLength <= kLargestExpansion) {
       std::vector<uint8_t> out(entry.expandedLength);
       const size_t produced = ExpandLzssToMemory(data + at, size_t(stored), out.data(), out.size());

@@ -27,14 +27,14 @@ struct StepLimitReached {};
 
 // The headless backend, counting statements.
 class StepLimitedPlatform : public HeadlessPlatform {
- public:
+public:
   StepLimitedPlatform() : HeadlessPlatform(HeadlessOptions{false, 2000, nullptr, nullptr}) {}
   void yieldStatement() override {
     if (++steps_ > kStepLimit) throw StepLimitReached{};
     HeadlessPlatform::yieldStatement();
   }
 
- private:
+private:
   int steps_ = 0;
 };
 
@@ -74,13 +74,14 @@ const std::string& GameFolderPath() {
   return path;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& game = GameFolderPath();
   // A fresh folder holding only the script: files of one input never reach the next.
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(game, ec)) fs::remove_all(entry.path(), ec);
+  for (const auto& entry : fs::directory_iterator(game, ec))
+    fs::remove_all(entry.path(), ec);
   if (std::FILE* f = std::fopen((game + "0.txt").c_str(), "wb")) {
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
@@ -99,12 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   switch (reason) {
-  case EndReason::None:  // the step limit
+  case EndReason::None: // the step limit
   case EndReason::End:
   case EndReason::Error:
   case EndReason::Closed:
   case EndReason::Idle: break;
-  case EndReason::AlreadyRunning: std::abort();  // a lock left held by the previous input
+  case EndReason::AlreadyRunning: std::abort(); // a lock left held by the previous input
   }
   return 0;
 }

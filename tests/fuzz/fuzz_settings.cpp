@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view query = input.substr(0, newline == std::string_view::npos ? 0 : newline);
   const std::string_view text = newline == std::string_view::npos ? input : input.substr(newline + 1);
   const size_t bar = query.find('|');
-  const std::string_view first = query.substr(0, bar), second = bar == std::string_view::npos ? "" : query.substr(bar + 1);
+  const std::string_view first = query.substr(0, bar),
+                         second = bar == std::string_view::npos ? "" : query.substr(bar + 1);
   const std::string converted = SettingsTextAsCp932(text);
   std::string value;
   FindRegistryValue(converted, first, second, value);

@@ -36,13 +36,15 @@ void GrowSparse(const std::string& path) {
 std::string WithLyingStoredLength(std::string archive, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
     const size_t at = archive.find(name + '\0') + name.size() + 1 + 1 + 4;
-    for (int i = 0; i < 4; ++i) archive[at + i] = char(kLyingLength >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+      archive[at + i] = char(kLyingLength >> (24 - 8 * i));
   }
   return archive;
 }
 
 TEST(LyingSizes, ArchiveEntriesAreReadOnlyAsFarAsTheirCodingCanUse) {
-  const std::string bmp = MakeBmp24(17, 9, [](int x, int y) { return uint32_t(x * 15) << 8 | uint32_t(y * 27); });
+  const std::string bmp =
+      MakeBmp24(17, 9, [](int x, int y) { return uint32_t(x * 15) << 8 | uint32_t(y * 27); });
   DibBitmap original;
   ASSERT_TRUE(LoadBmpMemory(original, reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
   const auto spb = EncodeSpb(original);
@@ -50,12 +52,13 @@ TEST(LyingSizes, ArchiveEntriesAreReadOnlyAsFarAsTheirCodingCanUse) {
   const std::string text(300, 'z');
   const auto codedText = CompressLzss(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   GameFolder game;
-  game.write("arc.orv", WithLyingStoredLength(
-                            BuildArchiveBytes({{"a.bmp", 1, std::string(spb.begin(), spb.end())},
-                                               {"b.bmp", 2, std::string(lzss.begin(), lzss.end()), int64_t(bmp.size())},
-                                               {"c.txt", 2, std::string(codedText.begin(), codedText.end()),
-                                                int64_t(text.size())}}),
-                            {"a.bmp", "b.bmp", "c.txt"}));
+  game.write("arc.orv",
+             WithLyingStoredLength(
+                 BuildArchiveBytes(
+                     {{"a.bmp", 1, std::string(spb.begin(), spb.end())},
+                      {"b.bmp", 2, std::string(lzss.begin(), lzss.end()), int64_t(bmp.size())},
+                      {"c.txt", 2, std::string(codedText.begin(), codedText.end()), int64_t(text.size())}}),
+                 {"a.bmp", "b.bmp", "c.txt"}));
   GrowSparse(game.path() + "arc.orv");
   ScriptHarness harness("*define\ngame\n");
   Engine& engine = *harness.engine;
@@ -96,4 +99,4 @@ TEST(LyingSizes, LoosePicturesAreReadOnlyAsFarAsTheyCanBeUsed) {
   EXPECT_EQ(picture.pixels, original.pixels);
 }
 
-}  // namespace
+} // namespace

@@ -13,8 +13,8 @@
 #include "platform/confined_write.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/regular_file.h"
-#include "platform/stale_temporaries.h"
 #include "platform/settings_text.h"
+#include "platform/stale_temporaries.h"
 #include "tests/support/game_fixture.h"
 
 namespace fs = std::filesystem;
@@ -49,10 +49,10 @@ TEST(RegularFileRead, OnlyRegularFilesWithinTheLimitAreRead) {
     FileRead result;
     std::string bytes;
   } cases[] = {
-      {"small", FileRead::Ok, "12345678"},   {"link", FileRead::Ok, "12345678"},
-      {"large", FileRead::TooLarge, ""},     {"sparse", FileRead::TooLarge, ""},
-      {"folder", FileRead::NotRegular, ""},  {"fifo", FileRead::NotRegular, ""},
-      {"zero", FileRead::NotRegular, ""},    {"missing", FileRead::Missing, ""},
+      {"small", FileRead::Ok, "12345678"},    {"link", FileRead::Ok, "12345678"},
+      {"large", FileRead::TooLarge, ""},      {"sparse", FileRead::TooLarge, ""},
+      {"folder", FileRead::NotRegular, ""},   {"fifo", FileRead::NotRegular, ""},
+      {"zero", FileRead::NotRegular, ""},     {"missing", FileRead::Missing, ""},
       {"small/below", FileRead::Missing, ""},
   };
   for (const Case& c : cases) {
@@ -122,12 +122,12 @@ TEST(ConfinedWrite, NamesThatLeaveTheGameFolderThroughALinkAreRefused) {
   struct Case {
     const char* name;
     bool makeFolders;
-    std::string expected;  // "" for refused
+    std::string expected; // "" for refused
   } cases[] = {
       {"new.txt", false, inside + "/new.txt"},
       {"inside\\a.bmp", false, inside + "/inside/a.bmp"},
-      {"alias/a.bmp", false, inside + "/inside/a.bmp"},  // a link that stays inside is fine
-      {"x.txt", false, inside + "/x.txt"},               // the link itself, to be replaced
+      {"alias/a.bmp", false, inside + "/inside/a.bmp"}, // a link that stays inside is fine
+      {"x.txt", false, inside + "/x.txt"},              // the link itself, to be replaced
       {"out/a.bmp", false, ""},
       {"out/sub/a.bmp", true, ""},
       {"../a.txt", false, ""},
@@ -176,11 +176,18 @@ TEST(StaleTemporaries, OnlyTheWritersOwnTemporariesAreRemoved) {
     const char* name;
     bool writers;
   } cases[] = {
-      {".save1.dat.a1B2c3.tmp", true}, {".x.ZZZZZZ.tmp", true},       {"save1.dat", false},
-      {".save1.dat.a1B2c.tmp", false}, {".save1.dat.a1B2c!.tmp", false}, {"a.abcdef.tmp", false},
-      {"..abcdef.tmp", false},         {".notes.tmp", false},          {".x.abcdef.tmp.bak", false},
+      {".save1.dat.a1B2c3.tmp", true},
+      {".x.ZZZZZZ.tmp", true},
+      {"save1.dat", false},
+      {".save1.dat.a1B2c.tmp", false},
+      {".save1.dat.a1B2c!.tmp", false},
+      {"a.abcdef.tmp", false},
+      {"..abcdef.tmp", false},
+      {".notes.tmp", false},
+      {".x.abcdef.tmp.bak", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsAtomicTemporaryName(c.name), c.writers) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(IsAtomicTemporaryName(c.name), c.writers) << c.name;
 
   GameFolder game, elsewhere;
   game.write(".save1.dat.a1B2c3.tmp", "torn");
@@ -217,7 +224,7 @@ HeadlessOptions Quiet(uint32_t idleLimitMs = 60000) {
 // by itself: the next timed event, else the idle limit of a player's wait.
 TEST(HeadlessIdleSleep, AWaitSleepsUntilTheNextInputOrTheIdleLimit) {
   HeadlessPlatform p(Quiet(60000));
-  EXPECT_EQ(p.longestIdleSleep(), UINT32_MAX);  // nothing can come by itself
+  EXPECT_EQ(p.longestIdleSleep(), UINT32_MAX); // nothing can come by itself
   std::vector<InputEvent> events;
   std::string error;
   ASSERT_TRUE(ParseInputScript("5000 click 1 1\n+250 key a\nwait click 2 2\n", events, error)) << error;
@@ -226,7 +233,7 @@ TEST(HeadlessIdleSleep, AWaitSleepsUntilTheNextInputOrTheIdleLimit) {
   p.sleep(p.longestIdleSleep());
   MessageQueue q;
   p.pollEvents(q);
-  EXPECT_FALSE(q.empty());  // the click fired at the moment slept to
+  EXPECT_FALSE(q.empty()); // the click fired at the moment slept to
   EXPECT_EQ(p.now(), 5000u);
   EXPECT_EQ(p.longestIdleSleep(), 250u);
   p.sleep(250);
@@ -237,7 +244,7 @@ TEST(HeadlessIdleSleep, AWaitSleepsUntilTheNextInputOrTheIdleLimit) {
   p.pollEvents(q);
   p.playerWaitEnds();
   p.playerWaitBegins();
-  EXPECT_EQ(p.longestIdleSleep(), 60000u);  // all input used: the idle limit is next
+  EXPECT_EQ(p.longestIdleSleep(), 60000u); // all input used: the idle limit is next
   EXPECT_EQ(p.eventsLeft(), 0u);
 
   HeadlessOptions realtime = Quiet();
@@ -246,4 +253,4 @@ TEST(HeadlessIdleSleep, AWaitSleepsUntilTheNextInputOrTheIdleLimit) {
   EXPECT_EQ(wall.longestIdleSleep(), 10u);
 }
 
-}  // namespace
+} // namespace
