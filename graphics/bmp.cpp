@@ -1,7 +1,5 @@
 #include "graphics/bmp.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -97,12 +95,8 @@ bool ReadBmp(DibBitmap& b, Reader& in) {
 bool LoadBmpFile(DibBitmap& bitmap, const std::string& path) {
   FreeDibBitmap(bitmap);
   // Only a regular file is opened, and without waiting on a FIFO.
-  const int fd = OpenRegularFile(path);
-  std::FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
-  if (!file) {
-    if (fd >= 0) close(fd);
-    return false;
-  }
+  std::FILE* file = OpenRegularFileStream(path);
+  if (!file) return false;
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
   if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {

@@ -81,6 +81,14 @@ int OpenRegularFile(const std::string& path, uint64_t* size, FileRead* result) {
   return fd;
 }
 
+std::FILE* OpenRegularFileStream(const std::string& path) {
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = fdopen(fd, "rb");
+  if (!stream) close(fd);
+  return stream;
+}
+
 FileRead ReadRegularFile(const std::string& path, size_t limit, std::string& bytes) {
   return ReadBounded(path, limit, bytes, false);
 }

@@ -5,6 +5,7 @@
 // use, whatever size it has or claims.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ bool IsRegularFile(const std::string& path);
 // and keeps the descriptor only when it is a regular file. -1 otherwise, with
 // why in result when given; size receives the file's size.
 int OpenRegularFile(const std::string& path, uint64_t* size = nullptr, FileRead* result = nullptr);
+
+// OpenRegularFile as a stream for reading ("rb"); nullptr when it fails.
+std::FILE* OpenRegularFileStream(const std::string& path);
 
 // Reads at most limit bytes of the regular file at path. A file larger than
 // limit is TooLarge and bytes is left empty: it is refused before anything is
