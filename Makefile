@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Developers and CI: WERROR=ON makes compiler warnings errors.
 WERROR ?= OFF
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench fuzz clean
 
 all: build
 
@@ -27,5 +27,11 @@ test: build
 bench: build
 	@$(BUILD)/bench/orvn_bench
 
+# make fuzz: build the libFuzzer targets with clang and run each for
+# FUZZ_SECONDS (default 60) on its seed corpus.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@bash scripts/run-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) out
+	rm -rf $(BUILD) build-fuzz out

@@ -99,7 +99,7 @@ int RunFromTemporaryCopy(const InstallOptions& o) {
   const std::string self = Absolute("/proc/self/exe");
   const std::string folder = CreateTemporaryFolder("install");
   std::string bytes;
-  if (folder.empty() || !ReadWholeFile(self, bytes)) {
+  if (folder.empty() || !ReadWholeFile(self, bytes, size_t(1) << 30)) {
     std::fprintf(stderr, "orvn-install: cannot make the temporary copy\n");
     return 1;
   }

@@ -1,7 +1,7 @@
 // The engine's skeleton: process start, the two loops, game reset, shutdown.
 #include "core/main_loop.h"
 
-#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/control_flow.h"
@@ -11,13 +11,17 @@
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
 #include "platform/process.h"
+#include "platform/settings_text.h"
+#include "platform/stale_temporaries.h"
 
 namespace {
 
 void ReadConfigFile(Engine& engine) {
   std::string path = ResolveGameFile(engine.life.gameFolder, "config.txt");
-  if (path.empty()) return;
-  std::ifstream in(path);
+  std::string text;
+  // A settings file of the game: a FIFO, a device or a huge file is none.
+  if (path.empty() || !ReadWholeFile(path, text)) return;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (line.size() > 255) line.resize(255);
@@ -154,6 +158,9 @@ EndReason RunEngine(Engine& engine) {
   engine.random.seed(engine.platform.tickCount());
   if (engine.life.gameFolder.empty()) engine.life.gameFolder = "./";
   engine.life.tempFolder = CreateTemporaryFolder(engine.life.instanceScope.tempFolderName);
+  // What a killed run of this game left: the lock says no run writes them now.
+  EmptyTemporaryFolder(engine.life.tempFolder);
+  RemoveStaleTemporaries(engine.life.gameFolder);
   engine.music.cdTrack = -1;
   engine.platform.createWindow(engine.window.screenWidth, engine.window.screenHeight);
   engine.window.created = true;

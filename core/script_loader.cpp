@@ -1,23 +1,30 @@
 // Loads the script from the game folder into the script buffer.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/engine.h"
 #include "core/script_error.h"
 #include "platform/file_resolver.h"
+#include "platform/regular_file.h"
 
 namespace {
 
 // Reading stops here so that the appended newline and the NUL still fit.
 constexpr int32_t kReadLimit = kScriptBufferSize - 1;
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+// Reads no more of a script file than can reach the buffer from offset: in
+// text mode a CR-LF pair is one byte, so twice the room (and one more to end
+// on a pair) is enough to fill it. Only a regular file is read: a folder, a
+// FIFO or a device is a missing file.
+bool ReadScriptFile(const std::string& path, int32_t offset, bool textMode, std::string& out) {
+  const size_t room = size_t(kReadLimit - offset);
+  return ReadRegularFilePrefix(path, textMode ? 2 * room + 1 : room, out) == FileRead::Ok;
+}
+
+// The script file of that name in the game folder, when it is a regular file.
+std::string ScriptFileIn(const std::string& folder, const char* name) {
+  std::string path = ResolveGameFile(folder, name);
+  return IsRegularFile(path) ? path : std::string();
 }
 
 // Copies file bytes to the buffer at offset, as many as fit below the read limit.
@@ -55,8 +62,8 @@ int32_t LoadNumberedFiles(Engine& engine) {
   for (int n = 0; n < kScriptFileCount; ++n) {
     char name[16];
     std::snprintf(name, sizeof name, "%d.txt", n);
-    std::string path = ResolveGameFile(engine.life.gameFolder, name);
-    if (path.empty() || !ReadWholeFile(path, bytes)) {
+    const std::string path = ScriptFileIn(engine.life.gameFolder, name);
+    if (path.empty() || !ReadScriptFile(path, offset, true, bytes)) {
       engine.script.fileEnds[n] = kFileEndMissing;
       continue;
     }
@@ -69,7 +76,7 @@ int32_t LoadNumberedFiles(Engine& engine) {
 
 int32_t LoadScrambledFile(Engine& engine, const std::string& path, const unsigned char* key, size_t keyLength) {
   std::string bytes;
-  ReadWholeFile(path, bytes);
+  ReadScriptFile(path, 0, false, bytes);
   int32_t offset = CopyFileBytes(engine.script.buffer, 0, bytes, false, key, keyLength);
   engine.script.fileEnds[0] = offset;
   return EndFile(engine, offset);
@@ -88,13 +95,13 @@ void LoadScript(Engine& engine) {
   const std::string& folder = engine.life.gameFolder;
   int32_t length = 0;
   std::string secret, scrambled;
-  if (!ResolveGameFile(folder, "0.txt").empty()) {
+  if (!ScriptFileIn(folder, "0.txt").empty()) {
     script.source = ScriptSource::NumberedFiles;
     length = LoadNumberedFiles(engine);
-  } else if (!(secret = ResolveGameFile(folder, "orvn_sec.dat")).empty()) {
+  } else if (!(secret = ScriptFileIn(folder, "orvn_sec.dat")).empty()) {
     script.source = ScriptSource::SecretFile;
     length = LoadScrambledFile(engine, secret, kSecretScriptKey.data(), kSecretScriptKey.size());
-  } else if (!(scrambled = ResolveGameFile(folder, "orvtext.dat")).empty()) {
+  } else if (!(scrambled = ScriptFileIn(folder, "orvtext.dat")).empty()) {
     script.source = ScriptSource::ScrambledFile;
     length = LoadScrambledFile(engine, scrambled, &kScrambleByte, 1);
   } else {

@@ -10,6 +10,7 @@
 #include "core/script_error.h"
 #include "menus/window_procedure.h"
 #include "platform/atomic_file.h"
+#include "platform/confined_write.h"
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
 #include "platform/process_launch.h"
@@ -130,22 +131,19 @@ void CmdWinExec(Engine& engine) {
   if (wait != 0 && started && socket.open()) WaitForProgramSignal(engine);
 }
 
+// A name that leads out of the game folder, by its spelling or through a
+// link, creates or removes nothing.
 void CmdFileCreate(Engine& engine) {
   StringParam name = ReadStringParam(engine);
-  if (!StaysInGameFolder(name.view())) return;
-  const std::string path = GameFileForWriting(engine.life.gameFolder, name.view());
+  const std::string path = ConfinedGameFileForWriting(engine.life.gameFolder, name.view());
   std::error_code ec;
-  if (fs::is_directory(path, ec)) return;
-  WriteFileAtomically(path, "");
+  if (path.empty() || fs::is_directory(fs::symlink_status(path, ec))) return;
+  WriteFileAtomically(path, "", kConfinedWrite);
 }
 
 void CmdFileRemove(Engine& engine) {
   StringParam name = ReadStringParam(engine);
-  if (!StaysInGameFolder(name.view())) return;
-  const std::string path = ResolveGameFile(engine.life.gameFolder, name.view());
-  std::error_code ec;
-  if (path.empty() || fs::is_directory(fs::symlink_status(path, ec))) return;
-  fs::remove(path, ec);
+  RemoveConfinedGameFile(engine.life.gameFolder, name.view());
 }
 
 void CmdMesBox(Engine& engine) {

@@ -3,8 +3,6 @@
 // skipoff. Each reads its parameters first, then acts.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "graphics/archives.h"
 #include "platform/cursor_file.h"
 #include "platform/file_resolver.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -157,11 +156,10 @@ void CmdTimerTrap(Engine& engine) {
   SyncTrapPlayerWait(engine);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// A cursor file is a few kilobytes; a FIFO, a device or a huge file is none.
+bool ReadCursorBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+  constexpr size_t kCursorFileLimit = size_t(16) << 20;
+  return ReadRegularFile(path, kCursorFileLimit, bytes) == FileRead::Ok;
 }
 
 // The cursor file from the game folder, else extracted from the archives into
@@ -170,11 +168,11 @@ bool LoadPointer(Engine& engine, std::string_view name, PointerImage& image) {
   std::vector<uint8_t> bytes;
   const std::string loose = ResolveGameFile(engine.life.gameFolder, name);
   if (!loose.empty()) {
-    if (!ReadWholeFile(loose, bytes)) return false;
+    if (!ReadCursorBytes(loose, bytes)) return false;
   } else {
     std::string extracted(name);
     if (!ReadResource(engine, extracted)) return false;
-    const bool read = ReadWholeFile(extracted, bytes);
+    const bool read = ReadCursorBytes(extracted, bytes);
     std::error_code ec;
     std::filesystem::remove(extracted, ec);
     if (!read) return false;

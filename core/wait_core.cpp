@@ -13,8 +13,6 @@
 namespace {
 
 constexpr uint32_t kTimerPeriodMs = 100;
-// The longest sleep between two looks at the backend: input latency while waiting.
-constexpr uint32_t kLongestSleepMs = 10;
 
 bool Before(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) < 0; }
 
@@ -28,9 +26,9 @@ uint32_t TimerIdleMs(Engine& engine) {
 } // namespace
 
 void IdleSleep(Engine& engine, uint32_t limit) {
-  const uint32_t ms = engine.messages.empty()
-                          ? std::min({limit, kLongestSleepMs, AnimationIdleMs(engine), TimerIdleMs(engine)})
-                          : 0;
+  const uint32_t ms = engine.messages.empty() ? std::min({limit, engine.platform.longestIdleSleep(),
+                                                          AnimationIdleMs(engine), TimerIdleMs(engine)})
+                                              : 0;
   engine.platform.sleep(ms);
 }
 
@@ -120,7 +118,7 @@ void SleepUntil(Engine& engine, uint32_t deadline) {
   for (;;) {
     const uint32_t now = engine.platform.now();
     if (!Before(now, deadline) || engine.window.destroyed) return;
-    engine.platform.sleep(std::min(deadline - now, kLongestSleepMs));
+    engine.platform.sleep(std::min(deadline - now, engine.platform.longestIdleSleep()));
     CollectEvents(engine);
   }
 }

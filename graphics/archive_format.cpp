@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/encoding.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void ParseArchiveIndex(const uint8_t* bytes, size_t size, bool plain, ArchiveInd
 
 void ReadArchiveIndexFile(const std::string& path, bool plain, ArchiveIndex& index) {
   index = ArchiveIndex{};
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFileStream(path.c_str()));
   if (!file) return;
   uint8_t header[kArchiveHeaderBytes];
   if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return;

@@ -1,19 +1,15 @@
 #include "graphics/archive_picture.h"
 
+#include <algorithm>
 #include <climits>
-#include <cstdio>
-#include <memory>
 
 #include "core/script_error.h"
 #include "graphics/bmp.h"
 #include "graphics/lzss.h"
 #include "graphics/spb.h"
+#include "platform/regular_file.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // The spare bytes after an expanded BMP, kept zero.
 constexpr size_t kExpandedSlack = 20;
@@ -21,19 +17,7 @@ constexpr size_t kExpandedSlack = 20;
 }  // namespace
 
 bool ReadFileBytes(const std::string& path, uint64_t offset, uint64_t length, std::vector<uint8_t>& out) {
-  out.clear();
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file || offset > uint64_t(LONG_MAX)) return false;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  const long size = std::ftell(file.get());
-  if (size < 0 || offset > uint64_t(size) || length > uint64_t(size) - offset) return false;
-  if (std::fseek(file.get(), long(offset), SEEK_SET) != 0) return false;
-  out.resize(size_t(length));
-  if (length && std::fread(out.data(), 1, size_t(length), file.get()) != size_t(length)) {
-    out.clear();
-    return false;
-  }
-  return true;
+  return ReadRegularFileRange(path, offset, length, out);
 }
 
 bool DecodeArchivePicture(Engine& engine, const ArchiveEntry& entry, DibBitmap& picture) {
@@ -41,11 +25,22 @@ bool DecodeArchivePicture(Engine& engine, const ArchiveEntry& entry, DibBitmap& 
   if (entry.kind == kArchiveStored) ScriptFail(engine, "エラー", "BMPが圧縮されていません");
   if (entry.kind != kArchiveSpb && entry.kind != kArchiveLzss) return false;
   std::vector<uint8_t> stored;
-  if (!ReadFileBytes(entry.archivePath, entry.offset, entry.storedLength, stored)) return false;
-  if (entry.kind == kArchiveSpb) return DecodeSpb(stored.data(), stored.size(), picture);
+  if (entry.kind == kArchiveSpb) {
+    // The picture's size says how much of the stream can be used.
+    int width = 0, height = 0;
+    if (!ReadFileBytes(entry.archivePath, entry.offset, std::min<uint64_t>(entry.storedLength, 4), stored) ||
+        !ReadSpbSize(stored.data(), stored.size(), width, height))
+      return false;
+    const uint64_t used = std::min<uint64_t>(entry.storedLength, SpbMaximumBytes(width, height));
+    if (!ReadFileBytes(entry.archivePath, entry.offset, used, stored)) return false;
+    return DecodeSpb(stored.data(), stored.size(), picture);
+  }
 
-  // An expanded length the stream could never reach is a damaged index.
+  // An expanded length the stream could never reach is a damaged index; a
+  // stored length beyond what the expanded length can use is not read.
   if (entry.expandedLength > LzssMaxExpandedLength(entry.storedLength)) return false;
+  const uint64_t used = std::min<uint64_t>(entry.storedLength, LzssMaxStoredLength(entry.expandedLength));
+  if (!ReadFileBytes(entry.archivePath, entry.offset, used, stored)) return false;
   std::vector<uint8_t> expanded(size_t(entry.expandedLength) + kExpandedSlack, 0);
   ExpandLzssToMemory(stored.data(), stored.size(), expanded.data(), entry.expandedLength);
   return LoadBmpMemory(picture, expanded.data(), expanded.size());
@@ -54,12 +49,12 @@ bool DecodeArchivePicture(Engine& engine, const ArchiveEntry& entry, DibBitmap& 
 bool DecodeSpbFile(const std::string& path, DibBitmap& picture) {
   picture = DibBitmap{};
   std::vector<uint8_t> bytes;
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
-  uint8_t chunk[64 * 1024];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  if (std::ferror(file.get())) return false;
+  // The size in the first bytes bounds what is read of the rest.
+  int width = 0, height = 0;
+  if (ReadRegularFilePrefix(path, 4, bytes) != FileRead::Ok ||
+      !ReadSpbSize(bytes.data(), bytes.size(), width, height))
+    return false;
+  if (ReadRegularFilePrefix(path, size_t(SpbMaximumBytes(width, height)), bytes) != FileRead::Ok)
+    return false;
   return DecodeSpb(bytes.data(), bytes.size(), picture);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ bool ReadBmp(DibBitmap& b, Reader& in) {
 
 bool LoadBmpFile(DibBitmap& bitmap, const std::string& path) {
   FreeDibBitmap(bitmap);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  // Only a regular file is opened, and without waiting on a FIFO.
+  std::FILE* file = OpenRegularFileStream(path);
   if (!file) return false;
   long size = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
@@ -157,11 +159,11 @@ bool SaveBmpMemory(const DibBitmap& bitmap, std::vector<uint8_t>& out) {
   return true;
 }
 
-bool SaveBmpFile(const DibBitmap& b, const std::string& path) {
+bool SaveBmpFile(const DibBitmap& b, const std::string& path, const AtomicWriteOptions& options) {
   std::vector<uint8_t> head;
   if (!BmpHeader(b, head)) return false;
   AtomicFile file;
-  if (!OpenAtomicFile(file, path)) return false;
+  if (!OpenAtomicFile(file, path, options)) return false;
   AppendToAtomicFile(file, head.data(), head.size());
   AppendToAtomicFile(file, b.pixels.data(), b.pixels.size());
   return CommitAtomicFile(file).ok();

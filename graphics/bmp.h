@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/surface.h"
+#include "platform/atomic_file.h"
 
 // Loads a BMP file into the bitmap, freeing the old picture first. False
 // (and no picture) when the file does not exist or cannot be loaded: a header
@@ -18,7 +19,7 @@ bool LoadBmpMemory(DibBitmap& bitmap, const uint8_t* data, size_t size);
 // Writes the picture as a BMP file with the atomic writer: a failed write
 // keeps the old file. False when the bitmap holds no picture or the file
 // cannot be written.
-bool SaveBmpFile(const DibBitmap& bitmap, const std::string& path);
+bool SaveBmpFile(const DibBitmap& bitmap, const std::string& path, const AtomicWriteOptions& options = {});
 // The bytes SaveBmpFile writes, into out. False (out emptied) when the bitmap
 // holds no picture.
 bool SaveBmpMemory(const DibBitmap& bitmap, std::vector<uint8_t>& out);

@@ -160,6 +160,8 @@ uint64_t LzssMaxExpandedLength(uint64_t storedLength) {
   return (storedLength * 8 / 13) * kLzssMaxMatch + kLzssMaxMatch;
 }
 
+uint64_t LzssMaxStoredLength(uint64_t expandedLength) { return (expandedLength * 9 + 7) / 8; }
+
 size_t ExpandLzssToMemory(const uint8_t* in, size_t inLength, uint8_t* out, size_t outLength) {
   if (outLength == 0) return 0;
   BitCursor c{in, in + inLength};

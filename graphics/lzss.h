@@ -20,6 +20,9 @@ constexpr unsigned kLzssMaxMatch = 17;
 
 // The most bytes a stream of storedLength bytes can expand to.
 uint64_t LzssMaxExpandedLength(uint64_t storedLength);
+// The most stored bytes a stream expanding to expandedLength bytes can use
+// (every byte a 9-bit literal): a longer stored length is not read.
+uint64_t LzssMaxStoredLength(uint64_t expandedLength);
 
 // Decodes in[0, inLength) into out[0, outLength) and returns the number of
 // bytes produced. Decoding stops when the input is used up (an incomplete last

@@ -22,6 +22,7 @@
 #include "graphics/text_picture.h"
 #include "persist/logs.h"
 #include "platform/file_resolver.h"
+#include "platform/regular_file.h"
 
 namespace fs = std::filesystem;
 
@@ -54,16 +55,8 @@ std::string DiskFile(Engine& engine, std::string_view name) {
   return path;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  out.clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  uint8_t chunk[64 * 1024];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) out.insert(out.end(), chunk, chunk + n);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
+bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& out) {
+  return ReadRegularFile(path, kPictureFileLimit, out) == FileRead::Ok;
 }
 
 // A file extracted into the temporary folder, deleted when the load ends
@@ -200,7 +193,7 @@ bool DecodeJpegPicture(const uint8_t* data, size_t size, DibBitmap& bitmap) {
 bool LoadJpegFile(const std::string& path, DibBitmap& bitmap) {
   FreeDibBitmap(bitmap);
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
+  if (!ReadPictureFile(path, bytes)) return false;
   return DecodeJpegPicture(bytes.data(), bytes.size(), bitmap);
 }
 
@@ -311,7 +304,8 @@ PictureLoad LoadPicture(Engine& engine, Surface& surface, std::string_view tagVi
       if (archiveJpeg) {
         std::vector<uint8_t> bytes;
         // JPEG entries are stored as they are; the kind is not looked at.
-        if (ReadFileBytes(entry.archivePath, entry.offset, entry.storedLength, bytes))
+        if (entry.storedLength <= kPictureFileLimit &&
+            ReadFileBytes(entry.archivePath, entry.offset, entry.storedLength, bytes))
           DecodeJpegPicture(bytes.data(), bytes.size(), surface.bitmap);
       } else {
         DecodeArchivePicture(engine, entry, surface.bitmap);

@@ -44,6 +44,10 @@ struct OptionalPictures {
 
 // Decoders, each leaving the bitmap without a picture when they fail.
 // JPEG data (24-bit colour, or 8-bit with a grey palette for greyscale files).
+// A picture file is refused beyond this size before it is read, as a decoded
+// picture is beyond it (a surface's limit).
+inline constexpr size_t kPictureFileLimit = size_t(256) << 20;
+
 bool DecodeJpegPicture(const uint8_t* data, size_t size, DibBitmap& bitmap);
 bool LoadJpegFile(const std::string& path, DibBitmap& bitmap);
 // A picture plug-in library (by file name, through the plug-in library table)

@@ -19,6 +19,7 @@
 #include "graphics/picture_loader.h"
 #include "graphics/system_picture.h"
 #include "platform/atomic_file.h"
+#include "platform/confined_write.h"
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
 
@@ -38,16 +39,14 @@ void LoadToolBmp(Engine& engine, const std::string& name, DibBitmap& bitmap) {
 // folders it names when asked to. A name that leads out of the folder writes nothing.
 bool WriteToolBmp(Engine& engine, const std::string& name, const DibBitmap& bitmap,
                   bool makeFolders = false) {
-  if (!StaysInGameFolder(name)) return false;
-  const fs::path path = GameFileForWriting(engine.life.gameFolder, name);
-  std::error_code ec;
-  if (makeFolders && path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  return SaveBmpFile(bitmap, path.string());
+  const std::string path = ConfinedGameFileForWriting(engine.life.gameFolder, name, makeFolders);
+  return !path.empty() && SaveBmpFile(bitmap, path, kConfinedWrite);
 }
 
 // Writes a text file of the game folder, replacing it.
 bool WriteToolText(Engine& engine, const std::string& name, const std::string& text) {
-  return WriteFileAtomically(GameFileForWriting(engine.life.gameFolder, name), text).ok();
+  const std::string path = ConfinedGameFileForWriting(engine.life.gameFolder, name);
+  return !path.empty() && WriteFileAtomically(path, text, kConfinedWrite).ok();
 }
 
 bool LoadedAsTrueColour(Engine& engine, const std::string& name, Surface& out) {

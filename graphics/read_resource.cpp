@@ -1,5 +1,6 @@
 // ReadResource: a resource from the archives, a plain archive or an archive
 // plug-in, written as a file into the engine's temporary folder.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "graphics/plugin_libraries.h"
 #include "platform/atomic_file.h"
 #include "platform/file_resolver.h"
+#include "platform/regular_file.h"
 
 namespace fs = std::filesystem;
 
@@ -68,15 +70,16 @@ void ExtractArchiveEntry(Engine& engine, std::string_view name, const std::strin
   const std::string_view component = LastNameComponent(wanted);
   if (engine.life.tempFolder.empty() || !IsPlainFileName(component)) CannotOpen(engine, name);
   if (entry.kind != kArchiveStored && entry.kind != kArchiveLzss) CannotOpen(engine, name);
-  const uint64_t span = entry.kind == kArchiveLzss ? entry.storedLength : entry.expandedLength;
+  // A stored length beyond what the expanded length can use is not read.
+  const uint64_t stored = std::min<uint64_t>(entry.storedLength, LzssMaxStoredLength(entry.expandedLength));
+  const uint64_t span = entry.kind == kArchiveLzss ? stored : entry.expandedLength;
   if (!InsideFile(entry.archivePath, entry.offset, span)) CannotOpen(engine, name);
-  File archive(std::fopen(entry.archivePath.c_str(), "rb"));
+  File archive(OpenRegularFileStream(entry.archivePath.c_str()));
   if (!archive || !SeekTo(archive.get(), entry.offset)) CannotOpen(engine, name);
 
   output = engine.life.tempFolder + std::string(component);
   const bool written = WriteOutput(output, [&](AtomicFile& out) {
-    if (entry.kind == kArchiveLzss)
-      return ExpandLzssToFile(archive.get(), entry.storedLength, entry.expandedLength, out);
+    if (entry.kind == kArchiveLzss) return ExpandLzssToFile(archive.get(), stored, entry.expandedLength, out);
     return CopyBytes(archive.get(), entry.expandedLength, out);
   });
   if (!written) CannotOpen(engine, name);
@@ -96,7 +99,7 @@ bool ReadPlainArchive(Engine& engine, std::string_view archive, const std::strin
   const uint32_t length = found->storedLength;
   const std::string_view component = LastNameComponent(wanted);
   if (folder.empty() || !IsPlainFileName(component) || !InsideFile(path, offset, length)) return false;
-  File in(std::fopen(path.c_str(), "rb"));
+  File in(OpenRegularFileStream(path.c_str()));
   if (!in || !SeekTo(in.get(), offset)) return false;
   const std::string target = folder + std::string(component);
   if (!WriteOutput(target, [&](AtomicFile& out) { return CopyBytes(in.get(), length, out); })) return false;

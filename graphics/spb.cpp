@@ -1,5 +1,7 @@
 #include "graphics/spb.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace {
@@ -144,6 +146,12 @@ bool ReadSpbSize(const uint8_t* data, size_t size, int& width, int& height) {
   width = (data[0] << 8) | data[1];
   height = (data[2] << 8) | data[3];
   return true;
+}
+
+uint64_t SpbMaximumBytes(int width, int height) {
+  const uint64_t pixels = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0));
+  // 36 bits a group, rounded up to 5 bytes; two bytes of slack per plane.
+  return 4 + 3 * (3 + (pixels / 4 + 1) * 5);
 }
 
 uint64_t SpbMinimumBytes(int width, int height) {

@@ -18,3 +18,7 @@ bool DecodeSpb(const uint8_t* data, size_t size, DibBitmap& picture);
 
 // The fewest bytes a stream for a picture of this size can have.
 uint64_t SpbMinimumBytes(int width, int height);
+// More bytes than a stream for a picture of this size can use: the size, and
+// per plane its first value and groups of four fields of at most 8 bits under
+// a header of at most 4 bits. Bytes beyond it are never read.
+uint64_t SpbMaximumBytes(int width, int height);

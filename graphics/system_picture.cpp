@@ -10,7 +10,8 @@
 bool LoadSystemPicture(const std::string& path, DibBitmap& bitmap) {
   if (LoadJpegFile(path, bitmap)) return true;
   std::string bytes;
-  if (!ReadWholeFile(path, bytes) || bytes.empty() || bytes.size() > INT32_MAX) return false;
+  // A picture file, not a settings file: the pictures' limit, not the settings'.
+  if (!ReadWholeFile(path, bytes, kPictureFileLimit) || bytes.empty()) return false;
   int width = 0, height = 0, channels = 0;
   stbi_uc* rgb = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                        static_cast<int>(bytes.size()), &width, &height, &channels, 3);

@@ -193,6 +193,14 @@ bool OpenAtomicFile(AtomicFile& file, const std::string& path, const AtomicWrite
   file.result = {};
   if (path.empty()) return Fail(file, AtomicWriteStep::Open, ENOENT);
 
+  if (options.replaceLink) {
+    struct stat here {};
+    const bool exists = lstat(path.c_str(), &here) == 0;
+    if (exists && S_ISDIR(here.st_mode)) return Fail(file, AtomicWriteStep::Open, EISDIR);
+    if (!CreateTemporary(file)) return false;
+    if (exists && S_ISREG(here.st_mode)) KeepOwnerAndMode(file.fd, here);
+    return true;
+  }
   const int named = DescriptorNamedBy(path);
   if (named >= 0) {
     // The open descriptor itself, at its own position: output redirected to
@@ -291,6 +299,21 @@ bool SyncFileSystemOf(const std::string& folder) {
   const bool ok = syncfs(fd) == 0;
   close(fd);
   return ok;
+}
+
+bool IsAtomicTemporaryName(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  constexpr size_t kTag = 6;
+  // The dot, at least one byte of the name, the dot and tag, the suffix.
+  if (name.size() < 1 + 1 + 1 + kTag + kSuffix.size() || name[0] != '.') return false;
+  if (name.substr(name.size() - kSuffix.size()) != kSuffix) return false;
+  const size_t dot = name.size() - kSuffix.size() - kTag - 1;
+  if (name[dot] != '.') return false;
+  for (size_t i = dot + 1; i < dot + 1 + kTag; ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
 }
 
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size,

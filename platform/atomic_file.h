@@ -27,8 +27,13 @@ struct AtomicWriteOptions {
   // the many files of one batch, synced once at its end (SyncFileSystemOf).
   bool durable = true;
   AtomicWriteFaults faults; // for tests
+  // Write exactly the name given: a link there is replaced by the new file
+  // rather than followed, and a FIFO or device there is replaced rather than
+  // written into. For files that must stay in a folder (script-named files of
+  // the game folder) once the folder itself has been checked.
+  bool replaceLink = false;
 };
-inline constexpr AtomicWriteOptions kWithoutSync{.durable = false, .faults = {}};
+inline constexpr AtomicWriteOptions kWithoutSync{.durable = false, .faults = {}, .replaceLink = false};
 
 // The step a write failed at.
 enum class AtomicWriteStep { None, Open, Write, FileSync, Rename, FolderSync };
@@ -87,6 +92,10 @@ void AbandonAtomicFile(AtomicFile& file);
 // Syncs everything written to the file system that holds folder, for a batch
 // of files written without their own syncs. False when it cannot be synced.
 bool SyncFileSystemOf(const std::string& folder);
+
+// True for a file name of the writer's own temporaries: ".NAME.XXXXXX.tmp",
+// six letters or digits. One left beside a target was left by a killed writer.
+bool IsAtomicTemporaryName(std::string_view fileName);
 
 // The whole file at once.
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size,

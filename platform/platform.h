@@ -68,6 +68,10 @@ public:
   // run back to back, and still let the window answer while a script runs
   // without waiting.
   virtual void yieldStatement() = 0;
+  // The longest a wait may sleep before it looks at the backend again: the
+  // input latency of a real window. A backend that knows when its next input
+  // comes (the headless virtual clock) lets a wait sleep until then.
+  virtual uint32_t longestIdleSleep() { return 10; }
   // Milliseconds since the machine started (the system tick count).
   virtual uint32_t tickCount() { return now(); }
 

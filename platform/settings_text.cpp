@@ -1,10 +1,9 @@
 #include "platform/settings_text.h"
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
 #include "platform/encoding.h"
+#include "platform/regular_file.h"
 
 bool IsUtf8(std::string_view text) {
   size_t i = 0;
@@ -42,13 +41,8 @@ std::string SettingsTextAsCp932(std::string_view bytes) {
   return std::string(bytes);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return true;
+bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit) {
+  return ReadRegularFile(path, limit, bytes) == FileRead::Ok;
 }
 
 std::string_view CutAtCharacter(std::string_view cp932, size_t maxBytes) {

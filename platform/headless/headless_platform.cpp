@@ -50,6 +50,36 @@ void HeadlessPlatform::sleep(uint32_t ms) {
   checkIdle();
 }
 
+uint32_t HeadlessPlatform::longestIdleSleep() {
+  constexpr uint32_t kRealtimeSliceMs = 10;
+  if (options_.realtime) return kRealtimeSliceMs;
+  if (!pending_.empty()) return 0;
+  const uint64_t due = nextDueNs(), at = elapsedNs();
+  if (due == UINT64_MAX) return UINT32_MAX;
+  if (due <= at) return 0;
+  return uint32_t(std::min<uint64_t>((due - at + kNsPerMs - 1) / kNsPerMs, UINT32_MAX));
+}
+
+uint64_t HeadlessPlatform::nextDueNs() const {
+  if (nextEvent_ < events_.size()) {
+    const InputEvent& e = events_[nextEvent_];
+    switch (e.timing) {
+    case InputTiming::At: return e.time * kNsPerMs;
+    case InputTiming::After: return lastEventNs_ + e.time * kNsPerMs;
+    case InputTiming::OnWait:
+      // Fires as soon as a wait for the player has begun, whatever the time.
+      if (waitDepth_ > 0 && waitGeneration_ > generationAtLastEvent_) return 0;
+      break;
+    }
+  }
+  // With no timed event left, a wait for the player ends at the idle limit.
+  const bool timedEventLeft =
+      nextEvent_ < events_.size() && events_[nextEvent_].timing != InputTiming::OnWait;
+  if (waitDepth_ > 0 && !idleReported_ && !timedEventLeft)
+    return std::max(waitStartedNs_, lastEventNs_) + uint64_t(options_.idleLimitMs) * kNsPerMs;
+  return UINT64_MAX;
+}
+
 void HeadlessPlatform::yieldStatement() {
   // In real time the wall clock has moved on by itself.
   if (!options_.realtime) virtualUs_ += kStatementCostUs;

@@ -36,6 +36,10 @@ public:
 
   uint32_t now() override;
   void sleep(uint32_t ms) override;
+  // On the virtual clock a wait sleeps until the next input event or the idle
+  // limit is due, so that a long wait costs no wall time; in real time, the
+  // usual slice.
+  uint32_t longestIdleSleep() override;
   void yieldStatement() override;
   void pollEvents(MessageQueue& queue) override;
   void playerWaitBegins() override;
@@ -123,6 +127,9 @@ public:
   bool due(const InputEvent& event);
   void fire(const InputEvent& event);
   void checkIdle();
+  // Nanoseconds of the virtual clock at which the next timed input event or
+  // the idle limit is due; UINT64_MAX when neither can come by itself.
+  uint64_t nextDueNs() const;
   // The next answer word: fired and unused first, else the next answer event of the file.
   // When take is false, it is left in place.
   bool nextAnswer(std::string& word, bool take);

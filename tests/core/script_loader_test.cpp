@@ -2,11 +2,20 @@
 // precedence, the length limit and the 800 x 600 screen line.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "core/script.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/memory_limit.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -180,6 +189,87 @@ TEST(LoadScript, ScrambledFileTooLong) {
   } catch (const ScriptError& e) {
     EXPECT_EQ(ErrorText(e), Sjis("シナリオが長すぎます。"));
   }
+}
+
+// What a game folder may hold at a script file's name instead of a file: a
+// folder, a FIFO, a device through a link. Each is a missing file (the next
+// source is tried), never an abort, a hang or a read without end.
+TEST(LoadScript, WhatIsNotARegularFileIsMissing) {
+  struct Case {
+    const char* name;
+    std::function<void(GameFolder&)> make;
+    std::string loaded;
+  };
+  auto folder = [](const char* name) {
+    return [name](GameFolder& g) { fs::create_directory(g.path() + name); };
+  };
+  auto fifo = [](const char* name) {
+    return [name](GameFolder& g) { ASSERT_EQ(mkfifo((g.path() + name).c_str(), 0600), 0); };
+  };
+  auto zero = [](const char* name) {
+    return [name](GameFolder& g) { fs::create_symlink("/dev/zero", g.path() + name); };
+  };
+  auto also = [](std::function<void(GameFolder&)> first, const char* name, std::string bytes) {
+    return [=](GameFolder& g) {
+      first(g);
+      g.write(name, bytes);
+    };
+  };
+  const Case cases[] = {
+      {"0.txt a folder", folder("0.txt"), ""},
+      {"0.txt a folder, orvtext.dat taken", also(folder("0.txt"), "orvtext.dat", ScrambledFile("s")), "s\n"},
+      {"5.txt a folder beside 0.txt", also(folder("5.txt"), "0.txt", "a"), "a\n"},
+      {"orvtext.dat a folder", folder("orvtext.dat"), ""},
+      {"orvn_sec.dat a folder, orvtext.dat taken",
+       also(folder("orvn_sec.dat"), "orvtext.dat", ScrambledFile("t")), "t\n"},
+      {"0.txt a FIFO beside 1.txt", also(fifo("0.txt"), "1.txt", "b"), "b\n"},
+      {"orvtext.dat a FIFO", fifo("orvtext.dat"), ""},
+      {"orvn_sec.dat a FIFO", fifo("orvn_sec.dat"), ""},
+      {"0.txt a link to /dev/zero", zero("0.txt"), ""},
+      {"orvtext.dat a link to /dev/zero", zero("orvtext.dat"), ""},
+      {"orvn_sec.dat a link to /dev/zero", zero("orvn_sec.dat"), ""},
+  };
+  for (const Case& c : cases) {
+    GameFolder game;
+    c.make(game);
+    FolderEngine f(game);
+    try {
+      LoadScript(*f.engine);
+    } catch (const ScriptError& e) {
+      ADD_FAILURE() << c.name << ": " << ErrorText(e);
+    }
+    EXPECT_EQ(Loaded(*f.engine), c.loaded) << c.name;
+  }
+}
+
+// Reading stops at the limit: a 2 GB sparse file is refused at once, and
+// CR-LF pairs are read far enough to fill the buffer exactly.
+TEST(LoadScript, AHugeFileIsRefusedAtTheLimit) {
+  for (const char* name : {"0.txt", "orvtext.dat", "orvn_sec.dat"}) {
+    GameFolder game;
+    const int fd = open((game.path() + name).c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t(2) << 30), 0);
+    close(fd);
+    // Within 1 GiB of address space: a loader that took the whole file in fails.
+    EXPECT_TRUE(PassesWithinAddressSpace(size_t(1) << 30, [&] {
+      FolderEngine f(game);
+      try {
+        LoadScript(*f.engine);
+      } catch (const ScriptError& e) {
+        return ErrorText(e) == Sjis("シナリオが長すぎます。");
+      }
+      return false;
+    })) << name;
+  }
+  std::string pairs;
+  for (int i = 0; i < 0x4FFFFE; ++i)
+    pairs += "\r\n";
+  GameFolder game;
+  game.write("0.txt", pairs);
+  FolderEngine f(game);
+  LoadScript(*f.engine);
+  EXPECT_EQ(f.engine->script.length, 0x4FFFFF);
 }
 
 // Width and height of a PNG file, from its header.

@@ -1,6 +1,7 @@
 // The commands that reach outside the engine: registry, profile files, shell,
 // winexec, files, message boxes and the caption.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -154,6 +155,45 @@ TEST(Files, NamesOutsideTheGameFolderAreRefused) {
     EXPECT_FALSE(outer.exists("made.txt")) << name;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(gameFolder), fs::directory_iterator()), 1);
+}
+
+// Links inside the game folder that lead out of it: nothing outside is
+// created, emptied or removed; a link at the name itself is replaced.
+TEST(Files, LinksOutOfTheGameFolderAreNotFollowed) {
+  GameFolder game, outside;
+  outside.write("victim.txt", "keep");
+  outside.write("other.txt", "keep");
+  fs::create_symlink(outside.path() + "victim.txt", game.path() + "x.txt");
+  fs::create_symlink(outside.path(), game.path() + "out");
+  ScriptHarness h("filecreate \"x.txt\"\nfilecreate \"out\\made.txt\"\nfileremove \"out\\other.txt\"\n"
+                  "add %0,1\nend\n");
+  RunIn(h, game);
+  EXPECT_EQ(h.engine->vars.numbers[0], 1);
+  EXPECT_EQ(outside.read("victim.txt"), "keep");
+  EXPECT_EQ(outside.read("other.txt"), "keep");
+  EXPECT_FALSE(outside.exists("made.txt"));
+  EXPECT_FALSE(fs::is_symlink(game.path() + "x.txt"));
+  EXPECT_EQ(game.read("x.txt"), "");
+}
+
+// A profile file that is not a settings file reads as a missing one, at once.
+TEST(GetIni, AFileThatIsNoProfileFileIsMissing) {
+  GameFolder game;
+  ASSERT_EQ(mkfifo((game.path() + "fifo.ini").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", game.path() + "zero.ini");
+  fs::create_directory(game.path() + "folder.ini");
+  {
+    std::ofstream huge(game.path() + "huge.ini");
+    huge << "[a]\nb=c\n";
+  }
+  fs::resize_file(game.path() + "huge.ini", uintmax_t(2) << 30);
+  for (const char* name : {"fifo.ini", "zero.ini", "folder.ini", "huge.ini"}) {
+    ScriptHarness h(std::string("getini $0,\"") + name + "\",\"a\",\"b\"\nend\n");
+    h.engine->life.gameFolder = game.path();
+    h.engine->vars.strings[0] = "previous";
+    RunStatements(h);
+    EXPECT_EQ(h.engine->vars.strings[0], "") << name;
+  }
 }
 
 // mesbox and caption ----------------------------------------------------------

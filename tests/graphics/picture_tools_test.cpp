@@ -1,7 +1,9 @@
 // The picture tools: the files they write, byte for byte, and their errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "jpeg_helpers.h"
 #include "screen_script.h"
@@ -139,6 +141,19 @@ TEST_F(Tool, Bw2aBuildsTheAlphaPictureFromTheTwoRenderings) {
   expectRuns("bw2a \"chara\"");
   ASSERT_TRUE(game.exists("out/chara.bmp"));
   EXPECT_EQ(game.read("out/chara.bmp"), ExpectedAlpha(kOverBlack, kOverWhite, 1, 1));
+}
+
+// out/ a link to a folder outside: the tool writes nothing there; a picture
+// that is a FIFO is a load error, not a wait for a writer.
+TEST_F(Tool, Bw2aWritesNothingThroughALinkOutOfTheGameFolder) {
+  GameFolder outside;
+  game.write("chara_b.bmp", Bmp24(kOverBlack));
+  game.write("chara_w.bmp", Bmp24(kOverWhite));
+  std::filesystem::create_symlink(outside.path(), game.path() + "out");
+  run("bw2a \"chara\"");
+  EXPECT_FALSE(outside.exists("chara.bmp"));
+  ASSERT_EQ(mkfifo((game.path() + "pipe_b.bmp").c_str(), 0600), 0);
+  expectLoadError("bw2a \"pipe\"", "pipe_b.bmp");
 }
 
 TEST_F(Tool, Bw2a2TakesAWhitePictureForTheSecondRendering) {

@@ -1,0 +1,256 @@
+// Files a game folder may hold in place of the ones the engine expects: the
+// bounded reader, the confinement of script-named writes, the clearing of a
+// killed run's temporaries and the headless clock's jump over long waits.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/atomic_file.h"
+#include "platform/confined_write.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/regular_file.h"
+#include "platform/settings_text.h"
+#include "platform/stale_temporaries.h"
+#include "tests/support/game_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file of that many bytes with no data blocks.
+void MakeSparseFile(const std::string& path, off_t size) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, size), 0);
+  close(fd);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every kind of thing that can stand at a file's name, read with a limit of 8 bytes.
+TEST(RegularFileRead, OnlyRegularFilesWithinTheLimitAreRead) {
+  GameFolder game;
+  game.write("small", "12345678");
+  game.write("large", "123456789");
+  game.write("folder/inside", "x");
+  ASSERT_EQ(mkfifo((game.path() + "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", game.path() + "zero");
+  fs::create_symlink(game.path() + "small", game.path() + "link");
+  MakeSparseFile(game.path() + "sparse", off_t(2) << 30);
+  struct Case {
+    const char* name;
+    FileRead result;
+    std::string bytes;
+  } cases[] = {
+      {"small", FileRead::Ok, "12345678"},    {"link", FileRead::Ok, "12345678"},
+      {"large", FileRead::TooLarge, ""},      {"sparse", FileRead::TooLarge, ""},
+      {"folder", FileRead::NotRegular, ""},   {"fifo", FileRead::NotRegular, ""},
+      {"zero", FileRead::NotRegular, ""},     {"missing", FileRead::Missing, ""},
+      {"small/below", FileRead::Missing, ""},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = "stale";
+    EXPECT_EQ(ReadRegularFile(game.path() + c.name, 8, bytes), c.result) << c.name;
+    EXPECT_EQ(bytes, c.bytes) << c.name;
+  }
+}
+
+TEST(RegularFileRead, APrefixStopsAtTheLimitAndARangeMustLieInside) {
+  GameFolder game;
+  game.write("text", "0123456789");
+  MakeSparseFile(game.path() + "sparse", off_t(2) << 30);
+  std::string bytes;
+  EXPECT_EQ(ReadRegularFilePrefix(game.path() + "text", 4, bytes), FileRead::Ok);
+  EXPECT_EQ(bytes, "0123");
+  EXPECT_EQ(ReadRegularFilePrefix(game.path() + "text", 100, bytes), FileRead::Ok);
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_EQ(ReadRegularFilePrefix(game.path() + "sparse", 16, bytes), FileRead::Ok);
+  EXPECT_EQ(bytes, std::string(16, '\0'));
+
+  std::vector<uint8_t> range;
+  EXPECT_TRUE(ReadRegularFileRange(game.path() + "text", 8, 2, range));
+  EXPECT_EQ(std::string(range.begin(), range.end()), "89");
+  EXPECT_FALSE(ReadRegularFileRange(game.path() + "text", 8, 3, range));
+  EXPECT_FALSE(ReadRegularFileRange(game.path() + "text", 11, 0, range));
+  EXPECT_FALSE(ReadRegularFileRange(game.path() + "text", UINT64_MAX, 2, range));
+  EXPECT_TRUE(range.empty());
+}
+
+// A FIFO with no writer: the open must not wait for one (the test would hang).
+TEST(RegularFileRead, AFifoIsRefusedWithoutWaiting) {
+  GameFolder game;
+  const std::string fifo = game.path() + "setup.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(OpenRegularFile(fifo), -1);
+  std::string bytes;
+  EXPECT_FALSE(ReadWholeFile(fifo, bytes));
+}
+
+TEST(SettingsFile, ALargerFileThanASettingsFileIsMissing) {
+  GameFolder game;
+  MakeSparseFile(game.path() + "huge.ini", off_t(kSettingsFileLimit) + 1);
+  game.write("real.ini", "[a]\nb=c\n");
+  std::string bytes;
+  EXPECT_FALSE(ReadWholeFile(game.path() + "huge.ini", bytes));
+  EXPECT_TRUE(ReadWholeFile(game.path() + "real.ini", bytes));
+  EXPECT_EQ(bytes, "[a]\nb=c\n");
+}
+
+// A game folder with an inside folder, a link out of it to a folder outside and
+// a link to a file outside.
+struct LinkedGame {
+  GameFolder game, outside;
+  LinkedGame() {
+    game.write("inside/keep", "");
+    outside.write("victim.txt", "precious");
+    fs::create_symlink(outside.path(), game.path() + "out");
+    fs::create_symlink(outside.path() + "victim.txt", game.path() + "x.txt");
+    fs::create_symlink(game.path() + "inside", game.path() + "alias");
+  }
+};
+
+TEST(ConfinedWrite, NamesThatLeaveTheGameFolderThroughALinkAreRefused) {
+  LinkedGame g;
+  const std::string inside = fs::canonical(g.game.path()).string();
+  struct Case {
+    const char* name;
+    bool makeFolders;
+    std::string expected; // "" for refused
+  } cases[] = {
+      {"new.txt", false, inside + "/new.txt"},
+      {"inside\\a.bmp", false, inside + "/inside/a.bmp"},
+      {"alias/a.bmp", false, inside + "/inside/a.bmp"}, // a link that stays inside is fine
+      {"x.txt", false, inside + "/x.txt"},              // the link itself, to be replaced
+      {"out/a.bmp", false, ""},
+      {"out/sub/a.bmp", true, ""},
+      {"../a.txt", false, ""},
+      {"/tmp/a.txt", false, ""},
+      {"missing/a.txt", false, ""},
+      {"made/deeper/a.txt", true, inside + "/made/deeper/a.txt"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ConfinedGameFileForWriting(g.game.path(), c.name, c.makeFolders), c.expected) << c.name;
+  // Nothing was made through the link out.
+  EXPECT_FALSE(fs::exists(g.outside.path() + "sub"));
+  EXPECT_TRUE(fs::is_directory(g.game.path() + "made/deeper"));
+}
+
+TEST(ConfinedWrite, TheLinkAtTheNameIsReplacedAndItsTargetKept) {
+  LinkedGame g;
+  const std::string path = ConfinedGameFileForWriting(g.game.path(), "x.txt");
+  ASSERT_TRUE(WriteFileAtomically(path, "new", kConfinedWrite).ok());
+  EXPECT_EQ(ReadAll(g.outside.path() + "victim.txt"), "precious");
+  EXPECT_FALSE(fs::is_symlink(g.game.path() + "x.txt"));
+  EXPECT_EQ(ReadAll(g.game.path() + "x.txt"), "new");
+
+  // A FIFO at the name is replaced too, rather than opened (which would wait).
+  ASSERT_EQ(mkfifo((g.game.path() + "pipe.txt").c_str(), 0600), 0);
+  ASSERT_TRUE(WriteFileAtomically(g.game.path() + "pipe.txt", "data", kConfinedWrite).ok());
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(g.game.path() + "pipe.txt")));
+  // A folder stays a folder.
+  EXPECT_FALSE(WriteFileAtomically(g.game.path() + "inside", "data", kConfinedWrite).ok());
+}
+
+TEST(ConfinedWrite, RemovalRemovesALinkButNothingThroughOne) {
+  LinkedGame g;
+  g.game.write("inside/gone.txt", "x");
+  EXPECT_FALSE(RemoveConfinedGameFile(g.game.path(), "out/victim.txt"));
+  EXPECT_TRUE(RemoveConfinedGameFile(g.game.path(), "x.txt"));
+  EXPECT_TRUE(RemoveConfinedGameFile(g.game.path(), "alias/gone.txt"));
+  EXPECT_FALSE(RemoveConfinedGameFile(g.game.path(), "inside"));
+  EXPECT_EQ(ReadAll(g.outside.path() + "victim.txt"), "precious");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(g.game.path() + "x.txt")));
+  EXPECT_FALSE(fs::exists(g.game.path() + "inside/gone.txt"));
+  EXPECT_TRUE(fs::is_directory(g.game.path() + "inside"));
+}
+
+TEST(StaleTemporaries, OnlyTheWritersOwnTemporariesAreRemoved) {
+  struct Case {
+    const char* name;
+    bool writers;
+  } cases[] = {
+      {".save1.dat.a1B2c3.tmp", true},
+      {".x.ZZZZZZ.tmp", true},
+      {"save1.dat", false},
+      {".save1.dat.a1B2c.tmp", false},
+      {".save1.dat.a1B2c!.tmp", false},
+      {"a.abcdef.tmp", false},
+      {"..abcdef.tmp", false},
+      {".notes.tmp", false},
+      {".x.abcdef.tmp.bak", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsAtomicTemporaryName(c.name), c.writers) << c.name;
+
+  GameFolder game, elsewhere;
+  game.write(".save1.dat.a1B2c3.tmp", "torn");
+  game.write("out/.chara.bmp.Qw3rty.tmp", "torn");
+  game.write("out/deep/.chara.bmp.Qw3rty.tmp", "below the depth swept");
+  game.write(".notes.tmp", "the author's");
+  game.write("save1.dat", "whole");
+  elsewhere.write(".kept.dat.abcdef.tmp", "not ours to sweep");
+  fs::create_symlink(elsewhere.path(), game.path() + "linked");
+  RemoveStaleTemporaries(game.path());
+  EXPECT_FALSE(game.exists(".save1.dat.a1B2c3.tmp"));
+  EXPECT_FALSE(game.exists("out/.chara.bmp.Qw3rty.tmp"));
+  EXPECT_TRUE(game.exists("out/deep/.chara.bmp.Qw3rty.tmp"));
+  EXPECT_TRUE(game.exists(".notes.tmp"));
+  EXPECT_TRUE(game.exists("save1.dat"));
+  EXPECT_TRUE(elsewhere.exists(".kept.dat.abcdef.tmp"));
+
+  game.write("temp/extracted.bmp", "x");
+  game.write("temp/sub/keep", "x");
+  EmptyTemporaryFolder(game.path() + "temp/");
+  EXPECT_FALSE(game.exists("temp/extracted.bmp"));
+  EXPECT_TRUE(game.exists("temp/sub/keep"));
+}
+
+HeadlessOptions Quiet(uint32_t idleLimitMs = 60000) {
+  HeadlessOptions o;
+  o.idleLimitMs = idleLimitMs;
+  o.boxLog = nullptr;
+  o.diagnostics = nullptr;
+  return o;
+}
+
+// On the virtual clock a wait may sleep until the next thing that can happen
+// by itself: the next timed event, else the idle limit of a player's wait.
+TEST(HeadlessIdleSleep, AWaitSleepsUntilTheNextInputOrTheIdleLimit) {
+  HeadlessPlatform p(Quiet(60000));
+  EXPECT_EQ(p.longestIdleSleep(), UINT32_MAX); // nothing can come by itself
+  std::vector<InputEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("5000 click 1 1\n+250 key a\nwait click 2 2\n", events, error)) << error;
+  p.setInput(std::move(events));
+  EXPECT_EQ(p.longestIdleSleep(), 5000u);
+  p.sleep(p.longestIdleSleep());
+  MessageQueue q;
+  p.pollEvents(q);
+  EXPECT_FALSE(q.empty()); // the click fired at the moment slept to
+  EXPECT_EQ(p.now(), 5000u);
+  EXPECT_EQ(p.longestIdleSleep(), 250u);
+  p.sleep(250);
+  p.pollEvents(q);
+  // Only a wait for the player brings the next event: no timed stop left.
+  EXPECT_EQ(p.longestIdleSleep(), UINT32_MAX);
+  p.playerWaitBegins();
+  p.pollEvents(q);
+  p.playerWaitEnds();
+  p.playerWaitBegins();
+  EXPECT_EQ(p.longestIdleSleep(), 60000u); // all input used: the idle limit is next
+  EXPECT_EQ(p.eventsLeft(), 0u);
+
+  HeadlessOptions realtime = Quiet();
+  realtime.realtime = true;
+  HeadlessPlatform wall(realtime);
+  EXPECT_EQ(wall.longestIdleSleep(), 10u);
+}
+
+} // namespace
