@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* kPopupName = "###orvn-input-dialog";
 constexpr uint32_t kFrameMs = 16;          // the caret blinks and the window repaints while it waits
-constexpr float kAtlasPixels = 18.0f;      // the menu bar's font size
 constexpr float kDialogFontPixels = 12.0f; // a 9-point face at 96 pixels per inch
 // Enough UTF-8 for the 255 CP932 bytes the engine reads, each up to three bytes.
 constexpr size_t kEditBytes = 1024;
@@ -91,7 +90,7 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
     }
     // The client area starts below the title bar, drawn in the unscaled font.
     const float top = ImGui::GetCurrentWindow()->TitleBarHeight();
-    ImGui::SetWindowFontScale(kDialogFontPixels * factor / kAtlasPixels);
+    ImGui::SetWindowFontScale(kDialogFontPixels * factor / ImGui::GetFont()->FontSize);
     const float fontPixels = ImGui::GetFontSize();
     auto at = [&](const PixelRect& r) { ImGui::SetCursorPos(ImVec2(r.x * factor, top + r.y * factor)); };
 
