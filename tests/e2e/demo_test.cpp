@@ -4,12 +4,25 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/png_file.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
+
+// A copy of the built demo in the scratch folder: runs in parallel do not
+// share one game folder (a headless run locks its folder), and the files the
+// demo writes (gloval.sav, kidoku.dat, envdata, saves) stay the test's own.
+std::string DemoCopy(const GameFolder& scratch) {
+  const std::string copy = scratch.path() + "demo/";
+  std::filesystem::create_directories(copy);
+  for (const char* name : {"0.txt", "arc.orv"})
+    std::filesystem::copy_file(std::string(ORVN_DEMO_DIR) + "/" + name, copy + name,
+                               std::filesystem::copy_options::overwrite_existing);
+  return copy;
+}
 
 struct Rgb {
   int r, g, b;
@@ -51,7 +64,7 @@ TEST(Demo, ItsInputPlaysTheStoryThrough) {
     input.replace(at, 4, scratch.path());
   scratch.write("input.txt", input);
   ProgramRun run = RunProgram({"--headless", "--input", scratch.path() + "input.txt", "--dump",
-                               scratch.path() + "dump.txt", ORVN_DEMO_DIR});
+                               scratch.path() + "dump.txt", DemoCopy(scratch)});
   ASSERT_EQ(run.exitStatus, 0) << run.err; // not the idle limit: every wait got its click
   EXPECT_EQ(run.err, "");                  // no box
   EXPECT_NE(scratch.read("dump.txt").find("end=end"), std::string::npos);
@@ -100,9 +113,9 @@ TEST(Demo, TitleScreenButtons) {
   scratch.write("input.txt", "wait move 400 330\n+300 screenshot " + lit +
                                  "\n+10 move 400 462\n+300 screenshot " + gold + "\n+10 click 400 462\n");
   ProgramRun quit = RunProgram({"--headless", "--input", scratch.path() + "input.txt", "--dump",
-                                scratch.path() + "dump.txt", ORVN_DEMO_DIR});
+                                scratch.path() + "dump.txt", DemoCopy(scratch)});
   ASSERT_EQ(quit.exitStatus, 0) << quit.err;
-  EXPECT_EQ(scratch.read("dump.txt"), "%30=2\nend=end\n") << "quit from the title: the story never ran";
+  EXPECT_EQ(scratch.read("dump.txt"), "%30=2\n%200=1\nend=end\n") << "quit from the title: the story never ran";
 
   auto goldPixels = [](const RgbImage& image) {
     int count = 0;
@@ -121,7 +134,7 @@ TEST(Demo, TitleScreenButtons) {
 
   std::remove((scratch.path() + "dump.txt").c_str());
   // Without input the story then waits at its first page until the idle limit.
-  ProgramRun waited = RunProgram({"--headless", "--dump", scratch.path() + "dump.txt", ORVN_DEMO_DIR});
+  ProgramRun waited = RunProgram({"--headless", "--dump", scratch.path() + "dump.txt", DemoCopy(scratch)});
   EXPECT_EQ(waited.exitStatus, 3) << waited.err;
   const std::string dump = scratch.read("dump.txt");
   EXPECT_NE(dump.find("%30=-2\n"), std::string::npos) << dump;
@@ -133,7 +146,7 @@ TEST(Demo, TitleScreenButtons) {
 TEST(Demo, WithoutClicksItWaitsForThePlayer) {
   GameFolder scratch;
   ProgramRun run = RunProgram(
-      {"--headless", "--idle-limit", "2000", "--dump", scratch.path() + "dump.txt", ORVN_DEMO_DIR});
+      {"--headless", "--idle-limit", "2000", "--dump", scratch.path() + "dump.txt", DemoCopy(scratch)});
   EXPECT_EQ(run.exitStatus, 3) << run.err;
   EXPECT_NE(scratch.read("dump.txt").find("end=idle"), std::string::npos);
 }
