@@ -35,6 +35,9 @@ void SilenceGame(Engine& engine) {
   StopStreamed(engine);
   StopVideo(engine);
   StopWave(engine);
+  // Looping sound channels are stopped and released; sounds playing once go on.
+  for (int channel = 0; channel < kChannelCount; ++channel)
+    if (engine.sound.channelTable.channels[size_t(channel)].loop) StopChannel(engine, channel);
   music.cdFadeTime = cdFade;
   music.mp3FadeTime = streamedFade;
 }

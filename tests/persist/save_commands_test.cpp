@@ -32,6 +32,21 @@ TEST(LoadGameMusic, StreamedMusicComesBackOnlyWhenItBelongsInSaves) {
   }
 }
 
+// A load stops and releases the looping sound channels; a sound playing once goes on.
+TEST(LoadGameSounds, LoopingChannelsStopAndSoundsPlayingOnceGoOn) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\nsavegame 1\nif %4000 == 1 goto *after\nmov %4000,1\n"
+              "dwaveloop 3,\"rain.wav\"\ndwave 4,\"other.wav\"\nloadgame 1\n*after\ntesthook1\nend\n");
+  bool looping = true, once = false;
+  const InProcessRun run = RunWithHooks(game, {[&](Engine& e) {
+    looping = e.sound.channelTable.channels[3].loaded;
+    once = e.sound.channelTable.channels[4].loaded;
+  }});
+  ASSERT_EQ(run.reason, EndReason::End) << (run.boxes().empty() ? "" : run.boxes()[0].second);
+  EXPECT_FALSE(looping) << "the looping channel was released";
+  EXPECT_TRUE(once) << "the sound playing once was left alone";
+}
+
 TEST(SaveFileExist, TellsWhetherTheSlotFileExists) {
   GameFolder game;
   game.write("save3.dat", "x");
