@@ -12,22 +12,10 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_scratch.h"
 #include "platform/atomic_file.h"
 
 namespace {
-
-struct ScratchFolder {
-  std::string path;
-  ScratchFolder() {
-    char pattern[] = "/tmp/orvn-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path = made ? made : "/tmp";
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 bool PlainWrite(const std::string& path, const std::string& bytes, bool sync) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -51,9 +39,13 @@ double PlainNanoseconds(const std::string& path, const std::string& bytes, bool 
 }
 
 void BM_WriteFileAtomically(benchmark::State& state) {
-  ScratchFolder folder;
+  BenchScratchFolder folder;
+  if (folder.path.empty()) {
+    state.SkipWithError("no scratch folder");
+    return;
+  }
   const std::string bytes(size_t(state.range(0)), 'x');
-  const std::string reference = folder.path + "/plain.dat", target = folder.path + "/atomic.dat";
+  const std::string reference = folder.path + "plain.dat", target = folder.path + "atomic.dat";
   const double plainNs = PlainNanoseconds(reference, bytes, false);
   const double syncedNs = PlainNanoseconds(reference, bytes, true);
   const auto start = std::chrono::steady_clock::now();

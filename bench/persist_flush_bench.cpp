@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "core/engine.h"
 #include "persist/env_data.h"
 #include "persist/global_variables.h"
@@ -23,19 +24,6 @@
 #include "platform/headless/headless_platform.h"
 
 namespace {
-
-struct ScratchFolder {
-  std::string path;
-  ScratchFolder() {
-    char pattern[] = "/tmp/orvn-bench-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    path = std::string(made ? made : "/tmp") + "/";
-  }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 bool PlainSyncedWrite(const std::string& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -63,7 +51,11 @@ void FillLargeGame(Engine& e, const std::string& folder) {
 }
 
 void BM_FlushPersistentData(benchmark::State& state) {
-  ScratchFolder folder;
+  BenchScratchFolder folder;
+  if (folder.path.empty()) {
+    state.SkipWithError("no scratch folder");
+    return;
+  }
   HeadlessPlatform platform{HeadlessOptions{false, 60000, nullptr}};
   auto engine = std::make_unique<Engine>(platform);
   Engine& e = *engine;
