@@ -68,6 +68,20 @@ void StoreInTextLayer(Engine& engine, const uint8_t* coverage, int32_t x, int32_
   }
 }
 
+// Blends the cell into the display surface and shows it on the window; the
+// coverage drawn, or null when no font could be had.
+const uint8_t* DrawCellOnDisplay(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y,
+                                 uint32_t rgb, const GlyphStyle& style) {
+  if (!FontMatches(engine, style) && !SelectStyledFont(engine, style)) return nullptr;
+  TextGlyphs& glyphs = engine.textGlyphs;
+  const uint8_t* coverage = CachedGlyphCoverage(glyphs.cache, glyphs.renderer, first, second, glyphs.scratch);
+  const int32_t fw = glyphs.renderer.glyphWidth, fh = glyphs.renderer.glyphHeight;
+  BlendGlyphCell(engine.screen.display.bitmap, x, y, coverage, fw, fh, rgb, style.shadow);
+  // The cell and the column its shadow falls on.
+  PresentDisplay(engine, PixelRect{x, y, fw + 1, fh});
+  return coverage;
+}
+
 } // namespace
 
 bool SelectTextFont(Engine& engine) { return SelectStyledFont(engine, WindowStyle(engine.textWindow)); }
@@ -78,12 +92,10 @@ void DrawGlyph(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t
 
 void DrawGlyphStyled(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb,
                      const GlyphStyle& style) {
-  if (!FontMatches(engine, style) && !SelectStyledFont(engine, style)) return;
-  TextGlyphs& glyphs = engine.textGlyphs;
-  const uint8_t* coverage = CachedGlyphCoverage(glyphs.cache, glyphs.renderer, first, second, glyphs.scratch);
-  const int32_t fw = glyphs.renderer.glyphWidth, fh = glyphs.renderer.glyphHeight;
-  BlendGlyphCell(engine.screen.display.bitmap, x, y, coverage, fw, fh, rgb, style.shadow);
-  StoreInTextLayer(engine, coverage, x, y, rgb);
-  // The cell and the column its shadow falls on.
-  PresentDisplay(engine, PixelRect{x, y, fw + 1, fh});
+  if (const uint8_t* coverage = DrawCellOnDisplay(engine, first, second, x, y, rgb, style))
+    StoreInTextLayer(engine, coverage, x, y, rgb);
+}
+
+void DrawGlyphOnDisplay(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb) {
+  DrawCellOnDisplay(engine, first, second, x, y, rgb, WindowStyle(engine.textWindow));
 }

@@ -40,6 +40,9 @@ bool SelectTextFont(Engine& engine);
 // shows the cell on the window. Selects the glyph font first when the face,
 // cell size or bold changed since it was made.
 void DrawGlyph(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb);
+// DrawGlyph into the display surface and the window only, leaving the text
+// layer as it is (the lookback draws earlier pages over the current one).
+void DrawGlyphOnDisplay(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb);
 // DrawGlyph with another style than the text window's (the system menu's).
 void DrawGlyphStyled(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb,
                      const GlyphStyle& style);

@@ -9,6 +9,9 @@ struct Engine;
 
 struct LookbackButtons {
   std::array<Surface, 4> pictures;
+  // The picture is the 2 x 2 black stand-in of a default file that is missing;
+  // the lookback leaves such a button out.
+  std::array<bool, 4> standIn{};
 };
 
 // After the define block: loads the four pictures from their tags. The

@@ -4,6 +4,7 @@
 // with the text drawn before it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +25,11 @@ struct WaitRecordingPlatform : FramePlatform {
   int32_t read = 0;                   // lookback bytes already in the transcript
   std::vector<uint32_t> waitTimes;    // when each wait for the player began
   std::vector<uint32_t> waitEndTimes; // ... and ended
+  std::function<void()> atEachWait;   // runs as each wait for the player begins, before its events
 
   void playerWaitBegins() override {
     if (engine) record();
+    if (atEachWait) atEachWait();
     FramePlatform::playerWaitBegins();
   }
   void playerWaitEnds() override {
