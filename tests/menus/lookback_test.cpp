@@ -22,7 +22,9 @@ constexpr int kWidth = 160, kHeight = 120;
 // The button pictures, solid and drawn as copies: up on, up off, down on, down off.
 constexpr uint32_t kUpOn = 0xFF0000, kUpOff = 0x00FF00, kDownOn = 0x0000FF, kDownOff = 0xFF00FF;
 const char* kButtonDefine = "lookbackbutton \":c;uon.bmp\",\":c;uoff.bmp\",\":c;don.bmp\",\":c;doff.bmp\"\n";
-// With the window over the whole 160 x 120 screen, 10 x 8 buttons sit at the right edge.
+// The highlighted pictures are 14 x 10, the others 10 x 8; with the window over
+// the whole 160 x 120 screen they sit at its right edge, where these points
+// lie in both.
 constexpr int kButtonX = 153, kUpY = 3, kDownY = 115;
 
 struct Seen {
@@ -30,9 +32,9 @@ struct Seen {
   std::string voice; // the interface sound started since the previous wait
 };
 
-void WriteButton(GameFolder& game, const char* name, uint32_t colour) {
+void WriteButton(GameFolder& game, const char* name, uint32_t colour, int width, int height) {
   Surface s;
-  CreateSurface(s, 10, 8);
+  CreateSurface(s, width, height);
   FillSurface(s, colour);
   ASSERT_TRUE(SaveBmpFile(s.bitmap, game.path() + name));
 }
@@ -50,10 +52,10 @@ struct LookbackRun {
     const std::string wav = WavFile(1, 1, 8000, 16, std::string(200, '\0'), 200);
     game.write("turn.wav", wav);
     game.write("five.wav", wav);
-    WriteButton(game, "uon.bmp", kUpOn);
-    WriteButton(game, "uoff.bmp", kUpOff);
-    WriteButton(game, "don.bmp", kDownOn);
-    WriteButton(game, "doff.bmp", kDownOff);
+    WriteButton(game, "uon.bmp", kUpOn, 14, 10);
+    WriteButton(game, "uoff.bmp", kUpOff, 10, 8);
+    WriteButton(game, "don.bmp", kDownOn, 14, 10);
+    WriteButton(game, "doff.bmp", kDownOff, 10, 8);
     screen = std::make_unique<TextScreen>(
         std::string(kTextGrid) + script, input, kWidth, kHeight, game.path(),
         "rlookback\nlookbackcolor #ffffff\nlookbackvoice \"turn.wav\"\n" + define);
@@ -176,6 +178,8 @@ TEST(Lookback, LeavesByMiddleClickRightClickAndWheelOnTheNewestPage) {
       // The same input that turns pages keeps it open: the run then waits until the idle limit.
       {"wheel away", "wait wheel 120", "wait wheel 120", false},
       {"up zone", "wait rclick 80 60", "wait click 80 10", false},
+      // The oldest page has no up zone, though the pointer never left the top third.
+      {"top third of the oldest page", "wait rclick 80 60", "wait click 80 10\n+5 key enter", true},
   };
   for (const Case& c : cases) {
     LookbackRun r("", "あ\\\nいい\\\nう@\n",

@@ -3,6 +3,7 @@
 
 #include "graphics/bmp.h"
 #include "tests/core/script_run.h"
+#include "text/lookback_buttons.h"
 
 namespace {
 
@@ -21,10 +22,17 @@ TEST(LookbackButtons, TheDefaultsMayBeMissingButNamedOnesMustLoad) {
     r.game.script("*define\ngame\n*start\nend\n");
     r.run = RunInProcess(r.game);
     ASSERT_FALSE(r.failed()) << r.boxText();
-    const auto& pictures = r.engine().lookbackButtons.pictures;
-    EXPECT_EQ(pictures[0].bitmap.width, 7);
-    for (size_t i = 1; i < 4; ++i)
-      EXPECT_EQ(pictures[i].bitmap.width, 2) << i; // the stand-in
+    const LookbackButtons& buttons = r.engine().lookbackButtons;
+    EXPECT_EQ(buttons.pictures[0].bitmap.width, 7);
+    EXPECT_FALSE(buttons.standIn[0]);
+    for (size_t i = 1; i < 4; ++i) {
+      EXPECT_EQ(buttons.pictures[i].bitmap.width, 2) << i; // the stand-in, which the lookback leaves out
+      EXPECT_TRUE(buttons.standIn[i]) << i;
+    }
+    // Loading the same tags again (a full restart) keeps the pictures and what they are.
+    LoadLookbackButtons(r.engine());
+    EXPECT_FALSE(buttons.standIn[0]);
+    EXPECT_TRUE(buttons.standIn[3]);
   }
   {
     ScriptRun r;
@@ -35,6 +43,8 @@ TEST(LookbackButtons, TheDefaultsMayBeMissingButNamedOnesMustLoad) {
     ASSERT_FALSE(r.failed()) << r.boxText();
     for (const Surface& s : r.engine().lookbackButtons.pictures)
       EXPECT_EQ(s.bitmap.width, 5);
+    for (bool standIn : r.engine().lookbackButtons.standIn)
+      EXPECT_FALSE(standIn);
     EXPECT_EQ(r.engine().lookbackButtons.pictures[3].tag.view(), ":c;d.bmp");
   }
   {
