@@ -1409,4 +1409,60 @@ TEST_F(RealWindow, TheInputDialogTakesComposedJapaneseTextAsCp932) {
   EXPECT_TRUE(w.queue.empty()); // the engine's queue got nothing from the dialog
 }
 
+// The lookback in a real window: a right click at the click wait shows the
+// earlier page (committed by textclear, so that no click is needed before the
+// wait) in the lookback colour, the wheel towards the player leaves it,
+// the wheel away opens it again and a click in the middle leaves; a last click
+// ends the game.
+TEST_F(RealWindow, TheLookbackOpensAndClosesWithTheMouse) {
+  GameFolder game;
+  game.script("*define\nrlookback\ngame\n*start\nbg #4080c0,1\n"
+              "setwindow 16,16,20,10,24,24,0,4,0,1,1,#999999,0,0,639,479\n"
+              "一枚目のページです。\ntextclear\n二。@\nend\n");
+  SteppedProgram program({"--scale", "1", game.path()}, display(), scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  unsigned long window = 0;
+  RgbImage shown;
+  int bar = -1;
+  // Text in a colour in the first row, left of x (the first page's row is long, the second's short).
+  const auto textIn = [&](uint32_t colour, int x0, int x1) {
+    for (int y = 16 + bar; y < 40 + bar; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (shown.pixel(x, y) == colour) return true;
+    return false;
+  };
+  const auto await = [&](const char* name, const std::function<bool()>& want) {
+    return Eventually([&] {
+      program.step(30);
+      return Capture(window, scratch_.path() + name, shown) && want();
+    });
+  };
+  const auto secondPage = [&] { return textIn(0xFFFFFF, 16, 60) && !textIn(0xFFFFFF, 100, 300); };
+  ASSERT_TRUE(Eventually([&] {
+    program.step(30);
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    if (!window || !Capture(window, scratch_.path() + "second.png", shown) || shown.height <= 480)
+      return false;
+    bar = shown.height - 480;
+    return secondPage();
+  })) << scratch_.read("err.txt");
+  const std::string id = std::to_string(window);
+  const auto click = [&](const char* button) {
+    return Shell("xdotool click " + std::string(button)).status == 0;
+  };
+  ASSERT_EQ(Shell("xdotool mousemove --window " + id + " 320 " + std::to_string(240 + bar)).status, 0);
+  const auto lookback = [&] { return textIn(0xFFFF40, 100, 300) && !textIn(0xFFFFFF, 16, 300); };
+  ASSERT_TRUE(click("3"));
+  EXPECT_TRUE(await("lookback.png", lookback)) << "right click";
+  ASSERT_TRUE(click("5"));
+  EXPECT_TRUE(await("left.png", secondPage)) << "wheel towards the player";
+  ASSERT_TRUE(click("4"));
+  EXPECT_TRUE(await("wheel.png", lookback)) << "wheel away";
+  ASSERT_TRUE(click("1"));
+  EXPECT_TRUE(await("back.png", secondPage)) << "click in the middle";
+  ASSERT_TRUE(click("1"));
+  EXPECT_TRUE(program.finish()) << scratch_.read("err.txt");
+  EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+}
+
 } // namespace
