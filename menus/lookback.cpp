@@ -146,12 +146,17 @@ bool Drawable(const Engine& engine, size_t index) {
 
 // Where the button goes in either picture: x at the window's right edge less
 // its width, y at the top (up) or at the bottom less its height (down).
+// Reckoned wide and then held to a range far outside any screen, so that a
+// window rectangle at the ends of the 32-bit range cannot overflow.
 ScreenRect ButtonRect(const Engine& engine, size_t index, bool up) {
   const TextWindow& w = engine.textWindow;
   const Surface& s = engine.lookbackButtons.pictures[index];
-  const int32_t width = DisplayWidth(s), height = DisplayHeight(s);
-  const int32_t x = w.winX2 - width, y = up ? w.winY1 : w.winY2 - height;
-  return ScreenRect{x, y, x + width - 1, y + height - 1};
+  const int64_t width = DisplayWidth(s), height = DisplayHeight(s);
+  const int64_t x = int64_t(w.winX2) - width, y = up ? int64_t(w.winY1) : int64_t(w.winY2) - height;
+  const auto held = [](int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30));
+  };
+  return ScreenRect{held(x), held(y), held(x + width - 1), held(y + height - 1)};
 }
 
 // Saves the screen under the button's place; an unused place stays empty.
@@ -218,8 +223,8 @@ void DrawButtons(Engine& engine, const LookbackView& v) {
 Zone ZoneAt(const Engine& engine, const LookbackView& v, int32_t y) {
   const TextWindow& w = engine.textWindow;
   if (y < w.winY1 || y > w.winY2) return Zone::None;
-  if (OlderPageExists(v) && y < (w.winY2 + 2 * w.winY1) / 3) return Zone::Up;
-  if (v.page > 1 && y > (w.winY1 + 2 * w.winY2) / 3) return Zone::Down;
+  if (OlderPageExists(v) && y < (int64_t(w.winY2) + 2 * int64_t(w.winY1)) / 3) return Zone::Up;
+  if (v.page > 1 && y > (int64_t(w.winY1) + 2 * int64_t(w.winY2)) / 3) return Zone::Down;
   return Zone::None;
 }
 
