@@ -29,7 +29,7 @@ namespace {
 
 constexpr uint8_t kPageMarker = 0x01;
 constexpr uint8_t kLineFeed = 0x0A;
-constexpr size_t kNothingToLookBackVoice = 4;
+constexpr size_t kNothingToLookBackVoice = 4; // menu voice 5: nothing to look back to
 
 // Indices into the button pictures.
 constexpr size_t kUpOn = 0, kUpOff = 1, kDownOn = 2, kDownOff = 3;
