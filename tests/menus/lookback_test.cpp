@@ -281,6 +281,8 @@ TEST(Lookback, APageLargerThanTheWindowWrapsAtItsEdgeAndStopsAtItsBottom) {
   d.page(longRow);
   d.page(Sjis("田") + "\nAB" + char(0x82)); // a lead byte without its trail byte ends it
   d.page("ABC");                            // the lone C
+  // Bytes no text line makes (a damaged save): drawn as whatever they are, inside the window.
+  d.page(std::string("\0\0\xFF\xFF\x80\x0A\x7F", 7));
   // A screen that no drawing has touched, composed from a background of the same colour.
   for (Surface* s : {&e.screen.display, &e.screen.work, &e.screen.background})
     FillSurface(*s, 0x123456);
@@ -303,9 +305,10 @@ TEST(Lookback, APageLargerThanTheWindowWrapsAtItsEdgeAndStopsAtItsBottom) {
     }
     seen.push_back(rows);
   };
-  d.input("wait wheel 120\nwait wheel 120\nwait menu 40027");
+  d.input("wait wheel 120\nwait wheel 120\nwait wheel 120\nwait menu 40027");
   EXPECT_EQ(Lookback(e), 0);
-  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_EQ(seen.size(), 4u);
+  seen.erase(seen.begin());
   const std::string empty = "...........";
   const std::vector<std::string> lone = {"##.........", empty, empty, empty, empty, empty, empty, empty};
   const std::vector<std::string> half = {"#..........", "#..........", empty, empty,
