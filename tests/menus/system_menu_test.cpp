@@ -129,6 +129,29 @@ TEST(SystemMenu, SaveAndLoadThroughTheMenuLandOnTheSavedPage) {
   EXPECT_EQ(DifferingPixels(page1, Picture(*r, "reloaded.png")), 0) << "the load shows the saved page";
 }
 
+TEST(SystemMenu, WindowEraseShowsTheScreenWithoutTheWindowUntilAClick) {
+  const auto r =
+      RunMenuGame(kMenu, std::string(kWindow) + "bg #6080a0,1\nこんにちは@\nmov %0,1\n二頁目@\nmov %1,1",
+                  std::string("wait screenshot @/before.png\n"
+                              "+20 rclick 10 10\n"
+                              "wait click ") +
+                      kEraseItem + "\n" +
+                      "wait screenshot @/erased.png\n"
+                      "+20 click 10 10\n"
+                      "+100 screenshot @/after.png\n"
+                      "+20 click 10 10\n");
+  // The click that brings the window back is not the click wait's: that one takes the next click.
+  EXPECT_EQ(r->run.reason, EndReason::Idle);
+  EXPECT_EQ(r->num(0), 1);
+  EXPECT_EQ(r->num(1), 0);
+  const RgbImage before = Picture(*r, "before.png"), erased = Picture(*r, "erased.png");
+  EXPECT_EQ(before.pixel(630, 10), 0x394C60u) << "the window dims the background";
+  EXPECT_EQ(erased.pixel(630, 10), 0x6080A0u) << "no window, no dimming";
+  EXPECT_EQ(PixelsOfColour(erased, 0, 0, 639, 479, 0xFFFFFF), 0) << "no text";
+  EXPECT_EQ(PixelsOfColour(erased, 0, 0, 639, 479, 0xAAAAAA), 0) << "no menu";
+  EXPECT_EQ(DifferingPixels(before, Picture(*r, "after.png")), 0);
+}
+
 // The prompt's answers in the save list: yes saves, no and a right click go back to the list,
 // and a right click in the list leaves the menu without saving.
 TEST(SystemMenu, PromptAnswersInTheSaveList) {
