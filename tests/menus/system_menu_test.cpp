@@ -152,6 +152,18 @@ TEST(SystemMenu, WindowEraseShowsTheScreenWithoutTheWindowUntilAClick) {
   EXPECT_EQ(DifferingPixels(before, Picture(*r, "after.png")), 0);
 }
 
+// A save that cannot be written says so instead of passing for done.
+TEST(SystemMenu, ASaveThatCannotBeWrittenIsReported) {
+  const auto r = RunMenuGame(
+      "", "systemcall save\nmov %0,1", std::string("wait click ") + kSlot1 + "\nwait click " + kYes + "\n",
+      [](GameFolder& game) { game.write("save1.dat/keep", "a folder where the slot file would go"); });
+  EXPECT_EQ(r->run.reason, EndReason::End);
+  EXPECT_EQ(r->num(0), 1);
+  ASSERT_EQ(r->run.boxes().size(), 1u);
+  EXPECT_EQ(r->run.boxes()[0].first, "エラー");
+  EXPECT_EQ(r->run.boxes()[0].second, "セーブファイルを書き込めませんでした。");
+}
+
 // The prompt's answers in the save list: yes saves, no and a right click go back to the list,
 // and a right click in the list leaves the menu without saving.
 TEST(SystemMenu, PromptAnswersInTheSaveList) {
