@@ -12,6 +12,7 @@ void RegisterPersistDefineCommands(CommandRegistry& registry);
 void RegisterSaveCommands(CommandRegistry& registry);
 void RegisterMenuDefineCommands(CommandRegistry& registry);
 void RegisterMenuCommands(CommandRegistry& registry);
+void RegisterSystemCallCommands(CommandRegistry& registry);
 void RegisterSoundDefineCommands(CommandRegistry& registry);
 void RegisterSoundCommands(CommandRegistry& registry);
 void RegisterVariableCommands(CommandRegistry& registry);
@@ -37,6 +38,7 @@ void RegisterCoreCommands(CommandRegistry& registry) {
   RegisterSaveCommands(registry);
   RegisterMenuDefineCommands(registry);
   RegisterMenuCommands(registry);
+  RegisterSystemCallCommands(registry);
   RegisterSoundDefineCommands(registry);
   RegisterSoundCommands(registry);
   RegisterVariableCommands(registry);

@@ -96,6 +96,7 @@ struct Engine {
   PersistenceSettings persistenceSettings;
   MenuBar menuBar = BuiltInMenuBar();
   SystemMenuSettings systemMenuSettings;
+  SystemMenuState systemMenu;
   LookbackSettings lookbackSettings;
   LookbackButtons lookbackButtons;
   SoundSettings soundSettings;

@@ -2,6 +2,8 @@
 // What the menu bar's commands do, the close confirmation, and the script
 // commands that choose menu items (`menu_full` and its siblings).
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 struct Engine;
 struct CommandRegistry;
@@ -15,3 +17,8 @@ void ConfirmClose(Engine& engine);
 // Full screen: shows the bar while the pointer is in the top 20 pixels, hides it below.
 void ShowMenuBarNearTop(Engine& engine, int32_t y);
 void RegisterMenuCommands(CommandRegistry& registry);
+// A keyword parameter, written as a string ("END") or as a bare word (end).
+// A bare word that is no keyword but names a string alias stands for the alias's text.
+std::string ReadKeyword(Engine& engine, bool (*isKeyword)(std::string_view));
+// `systemcall` and `rmode`.
+void RegisterSystemCallCommands(CommandRegistry& registry);

@@ -1,5 +1,6 @@
 // Define-block commands of the menu bar, the right-click menu and the lookback.
 // Pictures and voices are only named here; they are loaded when they are used.
+#include <cstdint>
 #include <string>
 
 #include "core/engine.h"
@@ -19,21 +20,6 @@ bool TakeComma(Engine& engine) {
   if (At(engine) != ',') return false;
   ++engine.script.cursor;
   return true;
-}
-
-// A keyword parameter, written as a string ("END") or as a bare word (end).
-// A bare word that is no keyword but names a string alias stands for the alias's text.
-std::string ReadKeyword(Engine& engine, bool (*isKeyword)(std::string_view)) {
-  SkipBlanks(engine);
-  const char c = At(engine);
-  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'))
-    return std::string(ReadStringParam(engine).view());
-  NameToken word = ReadNameToken(engine);
-  if (!isKeyword(word.view())) {
-    const auto alias = engine.vars.stringAliases.find(word.view());
-    if (alias != engine.vars.stringAliases.end()) return alias->second;
-  }
-  return std::string(word.view());
 }
 
 bool IsFontKeyword(std::string_view word) { return EqualsIgnoringAsciiCase(word, "font"); }
@@ -124,10 +110,14 @@ void CmdMenuSetWindow(Engine& engine) {
   }
   SystemMenuSettings& menu = engine.systemMenuSettings;
   if (hasColour) menu.dimColour = colour;
-  menu.glyphWidth = values[0];
-  menu.glyphHeight = values[1];
-  menu.pitchX = values[0] + values[2];
-  menu.pitchY = values[1] + values[3];
+  // A glyph of no size shows nothing and an advance below one pixel stacks
+  // the menu's lines on one another: the default glyph and no spacing stand in.
+  const SystemMenuSettings defaults;
+  menu.glyphWidth = values[0] > 0 ? values[0] : defaults.glyphWidth;
+  menu.glyphHeight = values[1] > 0 ? values[1] : defaults.glyphHeight;
+  const int64_t advanceX = int64_t(menu.glyphWidth) + values[2], advanceY = int64_t(menu.glyphHeight) + values[3];
+  menu.pitchX = advanceX > 0 && advanceX <= INT32_MAX ? int32_t(advanceX) : menu.glyphWidth;
+  menu.pitchY = advanceY > 0 && advanceY <= INT32_MAX ? int32_t(advanceY) : menu.glyphHeight;
   menu.bold = values[4];
   menu.shadow = values[5];
 }
@@ -170,6 +160,19 @@ void CmdLookbackButton(Engine& engine) {
 void CmdLookbackVoice(Engine& engine) { engine.lookbackSettings.pageVoice = ReadStringParam(engine).view(); }
 
 } // namespace
+
+std::string ReadKeyword(Engine& engine, bool (*isKeyword)(std::string_view)) {
+  SkipBlanks(engine);
+  const char c = At(engine);
+  if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'))
+    return std::string(ReadStringParam(engine).view());
+  NameToken word = ReadNameToken(engine);
+  if (!isKeyword(word.view())) {
+    const auto alias = engine.vars.stringAliases.find(word.view());
+    if (alias != engine.vars.stringAliases.end()) return alias->second;
+  }
+  return std::string(word.view());
+}
 
 int32_t SystemMenuAction(std::string_view keyword) {
   struct Entry {

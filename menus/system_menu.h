@@ -54,6 +54,17 @@ struct SystemMenuSettings {
   std::array<std::string, 7> voices;
 };
 
+// The live state of the system menu. rightClickEnabled is `rmode` (saved with
+// the game, 1 after every game reset); the rest lives only while the menu runs.
+struct SystemMenuState {
+  int32_t rightClickEnabled = 1; // 0: every right click does nothing
+  bool active = false;           // the menu is never entered twice at a time
+  // The text of the page while the menu covers it, and whether it is back.
+  std::vector<uint8_t> savedTextPixels;
+  std::vector<uint8_t> savedCoverage;
+  bool textLayerRestored = true;
+};
+
 // The action an `rmenu` keyword (any case) names, or -1.
 int32_t SystemMenuAction(std::string_view keyword);
 
@@ -62,6 +73,14 @@ constexpr int32_t kSystemMenuRightClick = -1;
 // The right-click action, and the entry of `systemcall`. The wait that a right
 // click interrupts records its kind in ControlFlow::interruptedWaitKind first.
 void SystemMenu(Engine& engine, int32_t action);
+// Plays menu voice number (1 opened, 2 cancelled, 3 highlight moved, 4
+// chosen, 5 nothing to look back to, 6 yes, 7 no); an empty name plays nothing.
+void PlayMenuVoice(Engine& engine, int number);
+// The dimmed screen of the menu with nothing drawn on it yet: dimmed from the
+// composed screen the first time in a menu, the same picture again afterwards.
+void ShowMenuScreen(Engine& engine);
+// How many of the `rmenu` items fit on the screen, one line each.
+int SystemMenuItemsShown(const Engine& engine);
 // Shows earlier pages of the lookback; 0 when there is none to show, 1 after
 // the player left it.
 int32_t Lookback(Engine& engine);

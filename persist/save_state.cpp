@@ -101,5 +101,5 @@ std::string SaveFileName(int32_t slot) { return "save" + std::to_string(slot) + 
 void ResetSaveDefaults(Engine& engine) {
   engine.saves.saveEnabled = true;
   engine.saves.justLoaded = false;
-  engine.saves.awaitingOwners.rightClickEnabled = 1;
+  engine.systemMenu.rightClickEnabled = 1; // rmode
 }

@@ -12,12 +12,6 @@
 
 struct Engine;
 
-// Saved values whose subsystems do not keep them yet. They are stored and
-// read back byte for byte; nothing acts on them until their owners exist.
-struct SaveRowsAwaitingOwners {
-  int32_t rightClickEnabled = 1;     // rmode: 0 makes right clicks do nothing
-};
-
 // What a load read that is applied only after the pictures were reloaded.
 struct LoadedPictures {
   std::array<FixedString<255>, 2> cursorTags;
@@ -45,7 +39,6 @@ struct SaveState {
   // before it may be deferred. Filled at the first save point.
   std::array<bool, 1024> commandKeepsPage{};
   bool commandKeepsPageKnown = false;
-  SaveRowsAwaitingOwners awaitingOwners;
   LoadedPictures loaded;
 };
 

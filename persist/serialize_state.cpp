@@ -47,7 +47,7 @@ void StreamTextWindow(Engine& engine, StateStream& s) {
   StreamInt(s, w.shadow);
   StreamInt(s, lookback.position);
   if (!s.writing) lookback.position = std::clamp<int32_t>(lookback.position, 0, kLookbackBytes);
-  StreamInt(s, engine.saves.awaitingOwners.rightClickEnabled);
+  StreamInt(s, engine.systemMenu.rightClickEnabled);
   StreamInt(s, w.colourR);
   StreamInt(s, w.colourB);
   StreamInt(s, w.colourG);

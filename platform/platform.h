@@ -134,4 +134,9 @@ public:
     (void)view, (void)textCp932, (void)queue;
     return DialogOutcome::Unanswered;
   }
+  // The modal save/load dialog: in save mode captioned "セーブメニュー" with the
+  // button "セーブ", in load mode "ロードメニュー" and "ロード", beside "ｷｬﾝｾﾙ"
+  // and an empty list. Both buttons only close it: nothing is saved or loaded.
+  // While it is open the window keeps repainting; a close request goes to the queue.
+  virtual void saveLoadDialog(bool saveMode, MessageQueue& queue) { (void)saveMode, (void)queue; }
 };

@@ -332,6 +332,13 @@ DialogOutcome HeadlessPlatform::inputDialog(const InputDialogView& view, std::st
   return DialogOutcome::Confirmed;
 }
 
+void HeadlessPlatform::saveLoadDialog(bool saveMode, MessageQueue&) {
+  std::string word;
+  if (nextAnswer(word, false) && word == "ok") nextAnswer(word, true);
+  saveLoadDialogs_.push_back(SaveLoadDialogRecord{Utf8ToCp932(saveMode ? "セーブメニュー" : "ロードメニュー"),
+                                                  Utf8ToCp932(saveMode ? "セーブ" : "ロード")});
+}
+
 FrameView HeadlessPlatform::windowPicture() const {
   return FrameView{picture_.data(), width_, height_, stride_};
 }

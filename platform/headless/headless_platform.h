@@ -104,6 +104,14 @@ public:
     int height = 0;
   };
   const std::vector<DialogRecord>& dialogs() const { return dialogs_; }
+  // The save/load dialog closes at once, or takes an "answer ok" that is next.
+  void saveLoadDialog(bool saveMode, MessageQueue& queue) override;
+  // Every save/load dialog shown: its caption and OK button (CP932).
+  struct SaveLoadDialogRecord {
+    std::string caption;
+    std::string okButton;
+  };
+  const std::vector<SaveLoadDialogRecord>& saveLoadDialogs() const { return saveLoadDialogs_; }
   const std::string& title() const { return title_; }
   bool windowShown() const { return shown_; }
   bool windowOpen() const { return windowOpen_; }
@@ -166,6 +174,7 @@ public:
   bool windowOpen_ = false;
   std::vector<BoxRecord> boxes_;
   std::vector<DialogRecord> dialogs_;
+  std::vector<SaveLoadDialogRecord> saveLoadDialogs_;
   MenuBar menuBar_;
   bool menuBarShown_ = true;
   bool fullScreen_ = false;

@@ -43,6 +43,28 @@ ImVec2 Scaled(int x, int y, float factor) { return ImVec2(x * factor, y * factor
 
 } // namespace
 
+void SdlPlatform::runModal(const std::function<void()>& draw, const std::function<void(const SDL_Event&)>& handle,
+                           const std::function<bool()>& answered, bool& closing) {
+  while (!answered()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, kFrameMs)) {
+      handle(e);
+      while (!answered() && SDL_PollEvent(&e))
+        handle(e);
+    }
+    redraw(draw);
+  }
+  // The window goes on showing the dialog as it was answered; the frame that
+  // closes it is never shown. The picture without it is drawn at the engine's
+  // next turn, unless a box about the answer comes first: that one shows over the dialog.
+  redraw(draw);
+  closing = true;
+  DrawMenuBar(menuBar_, draw);
+  dialogOnScreen_ = true;
+  dirty_ = true;
+  menuBar_.framesWanted = 3;
+}
+
 DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string& textCp932,
                                        MessageQueue& queue) {
   if (!window_ || !renderer_ || !menuBar_.context) {
@@ -169,24 +191,7 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
     ImGui_ImplSDL2_ProcessEvent(&e);
   };
 
-  while (!outcome) {
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, kFrameMs)) {
-      handle(e);
-      while (!outcome && SDL_PollEvent(&e))
-        handle(e);
-    }
-    redraw(drawDialog);
-  }
-  // The window goes on showing the dialog as it was answered; the frame that
-  // closes it is never shown. The picture without it is drawn at the engine's
-  // next turn, unless a box about the answer comes first: that one shows over the dialog.
-  redraw(drawDialog);
-  closing = true;
-  DrawMenuBar(menuBar_, drawDialog);
-  dialogOnScreen_ = true;
-  dirty_ = true;
-  menuBar_.framesWanted = 3;
+  runModal(drawDialog, handle, [&] { return outcome.has_value(); }, closing);
   textCp932 = Utf8ToCp932(buffer);
   return *outcome;
 }

@@ -17,6 +17,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Cursor;
+union SDL_Event;
 
 struct SdlOptions {
   int scale = 0;              // 0: the largest whole factor that fits the screen
@@ -58,6 +59,8 @@ public:
   // An ImGui modal over the picture with its own event loop (sdl_input_dialog.cpp).
   DialogOutcome inputDialog(const InputDialogView& view, std::string& textCp932,
                             MessageQueue& queue) override;
+  // An ImGui modal with an empty list (sdl_save_load_dialog.cpp).
+  void saveLoadDialog(bool saveMode, MessageQueue& queue) override;
   void openAudio(AudioPull pull, void* context) override { OpenSdlAudio(audio_, pull, context); }
   void closeAudio() override { CloseSdlAudio(audio_); }
 
@@ -71,6 +74,12 @@ private:
   // overlay draws more ImGui windows over the picture and the bar (a dialog).
   void redraw(const std::function<void()>& overlay = nullptr);
   void flush();  // redraws when a copy to the window is not shown yet
+  // The event loop of a modal dialog: draw() draws it every frame (with
+  // closing set for the one that lets ImGui forget the popup), handle() takes
+  // each event, until answered(). The window keeps showing the dialog as it
+  // was answered until the engine's next turn redraws the picture.
+  void runModal(const std::function<void()>& draw, const std::function<void(const SDL_Event&)>& handle,
+                const std::function<bool()>& answered, bool& closing);
   // Window pixels to game pixels, counted from the picture's top-left corner:
   // a point on the bar or a border beside the picture lies outside the game screen.
   void toGame(int wx, int wy, int& gx, int& gy) const;

@@ -278,12 +278,14 @@ TEST_F(RealWindow, AScriptThatNeverWaitsStillShowsItsCopies) {
       [&] {
         RgbImage image;
         if (!Capture(w.id, scratch_.path() + "busy.png", image)) return false;
-        wrong = Mismatches(image, 1, [&](int x, int y) { return picture.get(x, y); }, 640, 480);
+        wrong = Mismatches(
+            image, 1, [&](int x, int y) { return picture.get(x, y); }, 640, 480);
         return wrong == 0;
       },
       [&] {
         const auto until = Clock::now() + milliseconds(20);
-        while (Clock::now() < until) w.platform.yieldStatement();
+        while (Clock::now() < until)
+          w.platform.yieldStatement();
       });
   EXPECT_TRUE(shown) << wrong << " pixels differ";
 }
@@ -1463,6 +1465,86 @@ TEST_F(RealWindow, TheLookbackOpensAndClosesWithTheMouse) {
   ASSERT_TRUE(click("1"));
   EXPECT_TRUE(program.finish()) << scratch_.read("err.txt");
   EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+}
+
+// The right-click menu in a real window: a right click in a click wait
+// shows the menu, then the save item, the first slot and yes save the game.
+TEST_F(RealWindow, RightClickMenuSavesThroughTheSlotListAndThePrompt) {
+  GameFolder game;
+  game.script(
+      "*define\nrmenu \"セーブ\",save,\"ロード\",load\ngame\n*start\nbg #6080a0,1\nこんにちは@\nend\n");
+  SteppedProgram program({"--scale", "1", game.path()}, display(), scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  program.resume();
+  unsigned long window = 0;
+  RgbImage shown;
+  int bar = -1;
+  // The page is up when the background shows below the text.
+  ASSERT_TRUE(Eventually([&] {
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    if (!window || !Capture(window, scratch_.path() + "page.png", shown)) return false;
+    bar = shown.height - 480;
+    return bar > 0 && shown.pixel(630, bar + 470) == 0x394C60u; // 0x6080a0 under the window's 0x999999
+  })) << scratch_.read("err.txt");
+  const std::string id = std::to_string(window);
+  auto clickAt = [&](int x, int y, int button) {
+    ASSERT_EQ(
+        Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(bar + y))
+            .status,
+        0);
+    ASSERT_EQ(Shell("xdotool click " + std::to_string(button)).status, 0);
+  };
+  // Waits until the window shows more than least pixels of the colour in the game rectangle.
+  auto awaitColour = [&](const std::string& shot, int x1, int y1, int x2, int y2, uint32_t colour,
+                         int least) {
+    return Eventually([&] {
+      if (!Capture(window, scratch_.path() + shot, shown)) return false;
+      int n = 0;
+      for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+          n += shown.pixel(x, bar + y) == colour;
+      return n > least;
+    });
+  };
+  clickAt(100, 300, 3);
+  // Two items around the middle: rows 212-239 and 240-267.
+  EXPECT_TRUE(awaitColour("menu.png", 280, 240, 360, 267, 0xAAAAAA, 20)) << "the menu's second item";
+  clickAt(320, 225, 1);
+  EXPECT_TRUE(awaitColour("slots.png", 99, 156, 541, 183, 0x555599, 20)) << "the first, empty slot";
+  clickAt(320, 166, 1);
+  EXPECT_TRUE(awaitColour("prompt.png", 372, 268, 450, 295, 0xAAAAAA, 10)) << "the prompt's no";
+  clickAt(250, 280, 1);
+  EXPECT_TRUE(Eventually([&] { return game.exists("save1.dat"); })) << scratch_.read("err.txt");
+  // The click wait is back: a click ends the game.
+  EXPECT_TRUE(Eventually([&] {
+    Shell("xdotool click 1");
+    return !program.poll();
+  }));
+  ASSERT_TRUE(program.finish());
+  EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+}
+
+// The save/load dialog of the SDL backend closes with its default button.
+TEST_F(RealWindow, TheSaveLoadDialogClosesAndDoesNothing) {
+  ShownWindow w(1, 640, 480);
+  ASSERT_TRUE(w.platform.ok());
+  ASSERT_NE(w.id, 0u);
+  auto push = [](Uint32, void*) -> Uint32 {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    SDL_PushEvent(&e);
+    return 0;
+  };
+  for (const bool saveMode : {true, false}) {
+    const SDL_TimerID timer = SDL_AddTimer(300, push, nullptr);
+    ASSERT_NE(timer, 0);
+    w.platform.saveLoadDialog(saveMode, w.queue);
+    SDL_RemoveTimer(timer);
+    EXPECT_TRUE(w.queue.empty());
+  }
 }
 
 } // namespace

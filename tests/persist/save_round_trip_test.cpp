@@ -28,7 +28,7 @@ void SetEveryRow(Engine& e, int32_t offset, bool first) {
   const std::string shown = first ? "\x82\xa0\x82\xa2" : "\x82\xa4";
   AppendLookbackBytes(e.textDisplay.lookback, reinterpret_cast<const uint8_t*>(shown.data()),
                       int32_t(shown.size()));
-  e.saves.awaitingOwners.rightClickEnabled = first ? 0 : 1;
+  e.systemMenu.rightClickEnabled = first ? 0 : 1;
   w.colourR = offset + 3;
   w.colourG = offset + 4;
   w.colourB = offset + 5;
