@@ -96,6 +96,20 @@ TEST(Demo, ItsInputPlaysTheStoryThrough) {
 
   // The room, a JPEG stored in the archive: a brown floor. The first row
   // ends a cell early, its last character moved down with the full stop.
+  // The right-click menu: six items, the one under the pointer in white; the
+  // window erased; the lookback's page in pale yellow in the text window.
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-3a-menu.png", shot));
+  EXPECT_TRUE(AnyPixel(shot, 296, 300, 200, 26, White)) << "the highlighted item";
+  EXPECT_TRUE(AnyPixel(shot, 296, 216, 80, 26, [](Rgb p) { return Near(p, {0xAA, 0xAA, 0xAA}, 4); }))
+      << "an item in the normal colour";
+  EXPECT_FALSE(AnyPixel(shot, 40, 424, 26 * 24, 5 * 24, White)) << "the page's text is not shown under the menu";
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-3b-erased.png", shot));
+  EXPECT_FALSE(AnyPixel(shot, 40, 424, 26 * 24, 2 * 24, White)) << "the window is away";
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-4a-lookback.png", shot));
+  const auto paleYellow = [](Rgb p) { return p.r > 240 && p.g > 240 && p.b > 100 && p.b < 160; };
+  EXPECT_TRUE(AnyPixel(shot, 40, 424, 26 * 24, 2 * 24, paleYellow)) << "the page before, in the lookback colour";
+  EXPECT_TRUE(std::filesystem::exists(scratch.path() + "demo/save1.dat")) << "saved through the menu";
+
   ASSERT_TRUE(ReadPng(scratch.path() + "demo-7-room.png", shot));
   const Rgb floor = At(shot, 790, 590);
   EXPECT_TRUE(Near(floor, {82, 55, 34}, 10)) << floor.r << "," << floor.g << "," << floor.b;
