@@ -70,6 +70,7 @@ TEST(Video, PlaysToItsEndInItsTimeOnTheVirtualClock) {
       {"avi", "v.avi", TestVideoFormat::MjpegAvi, 5, true},
       {"avi", "v.avi", TestVideoFormat::MjpegAvi, 12, false},
       {"mpegplay", "v.mpg", TestVideoFormat::Mpeg1, 10, false},
+      {"mpegplay", "v.mpg", TestVideoFormat::Mpeg1, 10, true},
       {"mpegplay", "v.avi", TestVideoFormat::MjpegAvi, 8, true}, // the one player takes both
   };
   for (const Case& c : cases) {

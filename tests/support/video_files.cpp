@@ -1,6 +1,7 @@
 // Writes the test videos with libavformat and libavcodec.
 #include "tests/support/video_files.h"
 
+#include <algorithm>
 #include <vector>
 
 extern "C" {
@@ -52,24 +53,26 @@ int Encode(Output& out, Encoder& e, AVFrame* frame) {
   return r == AVERROR(EAGAIN) || r == AVERROR_EOF ? 0 : r;
 }
 
-void FillPicture(AVFrame* f, uint32_t rgb) {
-  const double r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+// One picture in the encoder's YUV 4:2:0 (full range for MJPEG), colour
+// taken at each pixel (the chroma from the top-left pixel of its square).
+void FillPicture(AVFrame* f, int picture, const std::function<uint32_t(int, int, int)>& colour) {
   const bool full = f->format == AV_PIX_FMT_YUVJ420P;
-  double y = 0.299 * r + 0.587 * g + 0.114 * b;
-  double u = 128 - 0.168736 * r - 0.331264 * g + 0.5 * b;
-  double v = 128 + 0.5 * r - 0.418688 * g - 0.081312 * b;
-  if (!full) {
-    y = 16 + y * 219 / 255;
-    u = 128 + (u - 128) * 224 / 255;
-    v = 128 + (v - 128) * 224 / 255;
-  }
-  for (int row = 0; row < f->height; ++row)
-    for (int x = 0; x < f->width; ++x)
-      f->data[0][row * f->linesize[0] + x] = static_cast<uint8_t>(y + 0.5);
-  for (int row = 0; row < f->height / 2; ++row)
-    for (int x = 0; x < f->width / 2; ++x) {
-      f->data[1][row * f->linesize[1] + x] = static_cast<uint8_t>(u + 0.5);
-      f->data[2][row * f->linesize[2] + x] = static_cast<uint8_t>(v + 0.5);
+  for (int y = 0; y < f->height; ++y)
+    for (int x = 0; x < f->width; ++x) {
+      const uint32_t rgb = colour(picture, x, y);
+      const double r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+      double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+      if (!full) luma = 16 + luma * 219 / 255;
+      f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(luma + 0.5);
+      if (x % 2 || y % 2) continue;
+      double u = 128 - 0.168736 * r - 0.331264 * g + 0.5 * b;
+      double v = 128 + 0.5 * r - 0.418688 * g - 0.081312 * b;
+      if (!full) {
+        u = 128 + (u - 128) * 224 / 255;
+        v = 128 + (v - 128) * 224 / 255;
+      }
+      f->data[1][(y / 2) * f->linesize[1] + x / 2] = static_cast<uint8_t>(u + 0.5);
+      f->data[2][(y / 2) * f->linesize[2] + x / 2] = static_cast<uint8_t>(v + 0.5);
     }
 }
 
@@ -78,6 +81,11 @@ void FillPicture(AVFrame* f, uint32_t rgb) {
 uint32_t TestVideoColour(int picture) { return kColours[picture % (sizeof kColours / sizeof kColours[0])]; }
 
 std::string WriteTestVideo(const std::string& path, const TestVideoSpec& spec) {
+  return WriteVideoFile(path, spec, [](int picture, int, int) { return TestVideoColour(picture); });
+}
+
+std::string WriteVideoFile(const std::string& path, const TestVideoSpec& spec,
+                           const std::function<uint32_t(int, int, int)>& colour) {
   av_log_set_level(AV_LOG_ERROR);
   const bool avi = spec.format == TestVideoFormat::MjpegAvi;
   Output out;
@@ -93,25 +101,31 @@ std::string WriteTestVideo(const std::string& path, const TestVideoSpec& spec) {
   video.codec->time_base = AVRational{1, spec.picturesPerSecond};
   video.codec->framerate = AVRational{spec.picturesPerSecond, 1};
   video.codec->pix_fmt = avi ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
-  video.codec->gop_size = 1; // every picture stands alone: its colour comes back exactly
+  video.codec->gop_size = spec.gopSize;
   video.codec->max_b_frames = 0;
-  video.codec->bit_rate = 2000000;
+  video.codec->bit_rate = spec.bitRate;
+  if (avi) {
+    // Fine quantisation: a solid colour comes back within a step or two.
+    video.codec->flags |= AV_CODEC_FLAG_QSCALE;
+    video.codec->global_quality = FF_QP2LAMBDA * 2;
+  }
   if (out.format->oformat->flags & AVFMT_GLOBALHEADER) video.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if ((r = avcodec_open2(video.codec, videoCodec, nullptr)) < 0) return Fail("picture encoder", r);
   avcodec_parameters_from_context(video.stream->codecpar, video.codec);
   video.stream->time_base = video.codec->time_base;
 
   Encoder audio;
-  const bool tone = avi && spec.tone;
-  if (tone) {
-    const AVCodec* pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+  if (spec.tone) {
+    const AVCodec* soundCodec = avcodec_find_encoder(avi ? AV_CODEC_ID_PCM_S16LE : AV_CODEC_ID_MP2);
+    if (!soundCodec) return "no sound encoder";
     audio.stream = avformat_new_stream(out.format, nullptr);
-    audio.codec = avcodec_alloc_context3(pcm);
+    audio.codec = avcodec_alloc_context3(soundCodec);
     audio.codec->sample_fmt = AV_SAMPLE_FMT_S16;
     audio.codec->sample_rate = kToneRate;
+    audio.codec->bit_rate = 192000;
     audio.codec->time_base = AVRational{1, kToneRate};
     av_channel_layout_default(&audio.codec->ch_layout, 2);
-    if ((r = avcodec_open2(audio.codec, pcm, nullptr)) < 0) return Fail("sound encoder", r);
+    if ((r = avcodec_open2(audio.codec, soundCodec, nullptr)) < 0) return Fail("sound encoder", r);
     avcodec_parameters_from_context(audio.stream->codecpar, audio.codec);
     audio.stream->time_base = audio.codec->time_base;
   }
@@ -125,37 +139,45 @@ std::string WriteTestVideo(const std::string& path, const TestVideoSpec& spec) {
   picture->height = spec.height;
   av_frame_get_buffer(picture, 0);
   AVFrame* sound = av_frame_alloc();
-  const int soundPerPicture = kToneRate / spec.picturesPerSecond;
-  if (tone) {
+  // PCM takes any length; MP2 its fixed frame size.
+  const int soundFrame = spec.tone && audio.codec->frame_size > 0 ? audio.codec->frame_size : 1024;
+  if (spec.tone) {
     sound->format = AV_SAMPLE_FMT_S16;
     sound->sample_rate = kToneRate;
     av_channel_layout_default(&sound->ch_layout, 2);
-    sound->nb_samples = soundPerPicture;
+    sound->nb_samples = soundFrame;
     av_frame_get_buffer(sound, 0);
   }
+  const int64_t soundTotal = int64_t(spec.pictures) * kToneRate / spec.picturesPerSecond;
+  int64_t soundDone = 0;
   std::string error;
   for (int n = 0; n < spec.pictures && error.empty(); ++n) {
     av_frame_make_writable(picture);
-    FillPicture(picture, TestVideoColour(n));
+    FillPicture(picture, n, colour);
     picture->pts = n;
     if ((r = Encode(out, video, picture)) < 0) error = Fail("picture", r);
-    if (tone && error.empty()) {
+    // The sound up to the end of this picture.
+    const int64_t soundDue = int64_t(n + 1) * kToneRate / spec.picturesPerSecond;
+    while (spec.tone && error.empty() && soundDone < soundDue) {
       av_frame_make_writable(sound);
+      const int count = avi ? int(std::min<int64_t>(soundFrame, soundTotal - soundDone)) : soundFrame;
+      sound->nb_samples = count;
       auto* samples = reinterpret_cast<int16_t*>(sound->data[0]);
-      for (int i = 0; i < soundPerPicture; ++i) {
-        const int64_t at = int64_t(n) * soundPerPicture + i;
+      for (int i = 0; i < count; ++i) {
+        const int64_t at = soundDone + i;
         const int16_t s =
             (at % kTonePeriod) < kTonePeriod / 2 ? kTestToneAmplitude : int16_t(-kTestToneAmplitude);
         samples[i * 2] = samples[i * 2 + 1] = s;
       }
-      sound->pts = int64_t(n) * soundPerPicture;
+      sound->pts = soundDone;
+      soundDone += count;
       if ((r = Encode(out, audio, sound)) < 0) error = Fail("sound", r);
     }
   }
   av_frame_free(&picture);
   av_frame_free(&sound);
   if (error.empty() && (r = Encode(out, video, nullptr)) < 0) error = Fail("picture end", r);
-  if (error.empty() && tone && (r = Encode(out, audio, nullptr)) < 0) error = Fail("sound end", r);
+  if (error.empty() && spec.tone && (r = Encode(out, audio, nullptr)) < 0) error = Fail("sound end", r);
   if (error.empty() && (r = av_write_trailer(out.format)) < 0) error = Fail("trailer", r);
   return error;
 }
