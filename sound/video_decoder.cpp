@@ -48,9 +48,19 @@ struct StreamReader {
   }
 };
 
+// Opens the file for reading. Only local files are read: a playlist in a
+// game's file cannot make the library fetch anything from the network.
+int OpenInput(AVFormatContext** format, const std::string& path) {
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const int r = avformat_open_input(format, path.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  return r;
+}
+
 // Opens path and the best stream of the type; a negative library code on failure.
 int OpenStreamReader(StreamReader& reader, const std::string& path, AVMediaType type) {
-  int r = avformat_open_input(&reader.format, path.c_str(), nullptr, nullptr);
+  int r = OpenInput(&reader.format, path);
   if (r < 0) return r;
   r = avformat_find_stream_info(reader.format, nullptr);
   if (r < 0) return r;
@@ -247,7 +257,7 @@ VideoOpenResult OpenVideoDecoder(const std::string& path, int width, int height)
   d->height = height;
   d->stride = (width * 3 + 3) & ~3;
   d->picture.assign(static_cast<size_t>(d->stride) * height, 0);
-  int r = avformat_open_input(&d->video.format, path.c_str(), nullptr, nullptr);
+  int r = OpenInput(&d->video.format, path);
   if (r >= 0) r = avformat_find_stream_info(d->video.format, nullptr);
   if (r < 0) {
     result.error = VideoOpenError::CannotOpen;
