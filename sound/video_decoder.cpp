@@ -131,6 +131,9 @@ struct VideoDecoder {
   StreamReader audio;
   bool hasSound = false;
   SwrContext* resampler = nullptr;
+  int inFormat = -1; // what the resampler was made for
+  int inRate = 0;
+  AVChannelLayout inLayout{};
   AVFrame* audioFrame = nullptr;
   std::vector<int16_t> converted; // resampled, not yet in the ring
   size_t convertedFrames = 0;
@@ -148,6 +151,7 @@ struct VideoDecoder {
     av_frame_free(&audioFrame);
     sws_freeContext(scaler);
     swr_free(&resampler);
+    av_channel_layout_uninit(&inLayout);
   }
 };
 
@@ -203,18 +207,26 @@ int OpenSound(VideoDecoder& d, const std::string& path) {
 // Resamples one decoded frame (or, with nullptr, what the resampler still
 // holds) into converted.
 void Convert(VideoDecoder& d, const AVFrame* frame) {
+  d.convertedFrames = d.convertedAt = 0;
+  if (frame && (frame->nb_samples <= 0 || !frame->extended_data || frame->sample_rate <= 0 ||
+                frame->ch_layout.nb_channels <= 0))
+    return;
+  // A damaged file can change the sound's format from one frame to the next:
+  // the resampler is made again for the frame it gets.
+  if (frame && d.resampler &&
+      (frame->format != d.inFormat || frame->sample_rate != d.inRate ||
+       av_channel_layout_compare(&frame->ch_layout, &d.inLayout) != 0))
+    swr_free(&d.resampler);
   if (!d.resampler) {
     if (!frame) return;
+    d.inFormat = frame->format;
+    d.inRate = frame->sample_rate;
+    av_channel_layout_uninit(&d.inLayout);
+    av_channel_layout_copy(&d.inLayout, &frame->ch_layout);
     AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    AVChannelLayout in{};
-    if (frame->ch_layout.nb_channels > 0)
-      av_channel_layout_copy(&in, &frame->ch_layout);
-    else
-      av_channel_layout_default(&in, 1);
     const int r =
-        swr_alloc_set_opts2(&d.resampler, &stereo, AV_SAMPLE_FMT_S16, kAudioRate, &in,
+        swr_alloc_set_opts2(&d.resampler, &stereo, AV_SAMPLE_FMT_S16, kAudioRate, &d.inLayout,
                             static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&in);
     if (r < 0 || swr_init(d.resampler) < 0) {
       swr_free(&d.resampler);
       return;
