@@ -291,3 +291,45 @@ TEST(Video, IeOpensThePageOfTheGameFolderInTheBrowser) {
     EXPECT_LT(rig.platform.now() - before, 5u);
   }
 }
+
+// The decoder on its own: stepped through in 10 ms steps, it shows every
+// picture exactly once, at its time and in its order, whatever the coding
+// (pictures standing alone, or predicted from earlier ones).
+TEST(VideoDecoder, ShowsEachPictureOnceAtItsTime) {
+  struct Case {
+    TestVideoFormat format;
+    int gop;
+  };
+  const Case cases[] = {
+      {TestVideoFormat::MjpegAvi, 1}, {TestVideoFormat::Mpeg1, 1}, {TestVideoFormat::Mpeg1, 4}};
+  for (const Case& c : cases) {
+    GameFolder game;
+    TestVideoSpec spec = Spec(c.format, 8, false);
+    spec.gopSize = c.gop;
+    WriteVideo(game, "v", spec);
+    VideoOpenResult opened = OpenVideoDecoder(game.path() + "v", 32, 24);
+    ASSERT_TRUE(opened.decoder) << opened.reason;
+    VideoDecoder& decoder = *opened.decoder;
+    std::vector<uint32_t> changedAt;
+    uint32_t ms = 0;
+    for (; ms < 2000 && !VideoFinished(decoder, ms); ms += 10) {
+      if (!AdvanceVideo(decoder, ms)) continue;
+      changedAt.push_back(ms);
+      const FrameView picture = VideoPicture(decoder);
+      ASSERT_EQ(picture.width, 32);
+      ASSERT_EQ(picture.height, 24);
+      // Bottom-up blue, green, red: the middle pixel.
+      const uint8_t* p = picture.pixels + 12 * picture.stride + 16 * 3;
+      const uint32_t colour = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+      const uint32_t want = TestVideoColour(int(changedAt.size()) - 1);
+      for (int shift : {16, 8, 0})
+        EXPECT_LE(std::abs(int((colour >> shift) & 0xFF) - int((want >> shift) & 0xFF)), 12)
+            << "picture " << changedAt.size() - 1 << " gop " << c.gop << std::hex << " " << colour;
+    }
+    EXPECT_EQ(VideoPicturesShown(decoder), 8u) << c.gop;
+    ASSERT_EQ(changedAt.size(), 8u) << c.gop;
+    for (size_t n = 0; n < changedAt.size(); ++n)
+      EXPECT_EQ(changedAt[n], n * kPictureMs) << "picture " << n << " gop " << c.gop;
+    EXPECT_EQ(ms, 8u * kPictureMs) << "finished once the last picture's time is over";
+  }
+}
