@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -1460,4 +1461,24 @@ TEST_F(RealWindow, AVideoFillsTheWindowAndAClickSkipsIt) {
   const std::string dumped = scratch_.read("dump.txt");
   ASSERT_EQ(dumped.rfind("%1=", 0), 0u) << dumped;
   EXPECT_LT(std::stoi(dumped.substr(3)), 9000) << "clicked away before its end";
+}
+
+// ie in a windowed run: xdg-open (a fake one first in PATH) gets "file:", the
+// game folder and the page as its one argument, and the game goes on at once.
+TEST_F(RealWindow, IeHandsThePageToXdgOpenAsOneArgument) {
+  GameFolder game, tools;
+  const std::string opened = tools.path() + "opened.txt";
+  tools.write("bin/xdg-open", "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" +
+                                  opened + ".tmp'\nmv '" + opened + ".tmp' '" + opened + "'\n");
+  chmod((tools.path() + "bin/xdg-open").c_str(), 0700);
+  const char* path = std::getenv("PATH");
+  const std::string savedPath = path ? path : "";
+  setenv("PATH", (tools.path() + "bin:" + savedPath).c_str(), 1);
+  game.script("*define\ngame\n*start\nie \"manual\\はじめに a;b.html\"\nend\n");
+  const ProgramRun run = RunProgram({"--scale", "1", game.path()});
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(Eventually([&] { return access(opened.c_str(), F_OK) == 0; }));
+  const std::string folder = std::filesystem::absolute(game.path()).lexically_normal().string();
+  EXPECT_EQ(tools.read("opened.txt"), "1\nfile:" + folder + "manual/はじめに a;b.html\n");
 }
