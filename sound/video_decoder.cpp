@@ -260,7 +260,7 @@ void PushConverted(VideoDecoder& d) {
 
 } // namespace
 
-VideoOpenResult OpenVideoDecoder(const std::string& path, int width, int height) {
+VideoOpenResult OpenVideoDecoder(const std::string& path, int width, int height, bool soundOnlyPlays) {
   // The library's own messages about a game's files are not for the player.
   av_log_set_level(AV_LOG_QUIET);
   VideoOpenResult result;
@@ -278,6 +278,13 @@ VideoOpenResult OpenVideoDecoder(const std::string& path, int width, int height)
   }
   avformat_close_input(&d->video.format);
   r = OpenStreamReader(d->video, path, AVMEDIA_TYPE_VIDEO);
+  if (r < 0 && soundOnlyPlays && OpenSound(*d, path) >= 0) {
+    // Sound alone: no picture is ever due.
+    d->hasSound = true;
+    d->video.decoderDone = true;
+    result.decoder = std::move(d);
+    return result;
+  }
   if (r < 0) {
     result.error = VideoOpenError::NoPicture;
     result.reason = ErrorText(r);

@@ -31,8 +31,9 @@ struct VideoOpenResult {
 
 // Opens path for pictures of width x height. The sound, when the file has
 // one, is decoded by a second reader of the same file, so that neither waits
-// for the other's packets.
-VideoOpenResult OpenVideoDecoder(const std::string& path, int width, int height);
+// for the other's packets. A file with sound and no picture is NoPicture,
+// unless soundOnlyPlays: then it plays its sound and never shows a picture.
+VideoOpenResult OpenVideoDecoder(const std::string& path, int width, int height, bool soundOnlyPlays = false);
 
 // Decodes the pictures due at ms on the player's clock (the first picture is
 // due at 0) and scales the latest of them; true when the shown picture changed.

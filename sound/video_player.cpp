@@ -26,6 +26,8 @@ uint32_t PlayerClock(Engine& engine) {
 void ShowPicture(Engine& engine) {
   VideoPlayer& player = engine.sound.videoPlayer;
   if (!player.decoder || !engine.window.created || engine.window.destroyed) return;
+  // Until its first picture (or with sound alone) the window keeps what it showed.
+  if (VideoPicturesShown(*player.decoder) == 0) return;
   engine.platform.presentVideoFrame(VideoPicture(*player.decoder));
 }
 
@@ -50,8 +52,9 @@ void PlayVideo(Engine& engine, std::string_view name, bool skippable, VideoError
   StopVideo(engine);
   auto file = std::make_unique<SoundFile>();
   if (!LocateMediaFile(engine, name, engine.pictureLoadSettings.noLoadError, *file)) return;
-  VideoOpenResult opened =
-      OpenVideoDecoder(file->path, engine.window.screenWidth, engine.window.screenHeight);
+  // mpegplay renders whatever the file holds, a sound alone too.
+  VideoOpenResult opened = OpenVideoDecoder(file->path, engine.window.screenWidth, engine.window.screenHeight,
+                                            errors == VideoErrors::Silent);
   if (opened.error != VideoOpenError::None) {
     if (errors == VideoErrors::Reported) ReportOpenFailure(engine, opened);
     return; // the extracted file goes with `file`

@@ -183,7 +183,6 @@ TEST(Video, FilesThatCannotBePlayed) {
       {"avi \"a.wav\",0\n", false, "AVI Error 2", ""},
       // mpegplay reports nothing: the command ends at once.
       {"mpegplay \"text.avi\",0\n", false, "<no error>", "<no error>"},
-      {"mpegplay \"a.wav\",0\n", false, "<no error>", "<no error>"},
   };
   for (const Case& c : cases) {
     SoundRig rig;
@@ -269,6 +268,22 @@ TEST(Video, ItsSoundReachesTheMix) {
   EXPECT_GE(tone, 17640u * 2 * 95 / 100);
   EXPECT_LE(tone, 17640u * 2);
   EXPECT_EQ(rig.engine->sound.mixer.streams[kVideoSlot].source, nullptr) << "off the mixer at the end";
+}
+
+// mpegplay plays a file with sound alone (avi refuses it, see above): the
+// sound comes through unchanged, and the command ends with it.
+TEST(Video, MpegplayPlaysASoundWithoutPictures) {
+  SoundRig rig;
+  const uint32_t before = rig.platform.now();
+  const std::vector<int16_t> mix = rig.capture("mpegplay \"a.wav\",0\n");
+  const uint32_t took = rig.platform.now() - before;
+  EXPECT_GE(took, kTestSoundFrames * 1000 / kAudioRate);
+  EXPECT_LE(took, kTestSoundFrames * 1000 / kAudioRate + 60);
+  const std::vector<int16_t> sound = TestSound(kTestSoundFrames);
+  const size_t start = FirstSoundFrame(mix);
+  ASSERT_LE((start + kTestSoundFrames) * 2, mix.size());
+  for (size_t i = 0; i < sound.size(); ++i)
+    ASSERT_EQ(mix[start * 2 + i], sound[i]) << i;
 }
 
 // ie opens "file:" with the game folder and the name (its '\' as '/') in the
