@@ -37,6 +37,8 @@ void PresentDisplay(Engine& engine, const PixelRect& rect) {
 
 void PresentSurface(Engine& engine, const Surface& surface, const PixelRect& rect) {
   if (!engine.window.created || engine.window.destroyed) return;
+  // A video owns the window while it plays.
+  if (engine.sound.videoPlayer.playing) return;
   if (!HasPicture(surface) || surface.bitmap.bitCount != 24) return;
   engine.platform.present(ViewOf(surface), rect);
 }

@@ -50,11 +50,17 @@ bool UnreadForSkip(const Engine& engine) {
 void EnterFullScreen(Engine& engine) {
   CheckOneOf(engine, kMenuFullScreen, {kMenuWindowed, kMenuFullScreen});
   if (engine.window.displayMode) return;
-  if (!engine.platform.setFullScreen(true)) return;
-  engine.window.displayMode = 1;
-  engine.menu.menuHidden = true;
-  engine.platform.setMenuBarShown(false);
-  PresentWholeDisplay(engine);
+  // A video stops during the switch and goes on after it.
+  PauseVideo(engine);
+  const bool switched = engine.platform.setFullScreen(true);
+  if (switched) {
+    engine.window.displayMode = 1;
+    engine.menu.menuHidden = true;
+    engine.platform.setMenuBarShown(false);
+    PresentWholeDisplay(engine);
+  }
+  ResumeVideo(engine);
+  if (!switched) return;
   // As if the pointer were at the top: the bar shows until the pointer moves down.
   engine.messages.post(Message{MsgId::MouseMove, 0, 1, 0});
 }
@@ -64,14 +70,18 @@ void LeaveFullScreen(Engine& engine) {
   CheckOneOf(engine, kMenuWindowed, {kMenuWindowed, kMenuFullScreen});
   if (!engine.window.displayMode) return;
   bool restored = false;
+  PauseVideo(engine);
   for (int attempt = 0; attempt < kWindowRestoreTries && !restored; ++attempt) {
     if (attempt > 0) engine.platform.sleep(5);
     restored = engine.platform.setFullScreen(false);
   }
+  if (restored) {
+    engine.window.displayMode = 0;
+    engine.menu.menuHidden = false;
+    PresentWholeDisplay(engine);
+  }
+  ResumeVideo(engine);
   if (!restored) return; // the engine stays in full screen
-  engine.window.displayMode = 0;
-  engine.menu.menuHidden = false;
-  PresentWholeDisplay(engine);
   // The pointer's real place, so that the waits do not see a jump to a corner.
   int x = 0, y = 0;
   engine.platform.cursorPosition(x, y);

@@ -34,7 +34,13 @@ void HandleWindowMessage(Engine& engine, const Message& message) {
   engine.window.lastMessage = message.id == MsgId::User ? message.param : static_cast<int32_t>(message.id);
   InputState& input = engine.input;
   switch (message.id) {
-  case MsgId::Paint: PresentWholeDisplay(engine); break;
+  case MsgId::Paint:
+    // While a video plays the window shows its picture, not the game.
+    if (engine.sound.videoPlayer.playing)
+      RepaintVideo(engine);
+    else
+      PresentWholeDisplay(engine);
+    break;
   case MsgId::Close: ConfirmClose(engine); break;
   case MsgId::Command: HandleMenuCommand(engine, message.param); break;
   case MsgId::Timer: OnMusicTimer(engine); break;

@@ -101,6 +101,11 @@ public:
   virtual void setTitle(std::string_view titleCp932) = 0;
   // Copies a rectangle of the display picture to the window.
   virtual void present(const FrameView& display, const PixelRect& rect) = 0;
+  // Shows a video picture of the game-screen size in place of the game
+  // picture, scaled to the window the same way.
+  virtual void presentVideoFrame(const FrameView& frame) {
+    present(frame, PixelRect{0, 0, frame.width, frame.height});
+  }
   // Copies what the window shows into a bottom-up 24-bit picture of the same
   // format, as far as both overlap. False when the window keeps no picture.
   virtual bool readWindow(uint8_t* pixels, int width, int height, int stride) {
@@ -122,6 +127,14 @@ public:
   // mix with pull(context, ...). closeAudio returns once no pull runs any more.
   virtual void openAudio(AudioPull pull, void* context) { (void)pull, (void)context; }
   virtual void closeAudio() {}
+
+  // Opens a page address (UTF-8, such as "file:/folder/page.html") in the
+  // desktop's browser, passed as one argument; returns once the opener has
+  // been started (false when it could not be).
+  virtual bool openInBrowser(const std::string& addressUtf8, const std::string& workingFolder) {
+    (void)addressUtf8, (void)workingFolder;
+    return false;
+  }
 
   // A modal box. Caption and text are CP932.
   virtual BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,

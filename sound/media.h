@@ -1,7 +1,7 @@
 #pragma once
 // The media operations the engine core calls. The sound channels, the wave
-// player, streamed music and MIDI are real; CD audio and video are not built
-// yet and do the neutral thing.
+// player, streamed music, MIDI and video are real; CD audio is not built yet
+// and does the neutral thing.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +26,7 @@ void StopMidi(Engine& engine);
 void StopWave(Engine& engine);
 void StopChannel(Engine& engine, int channel);
 void StopStreamed(Engine& engine);
+// Ends a video that plays: off the mixer, its extracted file deleted, the game shown again.
 void StopVideo(Engine& engine);
 void CloseCd(Engine& engine);
 void ReleaseSoundDevices(Engine& engine);

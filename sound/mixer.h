@@ -25,7 +25,7 @@ struct MixerVoice {
   bool ended = false; // played to its end by itself (set by the stream)
 };
 
-// A source rendered as the stream pulls it (streamed music, MIDI): render
+// A source rendered as the stream pulls it (streamed music, MIDI, a video's sound): render
 // fills up to frameCount frames and returns how many; fewer means its end.
 // The source belongs to its player, which detaches it before letting it go.
 using RenderFrames = size_t (*)(void* source, int16_t* out, size_t frameCount);
@@ -40,11 +40,12 @@ struct MixerStream {
 
 constexpr int kStreamedMusicSlot = 0;
 constexpr int kMidiSlot = 1;
+constexpr int kVideoSlot = 2; // the sound of the video that plays
 
 struct Mixer {
   std::mutex lock;
   std::array<MixerVoice, kMixerVoices> voices;
-  std::array<MixerStream, 2> streams;
+  std::array<MixerStream, 3> streams;
 };
 
 // The gain of an attenuation 0 (full) ... 100 (silence): -0.25 dB per step,

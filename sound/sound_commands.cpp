@@ -136,9 +136,11 @@ void SetSeVolume(Engine& engine, int32_t attenuation) {
 void SetBgmVolume(Engine& engine, int32_t attenuation) { SetStreamedVolume(engine, attenuation); }
 
 void RegisterCdVolumeCommands(CommandRegistry& registry);
+void RegisterVideoCommands(CommandRegistry& registry);
 
 void RegisterSoundCommands(CommandRegistry& registry) {
   RegisterCdVolumeCommands(registry);
+  RegisterVideoCommands(registry);
   BindCommand(registry, "dwave", CmdDWave);
   BindCommand(registry, "dwaveloop", CmdDWaveLoop);
   BindCommand(registry, "dwaveload", CmdDWaveLoad);

@@ -1,6 +1,6 @@
 #pragma once
 // The live sound state: the mixer, the 50 sound channels, the wave player,
-// the streamed music, MIDI and the link to the platform's audio stream.
+// the streamed music, MIDI, the video player and the link to the platform's audio stream.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "sound/mixer.h"
 #include "sound/music_stream.h"
 #include "sound/sound_file.h"
+#include "sound/video_player.h"
 
 class Platform;
 
@@ -59,5 +60,6 @@ struct SoundSystem {
   StreamedPlayer streamedPlayer;
   MidiPlayer midiPlayer;
   int32_t cdRestoreVolume = -1; // the CD volume set at the end of the run (-1: none)
+  VideoPlayer videoPlayer;      // its sound is read by the stream: destroyed after the stream closes
   AudioStreamLink stream;       // last: destroyed first
 };

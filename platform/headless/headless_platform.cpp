@@ -346,3 +346,16 @@ FrameView HeadlessPlatform::windowPicture() const {
 bool HeadlessPlatform::writeScreenshot(const std::string& pngPath) const {
   return WritePng(pngPath, windowPicture());
 }
+
+bool HeadlessPlatform::openInBrowser(const std::string& addressUtf8, const std::string&) {
+  browserAddresses_.push_back(addressUtf8);
+  if (options_.boxLog) {
+    // One line whatever the address holds.
+    std::string line = "ie: ";
+    for (char c : addressUtf8)
+      line += c == '\n' ? std::string("\\n") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+    std::fprintf(options_.boxLog, "%s\n", line.c_str());
+    std::fflush(options_.boxLog);
+  }
+  return true;
+}

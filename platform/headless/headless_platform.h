@@ -65,6 +65,11 @@ public:
   BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                        BoxIcon icon) override;
 
+  // Starts no browser: the address is kept (browserAddresses) and written to
+  // the box log as "ie: ADDRESS".
+  bool openInBrowser(const std::string& addressUtf8, const std::string& workingFolder) override;
+  const std::vector<std::string>& browserAddresses() const { return browserAddresses_; }
+
   // The audio stream is pulled on this platform's clock (see ClockedAudioSink).
   void openAudio(AudioPull pull, void* context) override;
   void closeAudio() override;
@@ -173,6 +178,7 @@ public:
   bool shown_ = false;
   bool windowOpen_ = false;
   std::vector<BoxRecord> boxes_;
+  std::vector<std::string> browserAddresses_;
   std::vector<DialogRecord> dialogs_;
   std::vector<SaveLoadDialogRecord> saveLoadDialogs_;
   MenuBar menuBar_;

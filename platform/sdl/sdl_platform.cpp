@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include "platform/process_launch.h"
+
 #include <SDL.h>
 #include <time.h>
 
@@ -531,4 +533,8 @@ bool SdlPlatform::setFullScreen(bool on) {
   relayout();
   if (!on) SDL_SetWindowPosition(window_, windowedX_, windowedY_);
   return true;
+}
+
+bool SdlPlatform::openInBrowser(const std::string& addressUtf8, const std::string& workingFolder) {
+  return OpenWithDesktop(addressUtf8, workingFolder);
 }

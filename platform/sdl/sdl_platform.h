@@ -51,6 +51,8 @@ public:
   void setTitle(std::string_view titleCp932) override;
   void present(const FrameView& display, const PixelRect& rect) override;
   bool readWindow(uint8_t* pixels, int width, int height, int stride) override;
+  // Starts xdg-open with the address.
+  bool openInBrowser(const std::string& addressUtf8, const std::string& workingFolder) override;
   BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                        BoxIcon icon) override;
   void setMenuBar(const MenuBar& bar) override;

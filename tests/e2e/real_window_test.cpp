@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -29,6 +30,7 @@
 #include "platform/sdl/sdl_platform.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/test_picture.h"
+#include "tests/support/video_files.h"
 #include "x11_helpers.h"
 
 namespace {
@@ -1548,3 +1550,73 @@ TEST_F(RealWindow, TheSaveLoadDialogClosesAndDoesNothing) {
 }
 
 } // namespace
+
+// A video in the real window: its picture fills the game picture while it
+// plays, and a click (allowed by skip 1) ends it; the game shows again.
+TEST_F(RealWindow, AVideoFillsTheWindowAndAClickSkipsIt) {
+  GameFolder game;
+  TestVideoSpec spec;
+  spec.pictures = 250; // ten seconds: long enough to be looked at and clicked away
+  spec.tone = false;
+  ASSERT_EQ(WriteVideoFile(game.path() + "long.avi", spec, [](int, int, int) { return 0xE00000u; }), "");
+  game.script("*define\ngame\n*start\nbg #204060,1\nresettimer\navi \"long.avi\",1\ngettimer %1\n"
+              "bg #206040,1\nclick\nend\n");
+  const std::string dump = scratch_.path() + "dump.txt";
+  SteppedProgram program({"--scale", "1", "--dump", dump, game.path()}, display(),
+                         scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  unsigned long window = 0;
+  RgbImage shown;
+  int bar = -1;
+  auto near = [](uint32_t a, uint32_t b) {
+    for (int shift : {16, 8, 0})
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 12) return false;
+    return true;
+  };
+  // The video, stretched from 64 x 48 over the whole 640 x 480 picture.
+  ASSERT_TRUE(Eventually([&] {
+    program.step(30);
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    if (!window || !Capture(window, scratch_.path() + "video.png", shown) || shown.height <= 480)
+      return false;
+    bar = shown.height - 480;
+    return near(shown.pixel(320, 240 + bar), 0xE00000);
+  })) << scratch_.read("err.txt");
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {639, 0}, {0, 479}, {639, 479}})
+    EXPECT_TRUE(near(shown.pixel(x, y + bar), 0xE00000))
+        << x << "," << y << std::hex << " " << shown.pixel(x, y + bar);
+  const std::string id = std::to_string(window);
+  ASSERT_EQ(Shell("xdotool mousemove --window " + id + " 300 " + std::to_string(200 + bar)).status, 0);
+  ASSERT_EQ(Shell("xdotool click --window " + id + " 1").status, 0);
+  EXPECT_TRUE(Eventually([&] {
+    program.step(30);
+    return Capture(window, scratch_.path() + "after.png", shown) && shown.pixel(320, 240 + bar) == 0x206040;
+  })) << "the game after the video: "
+      << std::hex << shown.pixel(320, 240 + bar);
+  ASSERT_EQ(Shell("xdotool click --window " + id + " 1").status, 0);
+  EXPECT_TRUE(program.finish()) << scratch_.read("err.txt");
+  EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+  const std::string dumped = scratch_.read("dump.txt");
+  ASSERT_EQ(dumped.rfind("%1=", 0), 0u) << dumped;
+  EXPECT_LT(std::stoi(dumped.substr(3)), 9000) << "clicked away before its end";
+}
+
+// ie in a windowed run: xdg-open (a fake one first in PATH) gets "file:", the
+// game folder and the page as its one argument, and the game goes on at once.
+TEST_F(RealWindow, IeHandsThePageToXdgOpenAsOneArgument) {
+  GameFolder game, tools;
+  const std::string opened = tools.path() + "opened.txt";
+  tools.write("bin/xdg-open", "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" +
+                                  opened + ".tmp'\nmv '" + opened + ".tmp' '" + opened + "'\n");
+  chmod((tools.path() + "bin/xdg-open").c_str(), 0700);
+  const char* path = std::getenv("PATH");
+  const std::string savedPath = path ? path : "";
+  setenv("PATH", (tools.path() + "bin:" + savedPath).c_str(), 1);
+  game.script("*define\ngame\n*start\nie \"manual\\はじめに a;b.html\"\nend\n");
+  const ProgramRun run = RunProgram({"--scale", "1", game.path()});
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(Eventually([&] { return access(opened.c_str(), F_OK) == 0; }));
+  const std::string folder = std::filesystem::absolute(game.path()).lexically_normal().string();
+  EXPECT_EQ(tools.read("opened.txt"), "1\nfile:" + folder + "manual/はじめに a;b.html\n");
+}
