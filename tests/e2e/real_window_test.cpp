@@ -138,6 +138,21 @@ bool Eventually(
   return false;
 }
 
+// A click that lands just before the engine's wait begins is dropped as stale
+// input by that wait, as a player's would be; a test that cannot see when the
+// wait began clicks again until what the click opens shows.
+bool ClickUntilShown(const std::string& button, const std::function<bool()>& shown) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (Shell("xdotool click " + button).status != 0) return false;
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < deadline) {
+      if (shown()) return true;
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  }
+  return false;
+}
+
 // The first visible window the search finds, 0 when there is none.
 unsigned long FindWindow(const std::string& searchArgs) {
   ShellResult r = Shell("xdotool search --onlyvisible " + searchArgs);
@@ -1456,8 +1471,10 @@ TEST_F(RealWindow, TheLookbackOpensAndClosesWithTheMouse) {
   };
   ASSERT_EQ(Shell("xdotool mousemove --window " + id + " 320 " + std::to_string(240 + bar)).status, 0);
   const auto lookback = [&] { return textIn(0xFFFF40, 100, 300) && !textIn(0xFFFFFF, 16, 300); };
-  ASSERT_TRUE(click("3"));
-  EXPECT_TRUE(await("lookback.png", lookback)) << "right click";
+  EXPECT_TRUE(ClickUntilShown("3", [&] {
+    program.step(30);
+    return Capture(window, scratch_.path() + "lookback.png", shown) && lookback();
+  })) << "right click";
   ASSERT_TRUE(click("5"));
   EXPECT_TRUE(await("left.png", secondPage)) << "wheel towards the player";
   ASSERT_TRUE(click("4"));
@@ -1508,9 +1525,17 @@ TEST_F(RealWindow, RightClickMenuSavesThroughTheSlotListAndThePrompt) {
       return n > least;
     });
   };
-  clickAt(100, 300, 3);
   // Two items around the middle: rows 212-239 and 240-267.
-  EXPECT_TRUE(awaitColour("menu.png", 280, 240, 360, 267, 0xAAAAAA, 20)) << "the menu's second item";
+  const auto menuShown = [&] {
+    if (!Capture(window, scratch_.path() + "menu.png", shown)) return false;
+    int n = 0;
+    for (int y = 240; y <= 267; ++y)
+      for (int x = 280; x <= 360; ++x)
+        n += shown.pixel(x, bar + y) == 0xAAAAAAu;
+    return n > 20;
+  };
+  ASSERT_EQ(Shell("xdotool mousemove --window " + id + " 100 " + std::to_string(bar + 300)).status, 0);
+  EXPECT_TRUE(ClickUntilShown("3", menuShown)) << "the menu's second item";
   clickAt(320, 225, 1);
   EXPECT_TRUE(awaitColour("slots.png", 99, 156, 541, 183, 0x555599, 20)) << "the first, empty slot";
   clickAt(320, 166, 1);
