@@ -1,9 +1,5 @@
-// The neutral media hooks of what is not built yet: CD audio and video.
+// The neutral media hook of what is not built yet: video.
 #include "core/engine.h"
 #include "sound/media.h"
 
-void StopCdMusic(Engine&) {}
 void StopVideo(Engine&) {}
-void CloseCd(Engine&) {}
-void PlayCdTrack(Engine&, int32_t) {}
-void PlayCdMusic(Engine&, int32_t, bool) {}

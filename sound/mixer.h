@@ -40,11 +40,12 @@ struct MixerStream {
 
 constexpr int kStreamedMusicSlot = 0;
 constexpr int kMidiSlot = 1;
+constexpr int kCdSlot = 2;
 
 struct Mixer {
   std::mutex lock;
   std::array<MixerVoice, kMixerVoices> voices;
-  std::array<MixerStream, 2> streams;
+  std::array<MixerStream, 3> streams;
 };
 
 // The gain of an attenuation 0 (full) ... 100 (silence): -0.25 dB per step,

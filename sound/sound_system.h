@@ -1,11 +1,12 @@
 #pragma once
 // The live sound state: the mixer, the 50 sound channels, the wave player,
-// the streamed music, MIDI and the link to the platform's audio stream.
+// the streamed music, MIDI, the CD player and the link to the platform's audio stream.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "sound/cd_player.h"
 #include "sound/midi_player.h"
 #include "sound/mixer.h"
 #include "sound/music_stream.h"
@@ -58,6 +59,7 @@ struct SoundSystem {
   WavePlayer wavePlayer;
   StreamedPlayer streamedPlayer;
   MidiPlayer midiPlayer;
+  CdPlayer cdPlayer;
   int32_t cdRestoreVolume = -1; // the CD volume set at the end of the run (-1: none)
   AudioStreamLink stream;       // last: destroyed first
 };
