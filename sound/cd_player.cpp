@@ -61,6 +61,7 @@ void FadeOutCd(Engine& engine) {
     const uint32_t began = engine.platform.now();
     SetCdVolume(engine, int32_t(running / 100));
     running -= base;
+    FillMixerStreams(engine.sound.mixer); // the track plays on while the engine waits
     const uint32_t spent = engine.platform.now() - began;
     engine.platform.sleep(spent < step ? step - spent : 1);
   }

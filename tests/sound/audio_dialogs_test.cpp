@@ -135,7 +135,7 @@ TEST(CdDriveDialog, OkTakesTheDriveAndRestartsTheTrackCancelChangesNothing) {
     EXPECT_EQ(rig.engine->music.cdTrack, 1) << c.input;
     EXPECT_TRUE(rig.engine->music.cdRepeat) << c.input;
     ASSERT_TRUE(CdTrackPlaying(*rig.engine)) << c.input;
-    // A track started again has not been played from yet.
-    EXPECT_EQ(!rig.engine->sound.cdPlayer.stream->primed, c.restarted) << c.input;
+    // A track started again has not been played from yet (no frame of it was pulled).
+    EXPECT_EQ(rig.engine->sound.mixer.streams[kCdSlot].taken.load() == 0, c.restarted) << c.input;
   }
 }

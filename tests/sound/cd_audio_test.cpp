@@ -153,11 +153,11 @@ TEST(CdAudio, PlayingTheSameTrackGoesOnUntilItEnded) {
   rig.game.write("cd/track01.wav", TestSoundWav(44100));
   rig.run("play \"*1\"\nwait 300\n");
   rig.run("playonce \"*1\"\n");
-  EXPECT_TRUE(rig.engine->sound.cdPlayer.stream->primed) << "the playing track goes on";
+  EXPECT_GT(rig.engine->sound.mixer.streams[kCdSlot].taken.load(), 0u) << "the playing track goes on";
   EXPECT_TRUE(rig.engine->music.cdRepeat) << "and keeps its repeat";
   rig.run("wait 800\nplayonce \"*1\"\n"); // it ended: the track starts again
   ASSERT_TRUE(CdTrackPlaying(*rig.engine));
-  EXPECT_FALSE(rig.engine->sound.cdPlayer.stream->primed);
+  EXPECT_EQ(rig.engine->sound.mixer.streams[kCdSlot].taken.load(), 0u) << "from its beginning";
   EXPECT_FALSE(rig.engine->music.cdRepeat);
 }
 
@@ -276,7 +276,7 @@ TEST(CdAudio, TheMenuSwitchKeepsTheTrackAndRestartsItWhenOnAgain) {
   EXPECT_LT(rig.platform.now() - before, 5u);
   EXPECT_TRUE(rig.engine->soundSettings.cdOn);
   ASSERT_TRUE(CdTrackPlaying(*rig.engine)) << "the track starts again";
-  EXPECT_FALSE(rig.engine->sound.cdPlayer.stream->primed) << "from its beginning";
+  EXPECT_EQ(rig.engine->sound.mixer.streams[kCdSlot].taken.load(), 0u) << "from its beginning";
   EXPECT_TRUE(rig.engine->music.cdRepeat);
   const MenuItem* on = FindMenuCommand(rig.platform.menuBar(), kMenuCdOn);
   ASSERT_NE(on, nullptr);
