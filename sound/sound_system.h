@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sound/cd_player.h"
 #include "sound/midi_player.h"
@@ -39,6 +40,8 @@ struct StreamedPlayer {
 };
 
 struct MidiPlayer {
+  // The soundfonts tried for the synthesizer, in order (the General MIDI ones installed with the engine).
+  std::vector<std::string> soundFonts{std::begin(kGeneralMidiSoundFonts), std::end(kGeneralMidiSoundFonts)};
   std::unique_ptr<MidiSynth> synth;
   std::unique_ptr<SoundFile> file; // the piece's file, kept while it plays
 };
