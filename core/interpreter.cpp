@@ -134,6 +134,8 @@ bool InterpreterStep(Engine& engine) {
     GameReset(engine);
   }
   engine.platform.yieldStatement();
+  // Music is decoded here and in the waits, never on the audio thread.
+  FillMixerStreams(engine.sound.mixer);
   CheckTraps(engine);
   const RunMode mode = engine.interp.mode;
   if (mode == RunMode::Run && engine.textWindow.curCol == 0 && engine.textWindow.curRow == 0 &&

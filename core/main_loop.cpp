@@ -140,6 +140,7 @@ void EngineShutdown(Engine& engine) {
   engine.music.cdFadeTime = engine.music.mp3FadeTime = 0;
   StopAllMedia(engine);
   CloseCd(engine);
+  RestoreCdVolumeAtExit(engine);
   RemoveFolderIfEmpty(engine.life.tempFolder);
   WriteFinalReadMarks(engine);
   ClosePostSocket(engine.window.postSocket);

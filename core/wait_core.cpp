@@ -33,6 +33,7 @@ void IdleSleep(Engine& engine, uint32_t limit) {
 }
 
 void CollectEvents(Engine& engine) {
+  FillMixerStreams(engine.sound.mixer);
   engine.platform.pollEvents(engine.messages);
   DrainPostSocket(engine.window.postSocket, engine.messages);
   if (engine.window.timerRunning && engine.platform.now() - engine.window.timerLast >= kTimerPeriodMs) {

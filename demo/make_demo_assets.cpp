@@ -1,7 +1,9 @@
 // Draws the demo game's pictures into a folder, from which the build packs the
 // demo's archive: a sky background (coded SPB), a standing picture with its
 // mask, an animated sprite, an 8-bit sign (coded LZSS), a photo (stored JPEG)
-// the click-wait cursors, and the title screen with its lit button panel.
+// the click-wait cursors, and the title screen with its lit button panel;
+// and its sounds, synthesised: a looping piece of background music (OGG), a
+// looping wind ambience and three short voice chirps (WAV).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <sndfile.h>
 
 #include "graphics/bmp.h"
 #include "graphics/surface.h"
@@ -96,7 +99,8 @@ bool Star(const std::string& folder) {
         const double angle = std::atan2(dy, dx) + c * 3.14159265 / 10;
         const double radius = 14 + 14 * std::pow(std::fabs(std::cos(2.5 * angle)), 3);
         const bool inside = std::sqrt(dx * dx + dy * dy) < radius;
-        Put(b, c * cell + x, y, inside ? Mix(0xFFF2A0, 0xFFC800, std::sqrt(dx * dx + dy * dy) / 28) : 0xFF00FF);
+        Put(b, c * cell + x, y,
+            inside ? Mix(0xFFF2A0, 0xFFC800, std::sqrt(dx * dx + dy * dy) / 28) : 0xFF00FF);
       }
   return Save(b, folder, "star.bmp");
 }
@@ -158,7 +162,7 @@ bool Room(const std::string& folder) {
     const int y = static_cast<int>(info.next_scanline);
     for (int x = 0; x < w; ++x) {
       uint32_t c = y < 380 ? Mix(0xE8DCC4, 0xC9B99A, y / 380.0) : Mix(0x7A5230, 0x4E3420, (y - 380) / 220.0);
-      if (x > 520 && x < 700 && y > 90 && y < 300) c = Mix(0x9CC6E8, 0xE9F3FA, (y - 90) / 210.0);  // window
+      if (x > 520 && x < 700 && y > 90 && y < 300) c = Mix(0x9CC6E8, 0xE9F3FA, (y - 90) / 210.0); // window
       if ((x > 515 && x < 525) || (x > 695 && x < 705) || (x > 605 && x < 615 && y > 90 && y < 300)) {
         if (y > 85 && y < 305) c = 0xFFFFFF;
       }
@@ -216,6 +220,125 @@ bool TitleSheet(const std::string& folder) {
   return Save(b, folder, "title_lit.bmp");
 }
 
+// ---- Sounds ------------------------------------------------------------------
+
+constexpr int kSoundRate = 22050;
+constexpr double kPi = 3.14159265358979323846;
+
+double NoteHz(int midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69) / 12.0); }
+
+// Writes interleaved float frames (-1 ... 1) as a sound file of the given format.
+bool WriteSound(const std::string& folder, const char* name, const std::vector<float>& frames, int channels,
+                int format) {
+  const std::string path = folder + "/" + name;
+  SF_INFO info{};
+  info.samplerate = kSoundRate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) {
+    std::fprintf(stderr, "make_demo_assets: cannot write %s: %s\n", name, sf_strerror(nullptr));
+    return false;
+  }
+  if (format == (SF_FORMAT_OGG | SF_FORMAT_VORBIS)) {
+    double quality = 0.4;
+    sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+  }
+  const sf_count_t count = sf_count_t(frames.size() / size_t(channels));
+  const bool written = sf_writef_float(file, frames.data(), count) == count;
+  sf_close(file);
+  if (!written) std::fprintf(stderr, "make_demo_assets: cannot write %s\n", name);
+  return written;
+}
+
+// Eight seconds that loop: four bars of C, A minor, F and G as soft pads with
+// a plucked arpeggio over them. Every note ends within its bar, so the end
+// meets the start as each bar meets the next.
+bool Music(const std::string& folder) {
+  const double bar = 2.0;
+  const int bars = 4;
+  const size_t frames = size_t(bar * bars * kSoundRate);
+  std::vector<float> out(frames * 2, 0.0f);
+  const int chords[bars][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
+  auto add = [&](double start, double length, double hz, double level, double pan, bool pluck) {
+    const size_t from = size_t(start * kSoundRate), count = size_t(length * kSoundRate);
+    for (size_t i = 0; i < count && from + i < frames; ++i) {
+      const double t = double(i) / kSoundRate;
+      const double toEnd = length - t;
+      double env = pluck ? std::exp(-t * 4.0) : std::min(1.0, t / 0.25) * std::min(1.0, toEnd / 0.5);
+      env *= std::min(1.0, toEnd / 0.03); // no click where the note ends
+      const double tone = std::sin(2 * kPi * hz * t) + (pluck ? 0.3 : 0.15) * std::sin(4 * kPi * hz * t);
+      const double v = level * env * tone;
+      out[(from + i) * 2] += float(v * (1 - pan));
+      out[(from + i) * 2 + 1] += float(v * pan);
+    }
+  };
+  for (int b = 0; b < bars; ++b) {
+    const double start = b * bar;
+    for (int n = 0; n < 3; ++n)
+      add(start, bar, NoteHz(chords[b][n] - 12), 0.07, 0.35 + 0.15 * n, false);
+    const int pattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};
+    for (int step = 0; step < 8; ++step) {
+      const int note = chords[b][pattern[step]] + (step >= 4 ? 12 : 0);
+      add(start + step * bar / 8, bar - step * bar / 8, NoteHz(note), 0.12, step % 2 ? 0.7 : 0.3, true);
+    }
+  }
+  return WriteSound(folder, "bgm.ogg", out, 2, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+}
+
+// Four seconds of soft wind: noise smoothed around the loop (so that its end
+// runs into its start) and swelling twice.
+bool Wind(const std::string& folder) {
+  const size_t frames = size_t(4 * kSoundRate);
+  std::vector<float> noise(frames);
+  uint32_t seed = 12345;
+  for (float& v : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    v = float(int32_t(seed >> 8) - (1 << 23)) / float(1 << 23);
+  }
+  // Two passes of a one-pole low-pass that wraps around the loop.
+  std::vector<float> smooth(noise);
+  for (int pass = 0; pass < 2; ++pass) {
+    float state = smooth[frames - 1];
+    for (int lap = 0; lap < 2; ++lap)
+      for (size_t i = 0; i < frames; ++i) {
+        state += 0.04f * (smooth[i] - state);
+        if (lap == 1) smooth[i] = state;
+      }
+  }
+  std::vector<float> out(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    const double swell = 0.6 + 0.4 * std::sin(2 * kPi * 2.0 * double(i) / double(frames));
+    out[i] = float(std::clamp(smooth[i] * 2.2 * swell, -1.0, 1.0));
+  }
+  return WriteSound(folder, "wind.wav", out, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+}
+
+// A voice chirp: syllables whose pitch glides, with a vowel-like overtone.
+bool Voice(const std::string& folder, const char* name, const std::vector<int>& syllables, double basePitch) {
+  const double syllable = 0.16;
+  const size_t frames = size_t((syllables.size() * syllable + 0.1) * kSoundRate);
+  std::vector<float> out(frames, 0.0f);
+  double phase = 0;
+  for (size_t s = 0; s < syllables.size(); ++s) {
+    const size_t from = size_t(s * syllable * kSoundRate), count = size_t(syllable * kSoundRate);
+    for (size_t i = 0; i < count; ++i) {
+      const double t = double(i) / count;
+      const double hz = basePitch * std::pow(2.0, (syllables[s] + 2.0 * t - 1.0) / 12.0);
+      phase += 2 * kPi * hz / kSoundRate;
+      const double env = std::sin(kPi * t);
+      const double v = std::sin(phase) + 0.4 * std::sin(3 * phase) * (0.5 + 0.5 * std::sin(kPi * t * 3));
+      out[from + i] = float(0.35 * env * env * v);
+    }
+  }
+  return WriteSound(folder, name, out, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+}
+
+bool Sounds(const std::string& folder) {
+  return Music(folder) && Wind(folder) && Voice(folder, "voice1.wav", {0, 4, 2, 7}, 330) &&
+         Voice(folder, "voice2.wav", {5, 3, 0}, 262) && Voice(folder, "voice3.wav", {2, 2, 7, 5, 9}, 392);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +349,6 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const bool ok = Sky(folder) && Figure(folder) && Star(folder) && Sign(folder) &&
                   Cursor(folder, "cursor0.bmp", false) && Cursor(folder, "cursor1.bmp", true) &&
-                  Room(folder) && Title(folder) && TitleSheet(folder);
+                  Room(folder) && Title(folder) && TitleSheet(folder) && Sounds(folder);
   return ok ? 0 : 1;
 }

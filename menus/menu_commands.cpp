@@ -10,6 +10,8 @@
 #include "core/value_commands.h"
 #include "core/wait_core.h"
 #include "platform/encoding.h"
+#include "sound/audio_dialogs.h"
+#include "sound/cd_player.h"
 #include "text/input_dialogs.h"
 
 namespace {
@@ -125,16 +127,13 @@ void ConfirmReset(Engine& engine) {
 
 void CdOn(Engine& engine) {
   CheckOneOf(engine, kMenuCdOn, {kMenuCdOn, kMenuCdOff});
-  if (engine.soundSettings.cdOn) return;
-  engine.soundSettings.cdOn = true;
-  if (engine.music.cdTrack > 0) PlayCdTrack(engine, engine.music.cdTrack);
+  CdMenuOn(engine);
 }
 
+// The track and its repeat are kept, so that switching on again restarts it.
 void CdOff(Engine& engine) {
-  StopCdMusic(engine);
-  CloseCd(engine);
+  CdMenuOff(engine);
   CheckOneOf(engine, kMenuCdOff, {kMenuCdOn, kMenuCdOff});
-  engine.soundSettings.cdOn = false;
 }
 
 // menu_full and its siblings: let pending messages through, choose the item,
@@ -205,9 +204,8 @@ void HandleMenuCommand(Engine& engine, int32_t id) {
     engine.readMarks.skipStopsAtUnread = command == kMenuKidokuOn;
     break;
   case kMenuReset: ConfirmReset(engine); break;
-  // The CD drive and volume dialogs come with the audio devices.
-  case kMenuCdDrive:
-  case kMenuVolumeDialog:
+  case kMenuCdDrive: ShowCdDriveDialog(engine); break;
+  case kMenuVolumeDialog: ShowVolumeDialog(engine); break;
   default: break;
   }
 }

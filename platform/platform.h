@@ -56,6 +56,24 @@ struct InputDialogView {
 // came); the engine handles its messages and opens the dialog again.
 enum class DialogOutcome { Confirmed, Cancelled, Unanswered };
 
+// The volume dialog: three vertical sliders 0-100 (attenuations; the top, 0,
+// is full volume) for voices, sound effects and music. The engine applies
+// every move at once through changed, and again when the dialog closes.
+struct VolumeDialogView {
+  std::string_view captionCp932;
+  std::string_view labelsCp932[3];
+};
+using VolumeSlidersChanged = void (*)(void* context, const int32_t (&positions)[3]);
+
+// A dialog that offers a drop-down list with "OK" and a cancel button.
+struct ListDialogView {
+  std::string_view captionCp932;
+  const std::string* itemsCp932 = nullptr;
+  size_t itemCount = 0;
+  std::string_view okCp932;
+  std::string_view cancelCp932;
+};
+
 class Platform {
 public:
   virtual ~Platform() = default;
@@ -152,4 +170,19 @@ public:
   // and an empty list. Both buttons only close it: nothing is saved or loaded.
   // While it is open the window keeps repainting; a close request goes to the queue.
   virtual void saveLoadDialog(bool saveMode, MessageQueue& queue) { (void)saveMode, (void)queue; }
+  // The modal volume dialog: positions hold the sliders on entry and when it
+  // ends; changed is called for every move. It ends when it is closed
+  // (Cancelled), or Unanswered as the input dialog. A platform without the
+  // dialog closes it at once.
+  virtual DialogOutcome volumeDialog(const VolumeDialogView& view, int32_t (&positions)[3],
+                                     VolumeSlidersChanged changed, void* context, MessageQueue& queue) {
+    (void)view, (void)positions, (void)changed, (void)context, (void)queue;
+    return DialogOutcome::Cancelled;
+  }
+  // The modal list dialog: selected is the chosen item on entry and, after
+  // "OK" (Confirmed), the item chosen. A platform without it cancels.
+  virtual DialogOutcome listDialog(const ListDialogView& view, size_t& selected, MessageQueue& queue) {
+    (void)view, (void)selected, (void)queue;
+    return DialogOutcome::Cancelled;
+  }
 };

@@ -1,18 +1,13 @@
-// The CD volume commands. The CD's loudness is a line of the system's mixer;
-// this platform has no CD-audio line, so getcdvol reads 0 and setting the
-// volume changes nothing, while the restore volume is kept as the script sets it.
+// The CD volume commands. The CD's loudness is the CD player's own line in
+// the engine's mixer (there is no system mixer line to look for): getcdvol
+// reads it, setcdvol sets it, in the raw range 0-65535 of a mixer control.
 #include "core/engine.h"
 #include "core/readers.h"
 #include "core/value_commands.h"
 #include "core/variables.h"
+#include "sound/cd_player.h"
 
 namespace {
-
-// Without a CD-audio mixer line the volume reads 0.
-int32_t GetCdVolume(const Engine&) { return 0; }
-
-// Without a CD-audio mixer line there is nothing to set.
-void SetCdVolume(Engine&, int32_t) {}
 
 void CmdGetCdVol(Engine& engine) {
   const int32_t index = ReadNumericTarget(engine, "movの第一引数は数字変数です。");

@@ -1,7 +1,6 @@
 #pragma once
 // The media operations the engine core calls. The sound channels, the wave
-// player, streamed music, MIDI and video are real; CD audio is not built yet
-// and does the neutral thing.
+// player, streamed music, MIDI, CD audio and video are real.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,9 +41,9 @@ void PlaySystemSound(Engine& engine, std::string_view file, bool loop = false);
 void PlayWave(Engine& engine, std::string_view file, bool loop);
 // Plays a CD track once or repeated (0 stops the CD music).
 void PlayCdMusic(Engine& engine, int32_t track, bool repeat);
-// Plays CD track (1-99) again, as when the player switches CD audio back on.
+// Plays CD track (1-99; past the last track, the last) from its start.
 void PlayCdTrack(Engine& engine, int32_t track);
-// The window timer's 100 ms tick: repeats looping MIDI, streamed music and waves.
+// The window timer's 100 ms tick: repeats looping MIDI, streamed music, CD tracks and waves.
 void OnMusicTimer(Engine& engine);
 // Whether a voice still plays: a non-looping wave of the wave player, or a
 // non-looping sound on channel 0 (an ended one is released).

@@ -50,8 +50,8 @@ bool EnsureSynth(Engine& engine) {
   fluid_settings_setstr(settings, "player.timing-source", "sample");
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (!synth) return false;
-  for (const char* font : kGeneralMidiSoundFonts) {
-    if (fluid_is_soundfont(font) && fluid_synth_sfload(synth, font, 1) != FLUID_FAILED) {
+  for (const std::string& font : midi.soundFonts) {
+    if (fluid_is_soundfont(font.c_str()) && fluid_synth_sfload(synth, font.c_str(), 1) != FLUID_FAILED) {
       m.synth = synth;
       return true;
     }

@@ -49,14 +49,49 @@ void AddVoice(MixerVoice& v, int32_t* acc, size_t frames) {
   }
 }
 
-// Adds frames of a rendered source, made now; at its end it stops.
-void AddStream(MixerStream& stream, int32_t* acc, size_t frames) {
-  int16_t decoded[kMixChunk * 2];
-  const size_t got = stream.render(stream.source, decoded, frames);
+// Frames decoded per call of a source's render.
+constexpr size_t kFillChunk = 512;
+
+// Decodes into the ring until it is full or the source ends. Runs on the
+// owner thread only, with or without the lock.
+void FillStream(MixerStream& stream) {
+  if (!stream.render || !stream.source || stream.drained.load(std::memory_order_relaxed)) return;
+  int16_t decoded[kFillChunk * 2];
+  for (;;) {
+    const uint64_t written = stream.written.load(std::memory_order_relaxed);
+    const uint64_t room = kStreamRingFrames - (written - stream.taken.load(std::memory_order_acquire));
+    if (room == 0) return;
+    const size_t want = size_t(std::min<uint64_t>(room, kFillChunk));
+    const size_t got = stream.render(stream.source, decoded, want);
+    const size_t at = size_t(written % kStreamRingFrames);
+    const size_t first = std::min(got, kStreamRingFrames - at);
+    std::copy_n(decoded, first * 2, stream.ring.data() + at * 2);
+    std::copy_n(decoded + first * 2, (got - first) * 2, stream.ring.data());
+    stream.written.store(written + got, std::memory_order_release);
+    if (got < want) {
+      stream.drained.store(true, std::memory_order_release);
+      return;
+    }
+  }
+}
+
+// Adds frames of a stream from its ring; at its end it stops. Frames the
+// ring lacks before the end (the main thread fell behind) are silence.
+void AddStream(MixerStream& stream, int32_t* acc, size_t frames, bool onOwner) {
+  if (onOwner) FillStream(stream);
+  const uint64_t taken = stream.taken.load(std::memory_order_relaxed);
+  const bool drained = stream.drained.load(std::memory_order_acquire);
+  const uint64_t ready = stream.written.load(std::memory_order_acquire) - taken;
+  const size_t n = size_t(std::min<uint64_t>(ready, frames));
   const int32_t gain = stream.gain;
-  for (size_t i = 0; i < got * 2; ++i)
-    acc[i] += (decoded[i] * gain + 0x8000) >> 16;
-  if (got < frames) {
+  const size_t at = size_t(taken % kStreamRingFrames);
+  for (size_t i = 0; i < n; ++i) {
+    const int16_t* frame = stream.ring.data() + ((at + i) % kStreamRingFrames) * 2;
+    acc[i * 2] += (frame[0] * gain + 0x8000) >> 16;
+    acc[i * 2 + 1] += (frame[1] * gain + 0x8000) >> 16;
+  }
+  stream.taken.store(taken + n, std::memory_order_release);
+  if (n < frames && drained && n == ready) {
     stream.playing = false;
     stream.ended = true;
   }
@@ -74,13 +109,14 @@ int32_t GainForAttenuation(int32_t attenuation) {
 void MixFrames(Mixer& mixer, int16_t* out, size_t frameCount) {
   int32_t acc[kMixChunk * 2];
   std::lock_guard<std::mutex> hold(mixer.lock);
+  const bool onOwner = std::this_thread::get_id() == mixer.owner;
   while (frameCount > 0) {
     const size_t frames = std::min(frameCount, kMixChunk);
     std::fill(acc, acc + frames * 2, 0);
     for (MixerVoice& v : mixer.voices)
       if (v.playing) AddVoice(v, acc, frames);
     for (MixerStream& stream : mixer.streams)
-      if (stream.playing && stream.source) AddStream(stream, acc, frames);
+      if (stream.playing && stream.source) AddStream(stream, acc, frames, onOwner);
     for (size_t i = 0; i < frames * 2; ++i)
       out[i] = static_cast<int16_t>(std::clamp<int32_t>(acc[i], INT16_MIN, INT16_MAX));
     out += frames * 2;
@@ -140,17 +176,31 @@ VoiceStatus ReadVoiceStatus(Mixer& mixer, int voice) {
 }
 
 void SetMixerStream(Mixer& mixer, int slot, RenderFrames render, void* source) {
-  std::lock_guard<std::mutex> hold(mixer.lock);
   MixerStream& stream = mixer.streams[static_cast<size_t>(slot)];
-  stream.render = render;
-  stream.source = source;
-  stream.playing = source != nullptr && render != nullptr;
-  stream.ended = false;
+  {
+    std::lock_guard<std::mutex> hold(mixer.lock);
+    mixer.owner = std::this_thread::get_id();
+    stream.render = render;
+    stream.source = source;
+    stream.playing = source != nullptr && render != nullptr;
+    stream.ended = false;
+    stream.written.store(0, std::memory_order_relaxed);
+    stream.taken.store(0, std::memory_order_relaxed);
+    stream.drained.store(false, std::memory_order_relaxed);
+  }
+  // Decoded ahead at once, so that the pull has frames before the engine next fills.
+  FillStream(stream);
 }
 
 void SetStreamGain(Mixer& mixer, int slot, int32_t gain) {
   std::lock_guard<std::mutex> hold(mixer.lock);
   mixer.streams[static_cast<size_t>(slot)].gain = gain;
+}
+
+void FillMixerStreams(Mixer& mixer) {
+  if (std::this_thread::get_id() != mixer.owner) return;
+  for (MixerStream& stream : mixer.streams)
+    FillStream(stream);
 }
 
 bool MixerStreamEnded(Mixer& mixer, int slot) {

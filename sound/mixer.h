@@ -1,12 +1,18 @@
 #pragma once
 // The software mixer: every source is a fully decoded sound (16-bit stereo at
-// the output rate) on a voice; the platform's audio stream pulls their sum.
-// The engine changes voices on the main thread and the stream pulls on the
-// audio thread: both go through the lock, held only for short moves.
+// the output rate) on a voice, or a rendered stream (music decoded as it
+// plays); the platform's audio stream pulls their sum. The engine changes
+// voices on the main thread and the stream pulls on the audio thread: both go
+// through the lock, held only for short moves. Streams are decoded on the
+// main thread only, into a ring the pull reads; a pull on the main thread
+// itself (the headless clock) tops the rings up first, so its mix never
+// depends on when the engine last filled them.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // Voices 0-49 are the sound channels, 50 the wave player.
@@ -25,27 +31,38 @@ struct MixerVoice {
   bool ended = false; // played to its end by itself (set by the stream)
 };
 
-// A source rendered as the stream pulls it (streamed music, MIDI, a video's sound): render
+// A source rendered as it plays (streamed music, MIDI, CD tracks, a video's sound): render
 // fills up to frameCount frames and returns how many; fewer means its end.
-// The source belongs to its player, which detaches it before letting it go.
+// The source belongs to its player, which detaches it before letting it go;
+// only the main thread calls render.
 using RenderFrames = size_t (*)(void* source, int16_t* out, size_t frameCount);
+
+// Frames a stream keeps decoded ahead of the pull: about 370 ms.
+constexpr size_t kStreamRingFrames = 16384;
 
 struct MixerStream {
   RenderFrames render = nullptr;
   void* source = nullptr;
   int32_t gain = kUnityGain;
   bool playing = false;
-  bool ended = false; // rendered to its end (set by the stream)
+  bool ended = false; // played to its end (set by the pull)
+  // Decoded frames waiting for the pull: written by the main thread, read by the pull.
+  std::vector<int16_t> ring = std::vector<int16_t>(kStreamRingFrames * 2);
+  std::atomic<uint64_t> written{0}; // frames put into the ring since the source was attached
+  std::atomic<uint64_t> taken{0};   // frames the pull took
+  std::atomic<bool> drained{false}; // render gave its last frame
 };
 
 constexpr int kStreamedMusicSlot = 0;
 constexpr int kMidiSlot = 1;
-constexpr int kVideoSlot = 2; // the sound of the video that plays
+constexpr int kCdSlot = 2;
+constexpr int kVideoSlot = 3; // the sound of the video that plays
 
 struct Mixer {
   std::mutex lock;
+  std::thread::id owner; // the thread that attaches streams and decodes them
   std::array<MixerVoice, kMixerVoices> voices;
-  std::array<MixerStream, 3> streams;
+  std::array<MixerStream, 4> streams;
 };
 
 // The gain of an attenuation 0 (full) ... 100 (silence): -0.25 dB per step,
@@ -71,6 +88,9 @@ void SetMixerStream(Mixer& mixer, int slot, RenderFrames render, void* source);
 void SetStreamGain(Mixer& mixer, int slot, int32_t gain);
 // Whether the slot's source rendered to its end.
 bool MixerStreamEnded(Mixer& mixer, int slot);
+// Main thread: decodes ahead into the rings of the attached streams until they
+// are full or their sources end. Cheap when they are full; allocation-free.
+void FillMixerStreams(Mixer& mixer);
 
 struct VoiceStatus {
   bool hasSound = false;

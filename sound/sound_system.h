@@ -1,11 +1,13 @@
 #pragma once
 // The live sound state: the mixer, the 50 sound channels, the wave player,
-// the streamed music, MIDI, the video player and the link to the platform's audio stream.
+// the streamed music, MIDI, the CD player, the video player and the link to the platform's audio stream.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "sound/cd_player.h"
 #include "sound/midi_player.h"
 #include "sound/mixer.h"
 #include "sound/music_stream.h"
@@ -39,6 +41,8 @@ struct StreamedPlayer {
 };
 
 struct MidiPlayer {
+  // The soundfonts tried for the synthesizer, in order (the General MIDI ones installed with the engine).
+  std::vector<std::string> soundFonts{std::begin(kGeneralMidiSoundFonts), std::end(kGeneralMidiSoundFonts)};
   std::unique_ptr<MidiSynth> synth;
   std::unique_ptr<SoundFile> file; // the piece's file, kept while it plays
 };
@@ -59,6 +63,7 @@ struct SoundSystem {
   WavePlayer wavePlayer;
   StreamedPlayer streamedPlayer;
   MidiPlayer midiPlayer;
+  CdPlayer cdPlayer;
   int32_t cdRestoreVolume = -1; // the CD volume set at the end of the run (-1: none)
   VideoPlayer videoPlayer;      // its sound is read by the stream: destroyed after the stream closes
   AudioStreamLink stream;       // last: destroyed first

@@ -38,6 +38,7 @@ void FadeStreamed(Engine& engine) {
   for (int32_t a = base; a < 100; a += stride) {
     const uint32_t began = engine.platform.now();
     SetStreamedVolume(engine, a);
+    FillMixerStreams(engine.sound.mixer); // the music plays on while the engine waits
     const int32_t spent = static_cast<int32_t>(engine.platform.now() - began);
     engine.platform.sleep(static_cast<uint32_t>(std::max(1, delay - spent)));
     if (static_cast<int32_t>(engine.platform.now() - began) > delay) {

@@ -372,6 +372,10 @@ void FillVideoSound(VideoDecoder& d, size_t aheadFrames) {
 
 size_t RenderVideoSound(void* source, int16_t* out, size_t frameCount) {
   VideoDecoder& d = *static_cast<VideoDecoder*>(source);
+  // The mixer decodes ahead on the main thread: a dry ring is topped up here,
+  // so that silence goes in only where the file has no more to give.
+  if (d.written.load(std::memory_order_relaxed) - d.played.load(std::memory_order_relaxed) < frameCount)
+    FillVideoSound(d, frameCount);
   const bool ended = d.soundEnded.load(std::memory_order_acquire);
   const uint64_t r = d.played.load(std::memory_order_relaxed);
   const uint64_t available = d.written.load(std::memory_order_acquire) - r;

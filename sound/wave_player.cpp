@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "sound/cd_player.h"
 #include "sound/channels.h"
 #include "sound/media.h"
 #include "sound/midi_player.h"
@@ -35,9 +36,10 @@ void StopWave(Engine& engine) {
 }
 
 void OnMusicTimer(Engine& engine) {
-  // MIDI, streamed music, then the looping wave start again once they stopped.
+  // MIDI, streamed music, the CD track, then the looping wave start again once they stopped.
   RepeatMidiOnTimer(engine);
   RepeatStreamedOnTimer(engine);
+  CheckCdEndOnTimer(engine);
   if (!engine.sound.wavePlayer.repeat) return;
   const VoiceStatus wave = ReadVoiceStatus(engine.sound.mixer, kWavePlayerVoice);
   if (wave.hasSound && !wave.playing) StartVoice(engine.sound.mixer, kWavePlayerVoice, false);

@@ -37,9 +37,8 @@ int PointsToPixels(int32_t points) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Handles what arrived while no answer could come (a close request, scripted
-// input), then sleeps a little before the dialog opens again. The menu bar is
-// out of reach while the dialog is open: its commands are dropped.
+} // namespace
+
 void HandleMessagesBetweenDialogs(Engine& engine) {
   CollectEvents(engine);
   Message m;
@@ -47,8 +46,6 @@ void HandleMessagesBetweenDialogs(Engine& engine) {
     if (m.id != MsgId::Command) HandleWindowMessage(engine, m);
   if (!WaitInterrupted(engine)) engine.platform.sleep(10);
 }
-
-} // namespace
 
 InputDialogLayout LayoutInputDialog(const InputDialogRequest& request) {
   InputDialogLayout layout;

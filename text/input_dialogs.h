@@ -30,6 +30,11 @@ struct InputDialogRequest {
   int32_t editHeight = 0;
 };
 
+// Between two openings of a modal dialog that got no answer: handles what
+// arrived (a close request, scripted input), then sleeps a little. The menu
+// bar is out of reach while a dialog is open: its commands are dropped.
+void HandleMessagesBetweenDialogs(Engine& engine);
+
 struct InputDialogLayout {
   int width = 0; // outer size
   int height = 0;

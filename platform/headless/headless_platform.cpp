@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -206,8 +207,8 @@ void HeadlessPlatform::fire(const InputEvent& e) {
     post(ctrlDown_ ? MsgId::KeyDown : MsgId::KeyUp, kKeyControl);
     break;
   case InputKind::Menu: post(MsgId::Command, e.value); break;
-  case InputKind::Answer: answers_.push_back(e.text); break;
-  case InputKind::Text: texts_.push_back(e.text); break;
+  case InputKind::Answer: answers_.push_back(FiredReply{e.text, firedReplies_++}); break;
+  case InputKind::Text: texts_.push_back(FiredReply{e.text, firedReplies_++}); break;
   case InputKind::Screenshot:
     if (!writeScreenshot(e.text) && options_.diagnostics)
       std::fprintf(options_.diagnostics, "orvn: input line %d: cannot write screenshot %s\n", e.line,
@@ -271,7 +272,7 @@ bool HeadlessPlatform::readWindow(uint8_t* pixels, int width, int height, int st
 
 bool HeadlessPlatform::nextAnswer(std::string& word, bool take) {
   if (!answers_.empty()) {
-    word = answers_.front();
+    word = answers_.front().text;
     if (take) answers_.erase(answers_.begin());
     return true;
   }
@@ -311,7 +312,7 @@ bool HeadlessPlatform::setFullScreen(bool on) {
 bool HeadlessPlatform::takeTextAnswer(std::string& cp932) {
   std::string utf8;
   if (!texts_.empty()) {
-    utf8 = texts_.front();
+    utf8 = texts_.front().text;
     texts_.erase(texts_.begin());
   } else {
     auto it = std::find_if(events_.begin() + static_cast<std::ptrdiff_t>(nextEvent_), events_.end(),
@@ -337,6 +338,62 @@ void HeadlessPlatform::saveLoadDialog(bool saveMode, MessageQueue&) {
   if (nextAnswer(word, false) && word == "ok") nextAnswer(word, true);
   saveLoadDialogs_.push_back(SaveLoadDialogRecord{Utf8ToCp932(saveMode ? "セーブメニュー" : "ロードメニュー"),
                                                   Utf8ToCp932(saveMode ? "セーブ" : "ロード")});
+}
+
+bool HeadlessPlatform::takeDialogAnswer(InputKind& kind, std::string& utf8) {
+  // Of the fired replies, the one that fired first.
+  const bool text = !texts_.empty() && (answers_.empty() || texts_.front().order < answers_.front().order);
+  std::vector<FiredReply>& fired = text ? texts_ : answers_;
+  if (!fired.empty()) {
+    kind = text ? InputKind::Text : InputKind::Answer;
+    utf8 = fired.front().text;
+    fired.erase(fired.begin());
+    return true;
+  }
+  auto it = std::find_if(events_.begin() + static_cast<std::ptrdiff_t>(nextEvent_), events_.end(),
+                         [](const InputEvent& e) { return e.kind == InputKind::Text || e.kind == InputKind::Answer; });
+  if (it == events_.end()) return false;
+  kind = it->kind;
+  utf8 = it->text;
+  events_.erase(it);
+  return true;
+}
+
+DialogOutcome HeadlessPlatform::volumeDialog(const VolumeDialogView& view, int32_t (&positions)[3],
+                                             VolumeSlidersChanged changed, void* context, MessageQueue&) {
+  InputKind kind = InputKind::Text;
+  std::string utf8;
+  if (!takeDialogAnswer(kind, utf8)) return DialogOutcome::Unanswered;
+  if (kind == InputKind::Text) {
+    // "VOICE,SE,BGM" as the volume commands write them (100 full, 0 silent); a
+    // missing or unreadable field leaves its slider where it is.
+    const char* p = utf8.c_str();
+    for (int i = 0; i < 3 && *p; ++i) {
+      char* end = nullptr;
+      const long volume = std::strtol(p, &end, 10);
+      if (end != p) positions[i] = int32_t(100 - std::clamp<long>(volume, 0, 100));
+      p = end;
+      while (*p && *p != ',')
+        ++p;
+      if (*p == ',') ++p;
+    }
+    changed(context, positions);
+  }
+  dialogs_.push_back(DialogRecord{std::string(view.captionCp932), std::string(), Utf8ToCp932(utf8), true, 0, 0});
+  return DialogOutcome::Cancelled;
+}
+
+DialogOutcome HeadlessPlatform::listDialog(const ListDialogView& view, size_t& selected, MessageQueue&) {
+  InputKind kind = InputKind::Text;
+  std::string utf8;
+  if (!takeDialogAnswer(kind, utf8)) return DialogOutcome::Unanswered;
+  dialogs_.push_back(DialogRecord{std::string(view.captionCp932), std::string(), Utf8ToCp932(utf8), true, 0, 0});
+  if (kind == InputKind::Answer) return utf8 == "no" ? DialogOutcome::Cancelled : DialogOutcome::Confirmed;
+  // The item of that text is chosen; a text no item has leaves the choice as it is.
+  const std::string cp932 = Utf8ToCp932(utf8);
+  for (size_t i = 0; i < view.itemCount; ++i)
+    if (view.itemsCp932[i] == cp932) selected = i;
+  return DialogOutcome::Confirmed;
 }
 
 FrameView HeadlessPlatform::windowPicture() const {

@@ -88,6 +88,16 @@ public:
   DialogOutcome inputDialog(const InputDialogView& view, std::string& textCp932,
                             MessageQueue& queue) override;
 
+  // The volume dialog takes the next text or answer event (the first fired
+  // and unused one, else the next in the file): text "VOICE,SE,BGM" (volumes as the
+  // volume commands write them, 100 full) moves the sliders, then the dialog
+  // closes; an answer closes it as it is.
+  DialogOutcome volumeDialog(const VolumeDialogView& view, int32_t (&positions)[3],
+                             VolumeSlidersChanged changed, void* context, MessageQueue& queue) override;
+  // The list dialog the same way: text "ITEM" chooses that item and OK (an
+  // unknown item keeps the choice); answer no cancels, another answer is OK.
+  DialogOutcome listDialog(const ListDialogView& view, size_t& selected, MessageQueue& queue) override;
+
   // What the window shows: bottom-up 24-bit rows, as the display surface.
   FrameView windowPicture() const;
   bool writeScreenshot(const std::string& pngPath) const;
@@ -146,6 +156,8 @@ public:
   // The next answer word: fired and unused first, else the next answer event of the file.
   // When take is false, it is left in place.
   bool nextAnswer(std::string& word, bool take);
+  // The next text or answer for a dialog (fired and unused first, else the next in the file), taken.
+  bool takeDialogAnswer(InputKind& kind, std::string& utf8);
 
   HeadlessOptions options_;
   ClockedAudioSink audio_;
@@ -172,8 +184,13 @@ public:
   int height_ = 480;
   int stride_ = 0;
   std::vector<uint8_t> picture_;
-  std::vector<std::string> answers_; // fired answer words not used yet
-  std::vector<std::string> texts_;   // fired texts (UTF-8) not used yet
+  struct FiredReply {
+    std::string text;
+    uint64_t order = 0; // counts the replies fired, so that a dialog takes the first of either kind
+  };
+  std::vector<FiredReply> answers_; // fired answer words not used yet
+  std::vector<FiredReply> texts_;   // fired texts (UTF-8) not used yet
+  uint64_t firedReplies_ = 0;
   std::string title_;
   bool shown_ = false;
   bool windowOpen_ = false;

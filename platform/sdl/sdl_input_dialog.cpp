@@ -1,7 +1,7 @@
 // The input dialog of the SDL backend: an ImGui modal centred on the picture,
 // in the menu bar's ImGui context and Japanese font, with the caption, the
 // prompt, the edit box and the "決定" button where the engine laid them out,
-// scaled with the picture. Its own event loop keeps the window repainting;
+// scaled with the picture. The modal dialogs' event loop keeps the window repainting;
 // typed text (the IME's too) arrives as SDL text input and leaves as CP932.
 // The engine's queue only gets the window's close request.
 #include <SDL.h>
@@ -21,7 +21,6 @@
 namespace {
 
 constexpr const char* kPopupName = "###orvn-input-dialog";
-constexpr uint32_t kFrameMs = 16;          // the caret blinks and the window repaints while it waits
 constexpr float kDialogFontPixels = 12.0f; // a 9-point face at 96 pixels per inch
 // Enough UTF-8 for the 255 CP932 bytes the engine reads, each up to three bytes.
 constexpr size_t kEditBytes = 1024;
@@ -43,37 +42,9 @@ ImVec2 Scaled(int x, int y, float factor) { return ImVec2(x * factor, y * factor
 
 } // namespace
 
-void SdlPlatform::runModal(const std::function<void()>& draw, const std::function<void(const SDL_Event&)>& handle,
-                           const std::function<bool()>& answered, bool& closing) {
-  while (!answered()) {
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, kFrameMs)) {
-      handle(e);
-      while (!answered() && SDL_PollEvent(&e))
-        handle(e);
-    }
-    redraw(draw);
-  }
-  // The window goes on showing the dialog as it was answered; the frame that
-  // closes it is never shown. The picture without it is drawn at the engine's
-  // next turn, unless a box about the answer comes first: that one shows over the dialog.
-  redraw(draw);
-  closing = true;
-  DrawMenuBar(menuBar_, draw);
-  dialogOnScreen_ = true;
-  dirty_ = true;
-  menuBar_.framesWanted = 3;
-}
-
 DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string& textCp932,
                                        MessageQueue& queue) {
-  if (!window_ || !renderer_ || !menuBar_.context) {
-    if (!dialogFailureReported_)
-      std::fprintf(stderr, "orvn: the input dialog cannot be shown (no Japanese font for ImGui)\n");
-    dialogFailureReported_ = true;
-    return DialogOutcome::Unanswered;
-  }
-  ImGui::SetCurrentContext(menuBar_.context);
+  if (!modalDialogAvailable("input dialog")) return DialogOutcome::Unanswered;
   char buffer[kEditBytes];
   FillEditBuffer(buffer, Cp932ToUtf8(textCp932));
   const std::string caption = Cp932ToUtf8(view.captionCp932) + kPopupName;
@@ -81,20 +52,13 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
   const std::string button = "決定";
 
   // Where the dialog goes: the engine's pixels at the picture's scale, in window points.
-  auto place = [&](float& factor, ImVec2& centre) {
-    int outW = 0, outH = 0, winW = 0, winH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    SDL_GetWindowSize(window_, &winW, &winH);
-    const float toPoints = outW > 0 ? float(winW) / outW : 1.0f;
-    const SDL_Rect area = pictureArea();
-    factor = std::max(area.w * toPoints / std::max(width_, 1), 0.25f);
-    centre = ImVec2((area.x + area.w * 0.5f) * toPoints, (area.y + area.h * 0.5f) * toPoints);
-  };
+  auto place = [&](float& factor, ImVec2& centre) { dialogPlacement(factor, centre.x, centre.y); };
 
-  std::optional<DialogOutcome> outcome;
+  ModalDialog dialog;
+  std::optional<DialogOutcome>& outcome = dialog.outcome;
+  bool& closing = dialog.closing;
   std::string composing; // UTF-8 the IME shows before it commits it
   bool firstFrame = true;
-  bool closing = false;
   auto drawDialog = [&] {
     float factor = 1;
     ImVec2 centre;
@@ -163,12 +127,6 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
   };
 
   auto handle = [&](const SDL_Event& e) {
-    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
-      // The engine asks whether to end; the dialog comes back if the player stays.
-      queue.post(Message{MsgId::Close});
-      outcome = DialogOutcome::Unanswered;
-      return;
-    }
     if (e.type == SDL_TEXTEDITING) {
       composing = e.edit.text;
       return;
@@ -191,7 +149,9 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
     ImGui_ImplSDL2_ProcessEvent(&e);
   };
 
-  runModal(drawDialog, handle, [&] { return outcome.has_value(); }, closing);
+  dialog.draw = drawDialog;
+  dialog.handle = handle;
+  const DialogOutcome answered = runModalDialog(dialog, queue);
   textCp932 = Utf8ToCp932(buffer);
-  return *outcome;
+  return answered;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ public:
                             MessageQueue& queue) override;
   // An ImGui modal with an empty list (sdl_save_load_dialog.cpp).
   void saveLoadDialog(bool saveMode, MessageQueue& queue) override;
+  // The volume dialog's three vertical sliders (sdl_volume_dialog.cpp).
+  DialogOutcome volumeDialog(const VolumeDialogView& view, int32_t (&positions)[3],
+                             VolumeSlidersChanged changed, void* context, MessageQueue& queue) override;
+  // The CD drive dialog's drop-down list (sdl_cd_drive_dialog.cpp).
+  DialogOutcome listDialog(const ListDialogView& view, size_t& selected, MessageQueue& queue) override;
   void openAudio(AudioPull pull, void* context) override { OpenSdlAudio(audio_, pull, context); }
   void closeAudio() override { CloseSdlAudio(audio_); }
 
@@ -72,16 +78,24 @@ public:
   int scale() const { return scale_; }
 
 private:
+  // A modal ImGui dialog: draw draws it (and, once closing is set, only closes
+  // the popup), handle takes each SDL event, outcome ends it.
+  struct ModalDialog {
+    std::function<void()> draw;
+    std::function<void(const SDL_Event&)> handle;
+    std::optional<DialogOutcome> outcome;
+    bool closing = false;
+  };
+  // Whether ImGui can draw dialogs (and makes its context current); reports once when it cannot.
+  bool modalDialogAvailable(const char* what);
+  // A dialog's scale (game pixels to window points) and the picture's centre in window points.
+  void dialogPlacement(float& factor, float& centreX, float& centreY) const;
+  // The one event loop of the modal dialogs (sdl_modal_dialog.cpp).
+  DialogOutcome runModalDialog(ModalDialog& dialog, MessageQueue& queue);
   int chooseScale(int width, int height) const;
   // overlay draws more ImGui windows over the picture and the bar (a dialog).
   void redraw(const std::function<void()>& overlay = nullptr);
   void flush();  // redraws when a copy to the window is not shown yet
-  // The event loop of a modal dialog: draw() draws it every frame (with
-  // closing set for the one that lets ImGui forget the popup), handle() takes
-  // each event, until answered(). The window keeps showing the dialog as it
-  // was answered until the engine's next turn redraws the picture.
-  void runModal(const std::function<void()>& draw, const std::function<void(const SDL_Event&)>& handle,
-                const std::function<bool()>& answered, bool& closing);
   // Window pixels to game pixels, counted from the picture's top-left corner:
   // a point on the bar or a border beside the picture lies outside the game screen.
   void toGame(int wx, int wy, int& gx, int& gy) const;
@@ -115,8 +129,8 @@ private:
   int windowedX_ = 0;       // where the window was before full screen, to put it back there
   int windowedY_ = 0;
   SdlMenuBar menuBar_;
-  bool dialogFailureReported_ = false; // the input dialog could not be drawn (no ImGui)
-  bool dialogOnScreen_ = false;        // the window's last frame shows an input dialog
+  bool dialogFailureReported_ = false; // a dialog could not be drawn (no ImGui)
+  bool dialogOnScreen_ = false;        // the window's last frame shows a dialog
   static constexpr int kStatementsPerClockRead = 16;
   int statementsBeforeClock_ = 0;
   std::chrono::steady_clock::time_point lastWindowTurn_{};  // when a statement last gave the window its turn

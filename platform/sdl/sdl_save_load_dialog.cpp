@@ -6,8 +6,6 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "platform/sdl/sdl_platform.h"
@@ -26,33 +24,23 @@ constexpr ImGuiWindowFlags kDialogFlags = ImGuiWindowFlags_NoResize | ImGuiWindo
 } // namespace
 
 void SdlPlatform::saveLoadDialog(bool saveMode, MessageQueue& queue) {
-  if (!window_ || !renderer_ || !menuBar_.context) {
-    if (!dialogFailureReported_)
-      std::fprintf(stderr, "orvn: the save/load dialog cannot be shown (no Japanese font for ImGui)\n");
-    dialogFailureReported_ = true;
-    return;
-  }
-  ImGui::SetCurrentContext(menuBar_.context);
+  if (!modalDialogAvailable("save/load dialog")) return;
   const std::string caption = std::string(saveMode ? "セーブメニュー" : "ロードメニュー") + kPopupName;
   const std::string okButton = saveMode ? "セーブ" : "ロード";
 
-  bool answered = false;
+  ModalDialog dialog;
   bool firstFrame = true;
-  bool closing = false;
-  auto drawDialog = [&] {
-    int outW = 0, outH = 0, winW = 0, winH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    SDL_GetWindowSize(window_, &winW, &winH);
-    const float toPoints = outW > 0 ? float(winW) / outW : 1.0f;
-    const SDL_Rect area = pictureArea();
-    const float factor = std::max(area.w * toPoints / std::max(width_, 1), 0.25f);
-    const ImVec2 centre((area.x + area.w * 0.5f) * toPoints, (area.y + area.h * 0.5f) * toPoints);
+  dialog.draw = [&] {
+    float factor = 1;
+    ImVec2 centre;
+    dialogPlacement(factor, centre.x, centre.y);
     if (firstFrame) ImGui::OpenPopup(kPopupName);
     ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(kWidth * factor, kHeight * factor), ImGuiCond_Always);
     bool open = true;
     if (!ImGui::BeginPopupModal(caption.c_str(), &open, kDialogFlags)) return;
-    if (closing) {
+    if (dialog.closing) {
+      // ImGui forgets the popup, so that the bar takes the pointer again.
       ImGui::CloseCurrentPopup();
       ImGui::EndPopup();
       return;
@@ -64,25 +52,20 @@ void SdlPlatform::saveLoadDialog(bool saveMode, MessageQueue& queue) {
     const bool ok = ImGui::Button(okButton.c_str(), button);
     ImGui::SameLine();
     const bool cancel = ImGui::Button("ｷｬﾝｾﾙ", button);
-    if (ok || cancel || !open) answered = true;
+    if (!dialog.outcome && (ok || cancel || !open)) dialog.outcome = DialogOutcome::Cancelled;
     ImGui::EndPopup();
     firstFrame = false;
   };
-  auto handle = [&](const SDL_Event& e) {
-    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
-      queue.post(Message{MsgId::Close});
-      answered = true;
-      return;
-    }
+  dialog.handle = [&](const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN) {
       const SDL_Keycode key = e.key.keysym.sym;
       if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE) {
-        answered = true;
+        dialog.outcome = DialogOutcome::Cancelled;
         return;
       }
     }
     ImGui_ImplSDL2_ProcessEvent(&e);
   };
-  runModal(
-      drawDialog, handle, [&] { return answered; }, closing);
+  // Whichever way it ends, nothing is saved or loaded; a close request is in the queue.
+  runModalDialog(dialog, queue);
 }

@@ -1645,3 +1645,61 @@ TEST_F(RealWindow, IeHandsThePageToXdgOpenAsOneArgument) {
   const std::string folder = std::filesystem::absolute(game.path()).lexically_normal().string();
   EXPECT_EQ(tools.read("opened.txt"), "1\nfile:" + folder + "manual/はじめに a;b.html\n");
 }
+
+// The volume dialog in the program's window, opened through its menu item:
+// an ImGui modal over the picture with three sliders, their grabs at the top
+// (full volume); Esc closes it, the game goes on and the volumes stay full.
+// (Under Xvfb, XTest motion does not reach the dialog while the button holds
+// the pointer captured, so the sliders are not dragged here.)
+TEST_F(RealWindow, TheVolumeDialogShowsThreeSlidersAndEscClosesIt) {
+  GameFolder game;
+  game.script("*define\nmode_ext\ngame\n*start\nbg #0000ff,1\nmenu_dwavvol\nmov %1,1\nend\n");
+  SteppedProgram program({"--scale", "1", "--dump", scratch_.path() + "dump.txt", game.path()}, display(),
+                         scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  kill(program.pid(), SIGCONT);
+  // A slider's grab: the style's blue on the light slider, unlike the dimmed blue picture.
+  auto grab = [](uint32_t rgb) {
+    const uint32_t r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return r >= 0x30 && r <= 0x90 && g >= 0x80 && g <= 0xC0 && b >= 0xE0;
+  };
+  unsigned long window = 0;
+  RgbImage shown;
+  std::vector<int> columns; // the x of each run of grab pixels along the grabs' top row
+  int top = -1;
+  ASSERT_TRUE(Eventually([&] {
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    if (!window || !Capture(window, scratch_.path() + "dialog.png", shown)) return false;
+    top = -1;
+    for (int y = 0; y < shown.height && top < 0; ++y)
+      for (int x = 0; x < shown.width && top < 0; ++x)
+        if (grab(shown.pixel(x, y))) top = y;
+    // A column belongs to a grab when one of the grabs' rows has its blue there (the value's digits
+    // are drawn over the grab).
+    auto inGrab = [&](int x) {
+      for (int y = top; y < top + 8 && y < shown.height; ++y)
+        if (grab(shown.pixel(x, y))) return true;
+      return false;
+    };
+    columns.clear();
+    for (int x = 0; top >= 0 && x < shown.width; ++x)
+      if (inGrab(x) && (x == 0 || !inGrab(x - 1))) columns.push_back(x);
+    return columns.size() == 3;
+  })) << scratch_.read("err.txt")
+      << " grab runs: " << columns.size();
+  // Equally spaced around the picture's centre, in its upper half.
+  EXPECT_NEAR(columns[1] - columns[0], columns[2] - columns[1], 2);
+  EXPECT_NEAR(columns[1] + 12, shown.width / 2, 16);
+  EXPECT_LT(top, shown.height / 2);
+  ASSERT_EQ(Shell("xdotool windowfocus --sync " + std::to_string(window)).status, 0);
+  ASSERT_EQ(Shell("xdotool key Escape").status, 0);
+  ASSERT_TRUE(program.finish()) << scratch_.read("err.txt");
+  EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+  EXPECT_EQ(scratch_.read("dump.txt"), "%1=1\nend=end\n");
+  // envdata: four integers, the font, the CD switch, the drive, then the three volumes (attenuations).
+  const std::string env = game.read("envdata");
+  size_t at = env.find('\0', 16) + 1 + 4;
+  at = env.find('\0', at) + 1;
+  ASSERT_LE(at + 12, env.size());
+  EXPECT_EQ(env.substr(at, 12), std::string(12, '\0')) << "all three at full volume";
+}

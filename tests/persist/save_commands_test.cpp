@@ -8,10 +8,29 @@
 #include <ctime>
 
 #include "core/engine.h"
+#include "sound/cd_player.h"
 #include "sound/sound_system.h"
 #include "tests/persist/save_fixture.h"
 
 namespace {
+
+// A second of 16-bit stereo silence with one loud frame, as a WAV file.
+std::string TinyTrackWav() {
+  const uint32_t frames = 44100, bytes = frames * 4;
+  std::string wav = "RIFF";
+  auto le = [&](uint32_t v, int n) {
+    for (int i = 0; i < n; ++i)
+      wav.push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  le(36 + bytes, 4);
+  wav += "WAVEfmt ";
+  le(16, 4), le(1, 2), le(2, 2), le(44100, 4), le(44100 * 4, 4), le(4, 2), le(16, 2);
+  wav += "data";
+  le(bytes, 4);
+  wav += std::string(bytes, '\0');
+  wav[44] = 0x10;
+  return wav;
+}
 
 // A load starts again the streamed music that belongs in saves (bgm, mp3save,
 // ...) and leaves music started with mp3 silent.
@@ -29,6 +48,33 @@ TEST(LoadGameMusic, StreamedMusicComesBackOnlyWhenItBelongsInSaves) {
     const InProcessRun run = RunWithHooks(game, {[&](Engine& e) { playing = e.sound.streamedPlayer.active; }});
     ASSERT_EQ(run.reason, EndReason::End) << c.start << (run.boxes().empty() ? "" : run.boxes()[0].second);
     EXPECT_EQ(playing, c.playsAfterLoad) << c.start;
+  }
+}
+
+// A load starts the saved CD track again with its repeat: a looping track
+// goes on repeating, one played once plays once more from its start.
+TEST(LoadGameMusic, TheSavedCdTrackStartsAgainWithItsRepeat) {
+  struct Case {
+    const char* start;
+    bool repeats;
+  };
+  for (const Case& c : {Case{"play", true}, Case{"playonce", false}}) {
+    GameFolder game;
+    game.write("cd/track02.wav", TinyTrackWav());
+    game.script(std::string("*define\ngame\n*start\n") + c.start +
+                " \"*2\"\nsavegame 1\nif %4000 == 1 goto *after\nmov %4000,1\nplaystop\nloadgame 1\n"
+                "*after\ntesthook1\nend\n");
+    bool playing = false, repeat = !c.repeats;
+    int32_t track = 0;
+    const InProcessRun run = RunWithHooks(game, {[&](Engine& e) {
+      playing = CdTrackPlaying(e);
+      repeat = e.music.cdRepeat;
+      track = e.music.cdTrack;
+    }});
+    ASSERT_EQ(run.reason, EndReason::End) << c.start << (run.boxes().empty() ? "" : run.boxes()[0].second);
+    EXPECT_TRUE(playing) << c.start;
+    EXPECT_EQ(track, 2) << c.start;
+    EXPECT_EQ(repeat, c.repeats) << c.start;
   }
 }
 

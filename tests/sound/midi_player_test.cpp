@@ -98,3 +98,53 @@ TEST(MidiPlayer, MissingFilesAndExtensionsWithoutAPlugin) {
   EXPECT_EQ(rig.engine->sound.mixer.streams[kMidiSlot].source, nullptr);
   EXPECT_FALSE(rig.engine->music.midiRepeat);
 }
+
+TEST(MidiPlayer, WithoutASoundfontMusicIsSilentWithoutAMessage) {
+  struct Case {
+    const char* script;
+    const char* error; // the caption, or "<no error>"
+  };
+  // Locating the file comes first: a missing file is still the load error.
+  const Case cases[] = {{"play \"one.mid\"\nwait 300\n", "<no error>"},
+                        {"playonce \"one.mid\"\nwait 300\n", "<no error>"},
+                        {"play \"none.mid\"\n", "ロードエラー"}};
+  for (const Case& c : cases) {
+    SoundRig rig;
+    rig.game.write("one.mid", OneNoteMidi());
+    rig.game.write("fake.sf2", "not a soundfont");
+    rig.engine->sound.midiPlayer.soundFonts = {rig.game.path() + "missing.sf2", rig.game.path() + "fake.sf2"};
+    rig.engine->window.timerRunning = true;
+    const bool fails = std::string(c.error) != "<no error>";
+    ASSERT_TRUE(rig.platform.captureAudio(rig.game.path() + "capture.wav"));
+    const ScriptError e = rig.runError(c.script);
+    std::string error;
+    ASSERT_TRUE(rig.platform.finishAudioCapture(error)) << error;
+    const std::vector<int16_t> mix = CaptureSamples(rig.game.read("capture.wav"));
+    EXPECT_EQ(e.caption, fails ? Sjis(c.error) : c.error) << c.script;
+    EXPECT_EQ(Loudest(mix, 0, 400), 0) << c.script;
+    EXPECT_EQ(rig.engine->sound.mixer.streams[kMidiSlot].source, nullptr) << c.script;
+    EXPECT_FALSE(rig.engine->music.midiRepeat) << c.script << ": nothing plays, nothing repeats";
+    if (!fails) {
+      EXPECT_EQ(rig.engine->music.midiName, "one.mid") << c.script;
+    }
+    // The other players go on as usual.
+    rig.run("stop\nmp3 \"a.wav\"\n");
+    EXPECT_TRUE(rig.engine->sound.streamedPlayer.active) << c.script;
+  }
+}
+
+TEST(SoundPlugins, ALibraryWithoutExpandConvertsNothingQuietly) {
+  // The archive plug-in of the tests exports no "expand".
+  for (const char* script : {"dwave 3,\"c.xyz\"\n", "wave \"c.xyz\"\n", "play \"c.xyz\"\n"}) {
+    SoundRig rig;
+    std::filesystem::copy_file(ORVN_TEST_ARCHIVE_PLUGIN, rig.game.path() + "noexp.so");
+    rig.game.write("c.xyz", "sound in a format only a plug-in knows");
+    rig.engine->soundSettings.plugins = {"noexp.dll|xyz"};
+    EXPECT_EQ(rig.runError(script).caption, "<no error>") << script;
+    EXPECT_FALSE(rig.channel(3).loaded) << script;
+    EXPECT_FALSE(rig.voice(kWavePlayerVoice).hasSound) << script;
+    EXPECT_EQ(rig.engine->sound.mixer.streams[kMidiSlot].source, nullptr) << script;
+    EXPECT_FALSE(rig.game.exists("tmp/Orvntmp.wav")) << script;
+    EXPECT_FALSE(rig.game.exists("tmp/Orvntmp.mid")) << script;
+  }
+}

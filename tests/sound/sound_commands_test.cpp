@@ -330,20 +330,3 @@ TEST(SoundFiles, ArchiveMembersPlayAndTheirExtractedFilesAreDeleted) {
   EXPECT_EQ(rig.engine->sound.mixer.voices[0].samples.size(), 200u * 2);
   EXPECT_TRUE(fs::is_empty(rig.engine->life.tempFolder)) << "extracted files are deleted once decoded";
 }
-
-TEST(CdVolume, WithoutACdMixerLineTheCommandsReadZeroAndKeepTheRestoreVolume) {
-  SoundRig rig;
-  rig.engine->vars.numbers[5] = 77;
-  rig.run("setcdvol 30000\ngetcdvol %5\nsetcdrestorevol 30000\n");
-  EXPECT_EQ(rig.engine->vars.numbers[5], 0);
-  EXPECT_EQ(rig.engine->sound.cdRestoreVolume, 30000);
-  rig.run("restorecdvol\nresetcdrestorevol\n");
-  EXPECT_EQ(rig.engine->sound.cdRestoreVolume, -1);
-  // The define block knows them too.
-  rig.engine->interp.mode = RunMode::Define;
-  rig.run("setcdrestorevol 12\n");
-  EXPECT_EQ(rig.engine->sound.cdRestoreVolume, 12);
-  const ScriptError e = rig.runError("getcdvol $1\n");
-  EXPECT_EQ(e.caption, Sjis("構文エラー"));
-  EXPECT_EQ(ErrorText(e), Sjis("movの第一引数は数字変数です。"));
-}
