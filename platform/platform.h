@@ -101,6 +101,11 @@ public:
   virtual void setTitle(std::string_view titleCp932) = 0;
   // Copies a rectangle of the display picture to the window.
   virtual void present(const FrameView& display, const PixelRect& rect) = 0;
+  // How many milliseconds from now no frame presented can be seen, so that a
+  // long animation may leave out the frames before then: 0 in a window, where
+  // every frame is seen; up to the next input event in a headless run whose
+  // picture only screenshots look at.
+  virtual uint32_t unseenFramesMs() { return 0; }
   // Copies what the window shows into a bottom-up 24-bit picture of the same
   // format, as far as both overlap. False when the window keeps no picture.
   virtual bool readWindow(uint8_t* pixels, int width, int height, int stride) {
