@@ -219,8 +219,11 @@ bool OpenAtomicFile(AtomicFile& file, const std::string& path, const AtomicWrite
   // replace (nor to create there), the bytes go straight in.
   const bool systemFolder = path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
   if ((exists && !S_ISREG(old.st_mode)) || systemFolder) {
-    file.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    // Without waiting: a FIFO that nobody reads fails the write (ENXIO)
+    // instead of holding the run for ever; the writes themselves may wait.
+    file.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (file.fd < 0) return Fail(file, AtomicWriteStep::Open, errno);
+    fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
     file.direct = true;
     return true;
   }

@@ -28,6 +28,7 @@ constexpr size_t kMaxWaveFileBytes = size_t{512} << 20;
 // samples): a damaged header may state 4 GiB of data that is not there, or a
 // rate of 1 Hz that would take millions of output frames per source frame.
 constexpr uint64_t kMaxDecodedSamples = uint64_t{30} * 60 * kAudioRate * 2;
+constexpr uint32_t kMaxPaddingSeconds = 60;
 
 int16_t PcmSample(const uint8_t* p, int bytes) {
   switch (bytes) {
@@ -90,10 +91,10 @@ std::vector<int16_t> ConvertPcm(const WaveChunks& chunks, const uint8_t* data, s
   if (block == 0) return {};
   const size_t stated = chunks.dataSize / block;
   const size_t present = std::min(stated, available / block);
-  // Silence stands for the stated data that is missing, but only until the
-  // sound would last the longest a sound decodes to.
-  const uint64_t longest =
-      std::min<uint64_t>(uint64_t{30} * 60 * chunks.sampleRate, kMaxDecodedSamples / channels);
+  // Silence stands for stated data that is missing, for at most a minute: a
+  // header that promises more than the file holds (up to 4 GiB) is damaged.
+  const uint64_t longest = std::min<uint64_t>(present + uint64_t{kMaxPaddingSeconds} * chunks.sampleRate,
+                                              kMaxDecodedSamples / channels);
   const size_t frames = std::max<size_t>(present, std::min<uint64_t>(stated, longest));
   std::vector<int16_t> out(frames * channels, 0); // missing data is silence whatever its format
   for (size_t i = 0; i < present * channels; ++i)
