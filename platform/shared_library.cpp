@@ -44,7 +44,15 @@ bool OpenSharedLibrary(SharedLibrary& library, const std::string& path, std::str
 void CloseSharedLibrary(SharedLibrary& library) {
   if (library.handle) dlclose(library.handle);
   library.handle = nullptr;
-  if (library.fd >= 0) close(library.fd);
+  if (library.fd < 0) return;
+  // A library the loader keeps loaded after the close (one with unique C++
+  // symbols never goes) stays known by its descriptor's name: the descriptor
+  // stays open, so that no other file comes to be loaded under that name.
+  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(library.fd);
+  if (void* kept = dlopen(byDescriptor.c_str(), RTLD_LAZY | RTLD_NOLOAD))
+    dlclose(kept);
+  else
+    close(library.fd);
   library.fd = -1;
 }
 

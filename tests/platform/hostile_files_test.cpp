@@ -161,12 +161,25 @@ TEST(PluginLibraries, OnlyRegularFilesAreLoadedAndEachFromItsOwnDescriptor) {
     EXPECT_EQ(SharedLibrarySymbol(library, other), nullptr) << c.name;
     loaded.push_back(std::move(library));
   }
-  // The descriptors stay open while their libraries are loaded, and close with them.
+  // A descriptor stays open while its library is loaded and closes with it.
+  // "linked.dll" is the same file as "sound.dll": the loader keeps that
+  // library under the first one's descriptor name, so that descriptor stays
+  // open while the library does, and no other file is loaded under its name.
   ASSERT_EQ(loaded.size(), 3u);
-  const int fd = loaded[0].fd;
-  EXPECT_GE(fcntl(fd, F_GETFD), 0);
+  const int pictureFd = loaded[1].fd, soundFd = loaded[0].fd;
+  EXPECT_GE(fcntl(pictureFd, F_GETFD), 0);
+  CloseSharedLibrary(loaded[1]);
+  EXPECT_EQ(fcntl(pictureFd, F_GETFD), -1);
   CloseSharedLibrary(loaded[0]);
-  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+  EXPECT_GE(fcntl(soundFd, F_GETFD), 0);
+  EXPECT_NE(SharedLibrarySymbol(loaded[2], "expand"), nullptr);
+  for (const char* name : {"picture.so", "text.dll", "picture.so"}) {
+    SharedLibrary again;
+    if (OpenSharedLibrary(again, game.path() + name)) {
+      EXPECT_NE(SharedLibrarySymbol(again, "GetPicture"), nullptr) << name;
+      EXPECT_EQ(SharedLibrarySymbol(again, "expand"), nullptr) << name;
+    }
+  }
 
   // Through the engine's table: a FIFO named as a plug-in ("x.dll", then "x.so") loads nothing.
   ASSERT_EQ(mkfifo((game.path() + "pipe.so").c_str(), 0600), 0);
