@@ -371,7 +371,8 @@ TEST(StaleTemporaries, ALiveWritersTemporariesAreSparedAndOneOutputsAreSweptByIt
 }
 
 // The orvn program sweeps beside its command-line outputs at start, outside
-// the game folder too, and its own writes there leave nothing behind.
+// the game folder too, and its own writes there leave nothing behind; a live
+// writer's temporaries are spared everywhere.
 TEST(StaleTemporaries, ARunSweepsBesideItsOutputs) {
   Writers writers;
   GameFolder game, outputs;
@@ -383,6 +384,12 @@ TEST(StaleTemporaries, ARunSweepsBesideItsOutputs) {
   for (const std::string& name : left)
     outputs.write(name, "torn");
   outputs.write(held, "a live writer's");
+  // In the game folder too: another run of the game (a windowed one holds
+  // another lock) may be writing its save right now.
+  const std::string saving = ".save1.dat.Qw3rty." + alive + ".tmp",
+                    killed = ".save1.dat.Qw3rty." + gone + ".tmp";
+  game.write(saving, "being written");
+  game.write(killed, "torn");
   const ProgramRun run =
       RunProgram({"--headless", "--dump", outputs.path() + "dump.txt", "--screenshot",
                   outputs.path() + "shot.png", "--audio-out", outputs.path() + "mix.wav", game.path()});
@@ -390,6 +397,8 @@ TEST(StaleTemporaries, ARunSweepsBesideItsOutputs) {
   for (const std::string& name : left)
     EXPECT_FALSE(outputs.exists(name)) << name;
   EXPECT_TRUE(outputs.exists(held));
+  EXPECT_TRUE(game.exists(saving));
+  EXPECT_FALSE(game.exists(killed));
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(outputs.path())) {
     (void)entry;
