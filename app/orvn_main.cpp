@@ -15,6 +15,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/process.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/stale_temporaries.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ int RunHeadless(const Options& options, const std::string& folder) {
   HeadlessOptions headless;
   headless.realtime = options.realtime;
   headless.idleLimitMs = options.idleLimitMs;
+  // Only screenshots see the picture here: unseen frames of long shakes are left out.
+  headless.skipUnseenFrames = true;
   HeadlessPlatform platform(headless);
   platform.setInput(std::move(events));
   if (!options.audioOutFile.empty() && !platform.captureAudio(options.audioOutFile)) {
@@ -153,5 +156,9 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const std::string folder = GameFolder(options);
+  // A killed run's temporaries beside the outputs asked for, which may lie
+  // outside the game folder's own sweep; a live writer's are spared.
+  for (const std::string* output : {&options.dumpFile, &options.screenshotFile, &options.audioOutFile})
+    if (!output->empty()) RemoveStaleTemporariesOf(*output);
   return options.headless ? RunHeadless(options, folder) : RunWindowed(options, folder);
 }

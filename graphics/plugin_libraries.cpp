@@ -1,8 +1,5 @@
 #include "graphics/plugin_libraries.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "core/engine.h"
 #include "platform/file_resolver.h"
 
@@ -21,11 +18,8 @@ bool EndsWithDll(std::string_view name) {
 
 bool OpenByName(const std::string& gameFolder, std::string_view name, SharedLibrary& library) {
   const std::string path = ResolveGameFile(gameFolder, name);
-  if (path.empty()) return false;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  return OpenSharedLibrary(library, ec ? path : absolute.string());
+  // The loader checks the file itself (a regular file, opened without waiting).
+  return !path.empty() && OpenSharedLibrary(library, path);
 }
 
 }  // namespace

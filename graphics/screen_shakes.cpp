@@ -52,12 +52,26 @@ void CmdQuake(Engine& engine) {
   int32_t duration = 0;
   const int32_t amplitude = ReadAmplitudeAndDuration(engine, duration);
   if (!Ready(engine)) return;
-  for (int32_t round = 0; round < duration / 100; ++round) {
+  const int32_t rounds = duration / 100;
+  for (int32_t round = 0; round < rounds;) {
     const uint32_t start = engine.platform.now();
+    // Rounds that are over before anything can see the window are not drawn.
+    // Their offsets are still drawn from the random numbers, so that the
+    // rounds drawn after them and every later draw of the script are the same.
+    const uint32_t unseen = engine.platform.unseenFramesMs();
+    const int32_t hidden = unseen == 0 ? 0 : int32_t(std::min<int64_t>((unseen - 1) / 100, rounds - round));
+    if (hidden > 0) {
+      for (int32_t i = 0; i < 2 * hidden; ++i)
+        ScriptRandom(engine);
+      round += hidden;
+      if (!FinishFrame(engine, start, int64_t(hidden) * 100)) return;
+      continue;
+    }
     const int64_t dx = int64_t(amplitude) * (ScriptRandom(engine) % 7 - 3);
     const int64_t dy = int64_t(amplitude) * (ScriptRandom(engine) % 7 - 3);
     ShowShifted(engine, dx, dy);
     if (!FinishFrame(engine, start, 100)) return;
+    ++round;
   }
   PresentWholeDisplay(engine);
 }

@@ -2,11 +2,7 @@
 // persistent files.
 #include "persist/persist_bytes.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
+#include "platform/regular_file.h"
 
 int32_t ReadInt32(ByteReader& reader) {
   if (reader.bytes.size() - reader.at < 4) {
@@ -43,17 +39,7 @@ void AppendCString(std::string& out, std::string_view text) {
 }
 
 bool ReadFileHead(const std::string& path, size_t maxBytes, std::string& bytes) {
-  bytes.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char chunk[65536];
-  while (bytes.size() < maxBytes) {
-    const size_t want = std::min(sizeof chunk, maxBytes - bytes.size());
-    const ssize_t got = read(fd, chunk, want);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(chunk, static_cast<size_t>(got));
-  }
-  close(fd);
-  return true;
+  // The safe reader: a FIFO, a device or a folder under the file's name is
+  // not read (and never waited on) but taken as a file that cannot be opened.
+  return ReadRegularFilePrefix(path, maxBytes, bytes) == FileRead::Ok;
 }

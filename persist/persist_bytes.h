@@ -23,5 +23,6 @@ void AppendInt32(std::string& out, int32_t value);
 void AppendCString(std::string& out, std::string_view text);
 
 // Reads at most maxBytes of the file (a longer file is read only that far);
-// false when it cannot be opened.
+// false when it cannot be opened or is no regular file (a FIFO, a device, a
+// folder), which is never waited on.
 bool ReadFileHead(const std::string& path, size_t maxBytes, std::string& bytes);

@@ -22,8 +22,8 @@ constexpr size_t kPendingLimit = 64 * 1024;
 // The most one write call is given, so that a failure can strike part-way
 // through a large buffer as it would on a full disk.
 constexpr size_t kLargestWriteCall = 1024 * 1024;
-// Room left in a file name for the temporary name's dot, tag and suffix.
-constexpr size_t kLongestKeptName = NAME_MAX - 16;
+// Room left in a file name for the temporary name's dots, tag, process id and suffix.
+constexpr size_t kLongestKeptName = NAME_MAX - 28;
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -128,7 +128,9 @@ bool CreateTemporary(AtomicFile& file) {
   const std::string prefix =
       (folder == "/" ? "/" : folder + "/") + "." + NameOf(file.target).substr(0, kLongestKeptName);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix + "." + RandomTag() + ".tmp";
+    // The writer's process id tells a sweep at another run's start that the
+    // writer is alive (its temporary is no leftover) whatever locks each holds.
+    std::string name = prefix + "." + RandomTag() + "." + std::to_string(getpid()) + ".tmp";
     // 0644 less the umask, as any new file of the user's.
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd >= 0) {
@@ -217,8 +219,11 @@ bool OpenAtomicFile(AtomicFile& file, const std::string& path, const AtomicWrite
   // replace (nor to create there), the bytes go straight in.
   const bool systemFolder = path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
   if ((exists && !S_ISREG(old.st_mode)) || systemFolder) {
-    file.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    // Without waiting: a FIFO that nobody reads fails the write (ENXIO)
+    // instead of holding the run for ever; the writes themselves may wait.
+    file.fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (file.fd < 0) return Fail(file, AtomicWriteStep::Open, errno);
+    fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
     file.direct = true;
     return true;
   }
@@ -301,19 +306,48 @@ bool SyncFileSystemOf(const std::string& folder) {
   return ok;
 }
 
-bool IsAtomicTemporaryName(std::string_view name) {
+bool ParseAtomicTemporaryName(std::string_view name, AtomicTemporaryName& parsed) {
   constexpr std::string_view kSuffix = ".tmp";
   constexpr size_t kTag = 6;
-  // The dot, at least one byte of the name, the dot and tag, the suffix.
-  if (name.size() < 1 + 1 + 1 + kTag + kSuffix.size() || name[0] != '.') return false;
-  if (name.substr(name.size() - kSuffix.size()) != kSuffix) return false;
-  const size_t dot = name.size() - kSuffix.size() - kTag - 1;
-  if (name[dot] != '.') return false;
-  for (size_t i = dot + 1; i < dot + 1 + kTag; ++i) {
-    const char c = name[i];
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  auto isTagged = [&](std::string_view rest) {
+    // ".", at least one byte of the name, ".", the tag.
+    if (rest.size() < 1 + 1 + 1 + kTag || rest[0] != '.' || rest[rest.size() - kTag - 1] != '.') return false;
+    for (char c : rest.substr(rest.size() - kTag))
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+  };
+  if (name.size() < kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) return false;
+  const std::string_view rest = name.substr(0, name.size() - kSuffix.size());
+  // ".NAME.TAG.PID": the process id is up to 9 digits.
+  const size_t dot = rest.find_last_of('.');
+  if (dot != std::string_view::npos && dot + 1 < rest.size() && rest.size() - dot - 1 <= 9) {
+    const std::string_view digits = rest.substr(dot + 1);
+    long writer = 0;
+    bool allDigits = true;
+    for (char c : digits) {
+      if (c < '0' || c > '9') allDigits = false;
+      writer = writer * 10 + (c - '0');
+    }
+    if (allDigits && writer > 0 && isTagged(rest.substr(0, dot))) {
+      parsed.target = rest.substr(1, dot - 1 - kTag - 1);
+      parsed.writer = pid_t(writer);
+      return true;
+    }
   }
+  // ".NAME.TAG", written before the names carried the process id.
+  if (!isTagged(rest)) return false;
+  parsed.target = rest.substr(1, rest.size() - 1 - kTag - 1);
+  parsed.writer = 0;
   return true;
+}
+
+bool IsAtomicTemporaryName(std::string_view name) {
+  AtomicTemporaryName parsed;
+  return ParseAtomicTemporaryName(name, parsed);
+}
+
+std::string AtomicTemporaryTargetName(const std::string& path) {
+  return NameOf(path).substr(0, kLongestKeptName);
 }
 
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size,

@@ -4,6 +4,8 @@
 // file is renamed over the target, whose folder is synced in turn. Readers see
 // the old file or the new one, never a torn one; when any step fails the old
 // file is untouched and the temporary file is removed.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -93,9 +95,19 @@ void AbandonAtomicFile(AtomicFile& file);
 // of files written without their own syncs. False when it cannot be synced.
 bool SyncFileSystemOf(const std::string& folder);
 
-// True for a file name of the writer's own temporaries: ".NAME.XXXXXX.tmp",
-// six letters or digits. One left beside a target was left by a killed writer.
+// A file name of the writer's own temporaries: ".NAME.XXXXXX.PID.tmp" (six
+// letters or digits, then the writing process's id), or ".NAME.XXXXXX.tmp" as
+// they were named before they carried the id (writer 0).
+struct AtomicTemporaryName {
+  std::string_view target; // NAME: the target's file name, cut as the writer cuts it
+  pid_t writer = 0;        // the process that wrote it; 0 when the name does not say
+};
+bool ParseAtomicTemporaryName(std::string_view fileName, AtomicTemporaryName& parsed);
+// True for a file name of the writer's own temporaries. One whose writer is
+// not alive was left by a killed writer.
 bool IsAtomicTemporaryName(std::string_view fileName);
+// The NAME that the temporaries of a write to path carry.
+std::string AtomicTemporaryTargetName(const std::string& path);
 
 // The whole file at once.
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size,

@@ -47,6 +47,12 @@ void AdvanceAudioSink(ClockedAudioSink& sink, uint64_t elapsedNs, uint64_t minFr
   const uint64_t rest = elapsedNs % 1000000000ull;
   const uint64_t due = seconds * kAudioRate + rest * kAudioRate / 1000000000ull;
   if (due <= sink.framesDone || due - sink.framesDone < minFrames) return;
+  // Nothing to mix and nothing to capture: the frames pass at once, however
+  // many a long wait on the virtual clock makes due.
+  if (!sink.pull && !sink.capture) {
+    sink.framesDone = due;
+    return;
+  }
   std::array<int16_t, kPullFrames * kAudioChannels> buffer;
   while (sink.framesDone < due) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kPullFrames, due - sink.framesDone));

@@ -124,6 +124,11 @@ public:
   virtual void presentVideoFrame(const FrameView& frame) {
     present(frame, PixelRect{0, 0, frame.width, frame.height});
   }
+  // How many milliseconds from now no frame presented can be seen, so that a
+  // long animation may leave out the frames before then: 0 in a window, where
+  // every frame is seen; up to the next input event in a headless run whose
+  // picture only screenshots look at.
+  virtual uint32_t unseenFramesMs() { return 0; }
   // Copies what the window shows into a bottom-up 24-bit picture of the same
   // format, as far as both overlap. False when the window keeps no picture.
   virtual bool readWindow(uint8_t* pixels, int width, int height, int stride) {

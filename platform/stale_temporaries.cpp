@@ -3,10 +3,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/atomic_file.h"
@@ -34,8 +37,21 @@ std::set<std::pair<dev_t, ino_t>> FilesHeldOpen() {
   return held;
 }
 
+// A temporary is a leftover unless its writer may still be writing it: a
+// name that carries a process id that is alive (this process's own, or a
+// run of the same game holding another lock) is spared.
+bool WriterIsGone(const AtomicTemporaryName& name) {
+  if (name.writer == 0) return true;
+  if (name.writer == getpid()) return false;
+  return kill(name.writer, 0) != 0 && errno == ESRCH;
+}
 
-// Walks the folder open as fd, removing what keep() refuses.
+bool IsLeftTemporary(std::string_view fileName) {
+  AtomicTemporaryName parsed;
+  return ParseAtomicTemporaryName(fileName, parsed) && WriterIsGone(parsed);
+}
+
+// Walks the folder open as fd, removing the files remove() accepts.
 template <typename Remove>
 void Sweep(int fd, int depth, const Remove& remove, const std::set<std::pair<dev_t, ino_t>>& held) {
   Folder folder{fdopendir(fd)};
@@ -59,7 +75,7 @@ void Sweep(int fd, int depth, const Remove& remove, const std::set<std::pair<dev
   }
 }
 
-void SweepFolder(const std::string& path, int depth, bool (*remove)(std::string_view)) {
+template <typename Remove> void SweepFolder(const std::string& path, int depth, const Remove& remove) {
   if (path.empty()) return;
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) Sweep(fd, depth, remove, FilesHeldOpen());
@@ -72,5 +88,16 @@ void EmptyTemporaryFolder(const std::string& folder) {
 }
 
 void RemoveStaleTemporaries(const std::string& folder, int depth) {
-  SweepFolder(folder, depth, IsAtomicTemporaryName);
+  SweepFolder(folder, depth, IsLeftTemporary);
+}
+
+void RemoveStaleTemporariesOf(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string name = AtomicTemporaryTargetName(target);
+  if (name.empty()) return;
+  SweepFolder(folder, 0, [&](std::string_view fileName) {
+    AtomicTemporaryName parsed;
+    return ParseAtomicTemporaryName(fileName, parsed) && parsed.target == name && WriterIsGone(parsed);
+  });
 }

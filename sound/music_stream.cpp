@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include "platform/platform.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -42,7 +43,11 @@ MusicStream::~MusicStream() {
 
 bool OpenMusicStream(MusicStream& stream, const std::string& path) {
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  // Opened by the safe reader (a FIFO is not waited on); the library closes
+  // the descriptor, also when it fails to open the file.
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return false;
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!file) return false;
   if (info.channels <= 0 || info.samplerate <= 0) {
     sf_close(file);

@@ -4,10 +4,10 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -22,17 +22,13 @@ size_t FindTag(const std::vector<uint8_t>& bytes, size_t from, const char* tag) 
   return std::string::npos;
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    out.insert(out.end(), buffer, buffer + n);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
-}
+// Wave files are read whole; one beyond this is no sound a game plays.
+constexpr size_t kMaxWaveFileBytes = size_t{512} << 20;
+// No sound decodes to more than this (30 minutes of the output's stereo
+// samples): a damaged header may state 4 GiB of data that is not there, or a
+// rate of 1 Hz that would take millions of output frames per source frame.
+constexpr uint64_t kMaxDecodedSamples = uint64_t{30} * 60 * kAudioRate * 2;
+constexpr uint32_t kMaxPaddingSeconds = 60;
 
 int16_t PcmSample(const uint8_t* p, int bytes) {
   switch (bytes) {
@@ -46,13 +42,17 @@ int16_t PcmSample(const uint8_t* p, int bytes) {
 // Every other codec: libsndfile reads the file and gives 16-bit frames.
 WaveFileResult DecodeWithSndfile(const std::string& path, std::vector<int16_t>& samples) {
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  // Opened by the safe reader (a FIFO is not waited on); the library closes
+  // the descriptor, also when it fails to open the file.
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return WaveFileResult::Undecodable;
+  SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!file) return WaveFileResult::Undecodable;
   std::vector<int16_t> frames;
   if (info.channels > 0) {
     std::vector<short> block(4096 * static_cast<size_t>(info.channels));
     sf_count_t got;
-    while ((got = sf_readf_short(file, block.data(), 4096)) > 0)
+    while (frames.size() < kMaxDecodedSamples && (got = sf_readf_short(file, block.data(), 4096)) > 0)
       frames.insert(frames.end(), block.begin(), block.begin() + got * info.channels);
   }
   sf_close(file);
@@ -88,9 +88,15 @@ std::vector<int16_t> ConvertPcm(const WaveChunks& chunks, const uint8_t* data, s
   const int bytes = (chunks.bitsPerSample + 7) / 8;
   const int channels = chunks.channels;
   const size_t block = static_cast<size_t>(bytes) * channels;
-  const size_t frames = chunks.dataSize / block;
+  if (block == 0) return {};
+  const size_t stated = chunks.dataSize / block;
+  const size_t present = std::min(stated, available / block);
+  // Silence stands for stated data that is missing, for at most a minute: a
+  // header that promises more than the file holds (up to 4 GiB) is damaged.
+  const uint64_t longest = std::min<uint64_t>(present + uint64_t{kMaxPaddingSeconds} * chunks.sampleRate,
+                                              kMaxDecodedSamples / channels);
+  const size_t frames = std::max<size_t>(present, std::min<uint64_t>(stated, longest));
   std::vector<int16_t> out(frames * channels, 0); // missing data is silence whatever its format
-  const size_t present = std::min(frames, available / block);
   for (size_t i = 0; i < present * channels; ++i)
     out[i] = PcmSample(data + i * bytes, bytes);
   return out;
@@ -113,7 +119,8 @@ std::vector<int16_t> ToOutputFormat(const std::vector<int16_t>& frames, int chan
   }
   // Output frame j lies at source position j × rate / 44100, in 32.32 fixed point.
   const uint64_t step = (uint64_t{rate} << 32) / kAudioRate;
-  const size_t outCount = static_cast<size_t>((uint64_t{count} * kAudioRate + rate - 1) / rate);
+  const size_t outCount = static_cast<size_t>(
+      std::min<uint64_t>((uint64_t{count} * kAudioRate + rate - 1) / rate, kMaxDecodedSamples / 2));
   out.resize(outCount * 2);
   uint64_t pos = 0;
   for (size_t j = 0; j < outCount; ++j, pos += step) {
@@ -131,7 +138,8 @@ std::vector<int16_t> ToOutputFormat(const std::vector<int16_t>& frames, int chan
 
 WaveFileResult DecodeWaveFile(const std::string& path, std::vector<int16_t>& samples) {
   std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes)) return WaveFileResult::CannotOpen;
+  // The safe reader: a FIFO or a device under the name is not waited on.
+  if (ReadRegularFile(path, kMaxWaveFileBytes, bytes) != FileRead::Ok) return WaveFileResult::CannotOpen;
   WaveChunks chunks;
   if (!ScanWaveChunks(bytes, chunks)) return WaveFileResult::NoChunks;
   if (chunks.formatTag == 1) {

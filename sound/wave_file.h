@@ -30,11 +30,13 @@ bool ScanWaveChunks(const std::vector<uint8_t>& bytes, WaveChunks& chunks);
 
 // PCM sample bytes (8, 16, 24 or 32 bits, any channel count) as 16-bit stereo
 // at the file's rate. Data shorter than the stated size is padded with silence
-// of its own format (0x80 for 8-bit samples, 0 for the others).
+// of its own format (0x80 for 8-bit samples, 0 for the others), for at most a
+// minute and never beyond 30 minutes of sound.
 std::vector<int16_t> ConvertPcm(const WaveChunks& chunks, const uint8_t* data, size_t available);
 
 // Interleaved 16-bit frames of channels at rate, as stereo at the output rate
-// (mono doubled, more than two channels: the first two), by linear interpolation.
+// (mono doubled, more than two channels: the first two), by linear interpolation;
+// at most 30 minutes of it.
 std::vector<int16_t> ToOutputFormat(const std::vector<int16_t>& frames, int channels, uint32_t rate);
 
 WaveFileResult DecodeWaveFile(const std::string& path, std::vector<int16_t>& samples);

@@ -61,6 +61,13 @@ uint32_t HeadlessPlatform::longestIdleSleep() {
   return uint32_t(std::min<uint64_t>((due - at + kNsPerMs - 1) / kNsPerMs, UINT32_MAX));
 }
 
+uint32_t HeadlessPlatform::unseenFramesMs() {
+  if (!options_.skipUnseenFrames || options_.realtime || !pending_.empty()) return 0;
+  const uint64_t due = nextDueNs(), at = elapsedNs();
+  if (due == UINT64_MAX) return UINT32_MAX;
+  return due <= at ? 0 : uint32_t(std::min<uint64_t>((due - at) / kNsPerMs, UINT32_MAX));
+}
+
 uint64_t HeadlessPlatform::nextDueNs() const {
   if (nextEvent_ < events_.size()) {
     const InputEvent& e = events_[nextEvent_];

@@ -22,6 +22,11 @@ struct HeadlessOptions {
   uint32_t idleLimitMs = 60000;    // end a run that waits for the player with no input left
   std::FILE* boxLog = stderr;      // where "box:" lines go (nullptr: nowhere)
   std::FILE* diagnostics = stderr; // where failed screenshots are reported (nullptr: nowhere)
+  // The window's picture is seen only by screenshots and reads of the window
+  // (as in the orvn program): a long shake need not draw the frames that come
+  // and go before the next input event. Off for a backend that sees every
+  // frame presented.
+  bool skipUnseenFrames = false;
 };
 
 class HeadlessPlatform : public Platform {
@@ -40,6 +45,8 @@ public:
   // limit is due, so that a long wait costs no wall time; in real time, the
   // usual slice.
   uint32_t longestIdleSleep() override;
+  // With skipUnseenFrames on the virtual clock: the time to the next input event.
+  uint32_t unseenFramesMs() override;
   void yieldStatement() override;
   void pollEvents(MessageQueue& queue) override;
   void playerWaitBegins() override;

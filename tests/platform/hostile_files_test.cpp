@@ -4,16 +4,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
+#include "graphics/plugin_libraries.h"
 #include "platform/atomic_file.h"
 #include "platform/confined_write.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/regular_file.h"
 #include "platform/settings_text.h"
+#include "platform/shared_library.h"
 #include "platform/stale_temporaries.h"
 #include "tests/support/game_fixture.h"
 
@@ -91,6 +97,96 @@ TEST(RegularFileRead, AFifoIsRefusedWithoutWaiting) {
   EXPECT_EQ(OpenRegularFile(fifo), -1);
   std::string bytes;
   EXPECT_FALSE(ReadWholeFile(fifo, bytes));
+}
+
+// Each file the engine keeps between runs, held by a FIFO that nobody writes
+// to or reads from: the run reads none of it, writes none back, and ends as
+// usual. A run that waits on one is let go by opening the FIFO both ways.
+TEST(PersistentFiles, AFifoInPlaceOfAnyOfThemDoesNotHoldTheRun) {
+  for (const char* name :
+       {"kidoku.dat", "gloval.sav", "envdata", "save1.dat", "Orvnllog.dat", "Orvnflog.dat"}) {
+    GameFolder game;
+    game.script("*define\nglobalon\nkidokuskip\nlabellog\nfilelog\ngame\n*start\nloadgame 1\n"
+                "mov %200,5\ngoto *seen\n*seen\nend\n");
+    const std::string fifo = game.path() + name;
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::future<EndReason> run =
+        std::async(std::launch::async, [&game] { return RunInProcess(game).reason; });
+    if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      const int both = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+      ADD_FAILURE() << "the run waited on the FIFO named " << name;
+      run.wait();
+      close(both);
+      continue;
+    }
+    EXPECT_EQ(run.get(), EndReason::End) << name;
+    struct stat st {};
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0) << name;
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
+  }
+}
+
+// A plug-in is loaded from the descriptor its checks were made on: what is
+// not a regular file is refused before the loader sees it, and libraries
+// loaded side by side keep their own symbols.
+TEST(PluginLibraries, OnlyRegularFilesAreLoadedAndEachFromItsOwnDescriptor) {
+  GameFolder game;
+  ASSERT_EQ(mkfifo((game.path() + "fifo.dll").c_str(), 0600), 0);
+  fs::create_directories(game.path() + "folder.dll");
+  fs::copy_file(ORVN_TEST_SOUND_PLUGIN, game.path() + "sound.dll");
+  fs::copy_file(ORVN_TEST_PICTURE_PLUGIN, game.path() + "picture.so");
+  fs::create_symlink(game.path() + "sound.dll", game.path() + "linked.dll");
+  game.write("text.dll", "not a library");
+  struct Case {
+    const char* name;
+    bool loads;
+    const char* symbol; // exported by that library alone
+  } cases[] = {
+      {"fifo.dll", false, nullptr},   {"folder.dll", false, nullptr}, {"missing.dll", false, nullptr},
+      {"text.dll", false, nullptr},   {"sound.dll", true, "expand"},  {"picture.so", true, "GetPicture"},
+      {"linked.dll", true, "expand"},
+  };
+  std::vector<SharedLibrary> loaded;
+  for (const Case& c : cases) {
+    SharedLibrary library;
+    std::string error;
+    EXPECT_EQ(OpenSharedLibrary(library, game.path() + c.name, &error), c.loads) << c.name << ": " << error;
+    if (!c.loads) {
+      EXPECT_EQ(library.handle, nullptr) << c.name;
+      EXPECT_EQ(library.fd, -1) << c.name;
+      continue;
+    }
+    EXPECT_NE(SharedLibrarySymbol(library, c.symbol), nullptr) << c.name;
+    const char* other = std::string_view(c.symbol) == "expand" ? "GetPicture" : "expand";
+    EXPECT_EQ(SharedLibrarySymbol(library, other), nullptr) << c.name;
+    loaded.push_back(std::move(library));
+  }
+  // A descriptor stays open while its library is loaded and closes with it.
+  // "linked.dll" is the same file as "sound.dll": the loader keeps that
+  // library under the first one's descriptor name, so that descriptor stays
+  // open while the library does, and no other file is loaded under its name.
+  ASSERT_EQ(loaded.size(), 3u);
+  const int pictureFd = loaded[1].fd, soundFd = loaded[0].fd;
+  EXPECT_GE(fcntl(pictureFd, F_GETFD), 0);
+  CloseSharedLibrary(loaded[1]);
+  EXPECT_EQ(fcntl(pictureFd, F_GETFD), -1);
+  CloseSharedLibrary(loaded[0]);
+  EXPECT_GE(fcntl(soundFd, F_GETFD), 0);
+  EXPECT_NE(SharedLibrarySymbol(loaded[2], "expand"), nullptr);
+  for (const char* name : {"picture.so", "text.dll", "picture.so"}) {
+    SharedLibrary again;
+    if (OpenSharedLibrary(again, game.path() + name)) {
+      EXPECT_NE(SharedLibrarySymbol(again, "GetPicture"), nullptr) << name;
+      EXPECT_EQ(SharedLibrarySymbol(again, "expand"), nullptr) << name;
+    }
+  }
+
+  // Through the engine's table: a FIFO named as a plug-in ("x.dll", then "x.so") loads nothing.
+  ASSERT_EQ(mkfifo((game.path() + "pipe.so").c_str(), 0600), 0);
+  FolderEngine folder(game);
+  EXPECT_EQ(PluginLibrary(*folder.engine, "fifo.dll"), nullptr);
+  EXPECT_EQ(PluginLibrary(*folder.engine, "pipe.dll"), nullptr);
+  EXPECT_NE(PluginLibrary(*folder.engine, "sound.dll"), nullptr);
 }
 
 TEST(SettingsFile, ALargerFileThanASettingsFileIsMissing) {
@@ -185,6 +281,12 @@ TEST(StaleTemporaries, OnlyTheWritersOwnTemporariesAreRemoved) {
       {"..abcdef.tmp", false},
       {".notes.tmp", false},
       {".x.abcdef.tmp.bak", false},
+      {".save1.dat.a1B2c3.4242.tmp", true},
+      {".x.ZZZZZZ.1.tmp", true},
+      {".x.ZZZZZZ.0.tmp", false},
+      {".x.ZZZZZ.42.tmp", false},
+      {".x.ZZZZZZ.12345678901.tmp", false},
+      {"..ZZZZZZ.42.tmp", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsAtomicTemporaryName(c.name), c.writers) << c.name;
@@ -210,6 +312,99 @@ TEST(StaleTemporaries, OnlyTheWritersOwnTemporariesAreRemoved) {
   EmptyTemporaryFolder(game.path() + "temp/");
   EXPECT_FALSE(game.exists("temp/extracted.bmp"));
   EXPECT_TRUE(game.exists("temp/sub/keep"));
+}
+
+// A process that is alive while the test runs, and the id of one that is gone.
+struct Writers {
+  pid_t alive = -1, gone = -1;
+  Writers() {
+    alive = fork();
+    if (alive == 0) {
+      pause();
+      _exit(0);
+    }
+    gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+  }
+  ~Writers() {
+    kill(alive, SIGKILL);
+    waitpid(alive, nullptr, 0);
+  }
+};
+
+// Temporaries that carry their writer's process id are swept only when that
+// writer is gone, so that runs holding different locks (a windowed and a
+// headless run of one game) never sweep each other's writes; those beside a
+// single output are swept by its name only.
+TEST(StaleTemporaries, ALiveWritersTemporariesAreSparedAndOneOutputsAreSweptByItsName) {
+  Writers writers;
+  const std::string alive = std::to_string(writers.alive), gone = std::to_string(writers.gone),
+                    self = std::to_string(getpid());
+  struct Case {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {".save1.dat.a1B2c3." + gone + ".tmp", true},
+      {".save1.dat.a1B2c3." + alive + ".tmp", false},
+      {".save1.dat.a1B2c3." + self + ".tmp", false},
+      {".save1.dat.a1B2c3.tmp", true}, // named before the names carried an id
+  };
+  GameFolder game;
+  for (const Case& c : cases)
+    game.write(c.name, "torn");
+  RemoveStaleTemporaries(game.path());
+  for (const Case& c : cases)
+    EXPECT_EQ(game.exists(c.name), !c.removed) << c.name;
+
+  GameFolder outputs;
+  const std::vector<Case> beside = {
+      {".dump.txt.Qw3rty." + gone + ".tmp", true},        {".dump.txt.Qw3rty.tmp", true},
+      {".dump.txt.Qw3rty." + alive + ".tmp", false},      {".other.txt.Qw3rty." + gone + ".tmp", false},
+      {".dump.txt.extra.Qw3rty." + gone + ".tmp", false}, {"dump.txt", false},
+  };
+  for (const Case& c : beside)
+    outputs.write(c.name, "x");
+  RemoveStaleTemporariesOf(outputs.path() + "dump.txt");
+  for (const Case& c : beside)
+    EXPECT_EQ(outputs.exists(c.name), !c.removed) << c.name;
+}
+
+// The orvn program sweeps beside its command-line outputs at start, outside
+// the game folder too, and its own writes there leave nothing behind; a live
+// writer's temporaries are spared everywhere.
+TEST(StaleTemporaries, ARunSweepsBesideItsOutputs) {
+  Writers writers;
+  GameFolder game, outputs;
+  game.script("*define\ngame\n*start\nmov %0,1\nend\n");
+  const std::string gone = std::to_string(writers.gone), alive = std::to_string(writers.alive);
+  const std::vector<std::string> left = {".dump.txt.a1B2c3." + gone + ".tmp", ".shot.png.a1B2c3.tmp",
+                                         ".mix.wav.a1B2c3." + gone + ".tmp"};
+  const std::string held = ".dump.txt.zzzzzz." + alive + ".tmp";
+  for (const std::string& name : left)
+    outputs.write(name, "torn");
+  outputs.write(held, "a live writer's");
+  // In the game folder too: another run of the game (a windowed one holds
+  // another lock) may be writing its save right now.
+  const std::string saving = ".save1.dat.Qw3rty." + alive + ".tmp",
+                    killed = ".save1.dat.Qw3rty." + gone + ".tmp";
+  game.write(saving, "being written");
+  game.write(killed, "torn");
+  const ProgramRun run =
+      RunProgram({"--headless", "--dump", outputs.path() + "dump.txt", "--screenshot",
+                  outputs.path() + "shot.png", "--audio-out", outputs.path() + "mix.wav", game.path()});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  for (const std::string& name : left)
+    EXPECT_FALSE(outputs.exists(name)) << name;
+  EXPECT_TRUE(outputs.exists(held));
+  EXPECT_TRUE(game.exists(saving));
+  EXPECT_FALSE(game.exists(killed));
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(outputs.path())) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 4u); // the three outputs and the live writer's temporary
 }
 
 HeadlessOptions Quiet(uint32_t idleLimitMs = 60000) {

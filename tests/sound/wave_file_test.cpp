@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <fstream>
+
+#include "sound/music_stream.h"
 
 #include "tests/sound/wav_bytes.h"
 #include "tests/support/game_fixture.h"
@@ -62,6 +66,43 @@ TEST(WaveFile, DataShorterThanItsStatedSizeIsPaddedWithSilenceOfItsFormat) {
     for (size_t i = 6; i < 16; ++i)
       EXPECT_EQ(samples[i], 0) << bits << "-bit sample " << i;
   }
+}
+
+// Found by fuzzing: a damaged header stating 4 GiB of data made the decoder
+// allocate all of it as silence, and a rate of 1 Hz made 44100 output frames
+// of each source frame. Padding stops after a minute, the output after 30.
+TEST(WaveFile, AHeaderPromisingFarMoreThanTheFileHoldsDecodesBoundedly) {
+  GameFolder game;
+  const size_t kMinute = 60 * 44100, kHalfHour = 30 * kMinute;
+  struct Case {
+    const char* what;
+    uint32_t rate, stated;
+    size_t frames; // output frames
+  } cases[] = {
+      {"4 GiB stated, 4 frames present", 44100, 0xFFFFFFF0u, 4 + kMinute},
+      {"a minute and one frame stated", 44100, uint32_t(2 * (kMinute + 5)), kMinute + 4},
+      {"an hour present at 1 Hz", 1, 2 * 3600, kHalfHour},
+  };
+  for (const Case& c : cases) {
+    std::string data = Pcm16Bytes({1000, -1000, 2000, -2000});
+    if (c.rate == 1) data = Pcm16Bytes(std::vector<int16_t>(3600, 500));
+    WaveFileResult result;
+    const auto samples = DecodeBytes(game, WavFile(1, 1, c.rate, 16, data, c.stated), result);
+    ASSERT_EQ(result, WaveFileResult::Ok) << c.what;
+    EXPECT_EQ(samples.size(), 2 * c.frames) << c.what;
+    EXPECT_NE(samples[0], 0) << c.what; // the data present comes first
+  }
+}
+
+// A FIFO under a sound's name: neither decoder waits for a writer.
+TEST(WaveFile, AFifoIsNotWaitedOn) {
+  GameFolder game;
+  const std::string fifo = game.path() + "voice.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<int16_t> samples;
+  EXPECT_EQ(DecodeWaveFile(fifo, samples), WaveFileResult::CannotOpen);
+  MusicStream stream;
+  EXPECT_FALSE(OpenMusicStream(stream, fifo));
 }
 
 TEST(WaveFile, OtherRatesAreResampledToTheOutputRate) {
