@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/png_file.h"
+#include "tests/sound/wav_bytes.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -64,12 +65,24 @@ TEST(Demo, ItsInputPlaysTheStoryThrough) {
     input.replace(at, 4, scratch.path());
   scratch.write("input.txt", input);
   ProgramRun run = RunProgram({"--headless", "--input", scratch.path() + "input.txt", "--dump",
-                               scratch.path() + "dump.txt", DemoCopy(scratch)});
+                               scratch.path() + "dump.txt", "--audio-out", scratch.path() + "mix.wav",
+                               DemoCopy(scratch)});
   ASSERT_EQ(run.exitStatus, 0) << run.err; // not the idle limit: every wait got its click
   EXPECT_EQ(run.err, "");                  // no box
   EXPECT_NE(scratch.read("dump.txt").find("end=end"), std::string::npos);
   EXPECT_NE(scratch.read("dump.txt").find("%20=2\n"), std::string::npos);  // the branch of the second item
   EXPECT_NE(scratch.read("dump.txt").find("$5=\"ユウ\"\n"), std::string::npos); // the name typed in its dialog
+
+  // Sound all through the story: the video's tone, then the music with the
+  // wind and the voices; each second after the video's first is heard.
+  const std::vector<int16_t> mix = CaptureSamples(scratch.read("mix.wav"));
+  const size_t second = 44100 * 2;
+  ASSERT_GT(mix.size(), 10 * second);
+  for (size_t at = 3 * second; at + second <= mix.size(); at += second) {
+    const auto loudest = std::max_element(mix.begin() + long(at), mix.begin() + long(at + second),
+                                          [](int16_t a, int16_t b) { return std::abs(a) < std::abs(b); });
+    EXPECT_GT(std::abs(*loudest), 500) << "silence in second " << at / second;
+  }
 
   // The first page over the sky: its text, and the click cursor after it (26 characters of 24 pixels).
   RgbImage shot;
