@@ -44,10 +44,10 @@ std::string GameFolder(const Options& options) {
 // 4 when another run held the lock and nothing was played.
 int ExitStatus(EndReason reason) {
   switch (reason) {
-    case EndReason::Error: return 1;
-    case EndReason::Idle: return 3;
-    case EndReason::AlreadyRunning: return kExitAlreadyRunning;
-    default: return 0;
+  case EndReason::Error: return 1;
+  case EndReason::Idle: return 3;
+  case EndReason::AlreadyRunning: return kExitAlreadyRunning;
+  default: return 0;
   }
 }
 
@@ -90,6 +90,9 @@ bool LoadInput(const std::string& path, std::vector<InputEvent>& events) {
 int RunHeadless(const Options& options, const std::string& folder) {
   std::vector<InputEvent> events;
   if (!options.inputFile.empty() && !LoadInput(options.inputFile, events)) return kExitUsage;
+  // And beside the screenshots the input file takes.
+  for (const InputEvent& event : events)
+    if (event.kind == InputKind::Screenshot) RemoveStaleTemporariesOf(event.text);
   HeadlessOptions headless;
   headless.realtime = options.realtime;
   headless.idleLimitMs = options.idleLimitMs;
@@ -133,7 +136,7 @@ int RunWindowed(const Options& options, const std::string& folder) {
   return ExitStatus(reason);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
   Options options;

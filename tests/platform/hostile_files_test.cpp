@@ -379,7 +379,8 @@ TEST(StaleTemporaries, ARunSweepsBesideItsOutputs) {
   game.script("*define\ngame\n*start\nmov %0,1\nend\n");
   const std::string gone = std::to_string(writers.gone), alive = std::to_string(writers.alive);
   const std::vector<std::string> left = {".dump.txt.a1B2c3." + gone + ".tmp", ".shot.png.a1B2c3.tmp",
-                                         ".mix.wav.a1B2c3." + gone + ".tmp"};
+                                         ".mix.wav.a1B2c3." + gone + ".tmp",
+                                         ".event.png.a1B2c3." + gone + ".tmp"};
   const std::string held = ".dump.txt.zzzzzz." + alive + ".tmp";
   for (const std::string& name : left)
     outputs.write(name, "torn");
@@ -390,9 +391,12 @@ TEST(StaleTemporaries, ARunSweepsBesideItsOutputs) {
                     killed = ".save1.dat.Qw3rty." + gone + ".tmp";
   game.write(saving, "being written");
   game.write(killed, "torn");
-  const ProgramRun run =
-      RunProgram({"--headless", "--dump", outputs.path() + "dump.txt", "--screenshot",
-                  outputs.path() + "shot.png", "--audio-out", outputs.path() + "mix.wav", game.path()});
+  // A screenshot event of the input file is an output as well.
+  GameFolder inputs;
+  inputs.write("input.txt", "3600000 screenshot " + outputs.path() + "event.png\n");
+  const ProgramRun run = RunProgram({"--headless", "--input", inputs.path() + "input.txt", "--dump",
+                                     outputs.path() + "dump.txt", "--screenshot", outputs.path() + "shot.png",
+                                     "--audio-out", outputs.path() + "mix.wav", game.path()});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   for (const std::string& name : left)
     EXPECT_FALSE(outputs.exists(name)) << name;
@@ -404,7 +408,9 @@ TEST(StaleTemporaries, ARunSweepsBesideItsOutputs) {
     (void)entry;
     ++files;
   }
-  EXPECT_EQ(files, 4u); // the three outputs and the live writer's temporary
+  // The three outputs and the live writer's temporary; the script ends before
+  // the screenshot event's time, an hour in.
+  EXPECT_EQ(files, 4u);
 }
 
 HeadlessOptions Quiet(uint32_t idleLimitMs = 60000) {
