@@ -108,7 +108,9 @@ TEST(SlotList, ChoiceReturnsTheSlotAndItsLabel) {
     s.platform.setInput(std::move(events));
     std::string label = "unchanged";
     EXPECT_EQ(ShowSaveLoadMenu(s.e(), c.mode, label), c.slot);
-    if (c.slot >= 0) EXPECT_EQ(Utf8(label), c.label);
+    if (c.slot >= 0) {
+      EXPECT_EQ(Utf8(label), c.label);
+    }
     EXPECT_EQ(s.e().saveMenuSettings.slotCount, c.slots) << "the setting is kept as given";
   }
 }

@@ -319,7 +319,9 @@ TEST(SystemCall, EachKeywordInEachMode) {
         c.define, std::string(kWindow) + c.call + "\nmov %0,1\nend\n*rc\nadd %2,1\nreturn", c.input);
     EXPECT_EQ(r->run.reason, c.end);
     EXPECT_EQ(r->game.exists("save1.dat"), c.saved);
-    if (c.end == EndReason::End) EXPECT_EQ(r->num(0), 1) << "the script went on after systemcall";
+    if (c.end == EndReason::End) {
+      EXPECT_EQ(r->num(0), 1) << "the script went on after systemcall";
+    }
     EXPECT_EQ(r->num(2), c.define == "rgosub *rc" && c.call == "systemcall rmenu" ? 1 : 0) << "the routine";
   }
 }
@@ -373,7 +375,9 @@ TEST(SystemCall, ResetsAndTheLoadEndTheCallingCommand) {
     EXPECT_EQ(r->run.reason, EndReason::End);
     EXPECT_EQ(r->num(200), c.starts);
     EXPECT_EQ(r->num(201), c.afterCall);
-    if (load) EXPECT_EQ(r->num(202), 2) << "the saved page was shown again";
+    if (load) {
+      EXPECT_EQ(r->num(202), 2) << "the saved page was shown again";
+    }
   }
 }
 
