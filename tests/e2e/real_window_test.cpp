@@ -804,16 +804,18 @@ TEST_F(RealWindow, AFadeInProgressShowsInTheWindow) {
     const int bar = shown.height - 480; // the menu bar above the picture
     last = shown.pixel(320, 240 + bar);
     const bool mixture = (last >> 16) > 0 && (last & 0xFF) > 0 && ((last >> 8) & 0xFF) == 0;
-    if (mixture && last != 0xFF0000 && last != 0x0000FF) {
-      between = last;
-      // The whole window shows the mixture (alternate bytes may be one level apart).
-      for (uint32_t corner : {shown.pixel(5, 5 + bar), shown.pixel(634, 474 + bar)})
-        for (int shift : {16, 8, 0})
-          EXPECT_LE(std::abs(int((corner >> shift) & 0xFF) - int((between >> shift) & 0xFF)), 8)
-              << std::hex << corner;
-    }
+    if (!mixture || last == 0xFF0000 || last == 0x0000FF) continue;
+    // The whole window shows the mixture (alternate bytes may be one level
+    // apart). A capture taken while the next step was being drawn has two
+    // steps in it: take another.
+    bool whole = true;
+    for (uint32_t corner : {shown.pixel(5, 5 + bar), shown.pixel(634, 474 + bar)})
+      for (int shift : {16, 8, 0})
+        whole = whole && std::abs(int((corner >> shift) & 0xFF) - int((last >> shift) & 0xFF)) <= 8;
+    if (whole) between = last;
   }
-  EXPECT_NE(between, 0u) << "no capture showed the fade part way; last centre " << std::hex << last;
+  EXPECT_NE(between, 0u) << "no capture showed the whole window part way through the fade; last centre "
+                         << std::hex << last;
   program.finish();
 }
 
