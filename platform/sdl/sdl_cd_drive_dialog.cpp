@@ -16,13 +16,8 @@
 namespace {
 
 constexpr const char* kPopupName = "###orvn-list-dialog";
-constexpr float kDialogFontPixels = 12.0f; // a 9-point face at 96 pixels per inch
 constexpr float kDialogWidth = 240, kDialogHeight = 110;
 constexpr float kButtonWidth = 72, kButtonHeight = 22;
-
-constexpr ImGuiWindowFlags kDialogFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
 
 } // namespace
 
@@ -36,22 +31,11 @@ DialogOutcome SdlPlatform::listDialog(const ListDialogView& view, size_t& select
   size_t choice = selected < items.size() ? selected : 0;
 
   ModalDialog dialog;
-  bool firstFrame = true;
   dialog.draw = [&] {
-    float factor = 1, cx = 0, cy = 0;
-    dialogPlacement(factor, cx, cy);
-    if (firstFrame) ImGui::OpenPopup(kPopupName);
-    ImGui::SetNextWindowPos(ImVec2(cx, cy), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(kDialogWidth * factor, kDialogHeight * factor), ImGuiCond_Always);
+    float factor = 1, top = 0;
     bool open = true;
-    if (!ImGui::BeginPopupModal(caption.c_str(), &open, kDialogFlags)) return;
-    if (dialog.closing) {
-      ImGui::CloseCurrentPopup();
-      ImGui::EndPopup();
+    if (!beginDialogPopup(dialog, kPopupName, caption, kDialogWidth, kDialogHeight, &open, factor, top))
       return;
-    }
-    const float top = ImGui::GetCurrentWindow()->TitleBarHeight();
-    ImGui::SetWindowFontScale(kDialogFontPixels * factor / ImGui::GetFont()->FontSize);
     ImGui::SetCursorPos(ImVec2(12 * factor, top + 12 * factor));
     ImGui::SetNextItemWidth((kDialogWidth - 24) * factor);
     if (!items.empty() && ImGui::BeginCombo("##drives", items[choice].c_str())) {
@@ -74,7 +58,6 @@ DialogOutcome SdlPlatform::listDialog(const ListDialogView& view, size_t& select
         dialog.outcome = DialogOutcome::Cancelled;
     }
     ImGui::EndPopup();
-    firstFrame = false;
   };
   dialog.handle = [&](const SDL_Event& e) {
     // While the list is open, its keys are its own.

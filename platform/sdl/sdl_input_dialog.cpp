@@ -21,13 +21,8 @@
 namespace {
 
 constexpr const char* kPopupName = "###orvn-input-dialog";
-constexpr float kDialogFontPixels = 12.0f; // a 9-point face at 96 pixels per inch
 // Enough UTF-8 for the 255 CP932 bytes the engine reads, each up to three bytes.
 constexpr size_t kEditBytes = 1024;
-
-constexpr ImGuiWindowFlags kDialogFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
 
 // Copies UTF-8 into the edit buffer without cutting a character.
 void FillEditBuffer(char (&buffer)[kEditBytes], const std::string& utf8) {
@@ -51,32 +46,15 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
   const std::string prompt = Cp932ToUtf8(view.promptCp932);
   const std::string button = "決定";
 
-  // Where the dialog goes: the engine's pixels at the picture's scale, in window points.
-  auto place = [&](float& factor, ImVec2& centre) { dialogPlacement(factor, centre.x, centre.y); };
-
   ModalDialog dialog;
   std::optional<DialogOutcome>& outcome = dialog.outcome;
-  bool& closing = dialog.closing;
   std::string composing; // UTF-8 the IME shows before it commits it
-  bool firstFrame = true;
   auto drawDialog = [&] {
-    float factor = 1;
-    ImVec2 centre;
-    place(factor, centre);
-    if (firstFrame) ImGui::OpenPopup(kPopupName);
-    ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(Scaled(view.width, view.height, factor), ImGuiCond_Always);
+    float factor = 1, top = 0;
     bool open = true;
-    if (!ImGui::BeginPopupModal(caption.c_str(), view.cancellable ? &open : nullptr, kDialogFlags)) return;
-    if (closing) {
-      // ImGui forgets the popup, so that the bar takes the pointer again.
-      ImGui::CloseCurrentPopup();
-      ImGui::EndPopup();
+    if (!beginDialogPopup(dialog, kPopupName, caption, float(view.width), float(view.height),
+                          view.cancellable ? &open : nullptr, factor, top))
       return;
-    }
-    // The client area starts below the title bar, drawn in the unscaled font.
-    const float top = ImGui::GetCurrentWindow()->TitleBarHeight();
-    ImGui::SetWindowFontScale(kDialogFontPixels * factor / ImGui::GetFont()->FontSize);
     const float fontPixels = ImGui::GetFontSize();
     auto at = [&](const PixelRect& r) { ImGui::SetCursorPos(ImVec2(r.x * factor, top + r.y * factor)); };
 
@@ -89,7 +67,7 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
     ImGui::SetNextItemWidth(view.edit.width * factor);
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(3 * factor, std::max(0.0f, (view.edit.height * factor - fontPixels) / 2)));
-    if (firstFrame) ImGui::SetKeyboardFocusHere();
+    if (dialog.firstFrame) ImGui::SetKeyboardFocusHere();
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
     ImGui::InputText("##edit", buffer, sizeof buffer);
     ImGui::PopStyleVar(2);
@@ -123,7 +101,6 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
       outcome = DialogOutcome::Cancelled;
     }
     ImGui::EndPopup();
-    firstFrame = false;
   };
 
   auto handle = [&](const SDL_Event& e) {

@@ -4,6 +4,7 @@
 // events to the dialog and redraws the window with the dialog over it.
 #include <SDL.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +12,11 @@
 #include "platform/sdl/sdl_platform.h"
 
 namespace {
-constexpr uint32_t kFrameMs = 16; // the caret blinks and the window repaints while it waits
+constexpr uint32_t kFrameMs = 16;          // the caret blinks and the window repaints while it waits
+constexpr float kDialogFontPixels = 12.0f; // a 9-point face at 96 pixels per inch
+constexpr ImGuiWindowFlags kDialogFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
 } // namespace
 
 bool SdlPlatform::modalDialogAvailable(const char* what) {
@@ -36,6 +41,26 @@ void SdlPlatform::dialogPlacement(float& factor, float& centreX, float& centreY)
   centreY = (area.y + area.h * 0.5f) * toPoints;
 }
 
+bool SdlPlatform::beginDialogPopup(ModalDialog& dialog, const char* popupName, const std::string& caption,
+                                   float width, float height, bool* open, float& factor, float& top) {
+  float centreX = 0, centreY = 0;
+  dialogPlacement(factor, centreX, centreY);
+  if (dialog.firstFrame) ImGui::OpenPopup(popupName);
+  ImGui::SetNextWindowPos(ImVec2(centreX, centreY), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSize(ImVec2(width * factor, height * factor), ImGuiCond_Always);
+  if (!ImGui::BeginPopupModal(caption.c_str(), open, kDialogFlags)) return false;
+  if (dialog.closing) {
+    // ImGui forgets the popup, so that the bar takes the pointer again.
+    ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    return false;
+  }
+  // The client area starts below the title bar, drawn in the unscaled font.
+  top = ImGui::GetCurrentWindow()->TitleBarHeight();
+  ImGui::SetWindowFontScale(kDialogFontPixels * factor / ImGui::GetFont()->FontSize);
+  return true;
+}
+
 DialogOutcome SdlPlatform::runModalDialog(ModalDialog& dialog, MessageQueue& queue) {
   auto handle = [&](const SDL_Event& e) {
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
@@ -54,6 +79,7 @@ DialogOutcome SdlPlatform::runModalDialog(ModalDialog& dialog, MessageQueue& que
         handle(e);
     }
     redraw(dialog.draw);
+    dialog.firstFrame = false;
   }
   // The window goes on showing the dialog as it was answered; the frame that
   // closes it is never shown. The picture without it is drawn at the engine's

@@ -85,7 +85,14 @@ private:
     std::function<void(const SDL_Event&)> handle;
     std::optional<DialogOutcome> outcome;
     bool closing = false;
+    bool firstFrame = true; // until the first frame has been drawn
   };
+  // Opens a dialog's popup of width x height game pixels, centred on the
+  // picture at its scale, with its caption (open: the close box, or none);
+  // factor is the scale and top the height of the title bar, in window
+  // points. False when nothing is to be drawn in this frame.
+  bool beginDialogPopup(ModalDialog& dialog, const char* popupName, const std::string& caption, float width,
+                        float height, bool* open, float& factor, float& top);
   // Whether ImGui can draw dialogs (and makes its context current); reports once when it cannot.
   bool modalDialogAvailable(const char* what);
   // A dialog's scale (game pixels to window points) and the picture's centre in window points.
@@ -95,7 +102,7 @@ private:
   int chooseScale(int width, int height) const;
   // overlay draws more ImGui windows over the picture and the bar (a dialog).
   void redraw(const std::function<void()>& overlay = nullptr);
-  void flush();  // redraws when a copy to the window is not shown yet
+  void flush(); // redraws when a copy to the window is not shown yet
   // Window pixels to game pixels, counted from the picture's top-left corner:
   // a point on the bar or a border beside the picture lies outside the game screen.
   void toGame(int wx, int wy, int& gx, int& gy) const;
@@ -133,5 +140,5 @@ private:
   bool dialogOnScreen_ = false;        // the window's last frame shows a dialog
   static constexpr int kStatementsPerClockRead = 16;
   int statementsBeforeClock_ = 0;
-  std::chrono::steady_clock::time_point lastWindowTurn_{};  // when a statement last gave the window its turn
+  std::chrono::steady_clock::time_point lastWindowTurn_{}; // when a statement last gave the window its turn
 };

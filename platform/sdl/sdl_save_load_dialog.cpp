@@ -13,13 +13,8 @@
 namespace {
 
 constexpr const char* kPopupName = "###orvn-save-load-dialog";
-constexpr float kDialogFontPixels = 12.0f; // a 9-point face at 96 pixels per inch
 // The dialog's client size and its list box, in pixels at 96 per inch.
 constexpr float kWidth = 260, kHeight = 210, kListHeight = 150, kButtonWidth = 75, kButtonHeight = 22;
-
-constexpr ImGuiWindowFlags kDialogFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
 
 } // namespace
 
@@ -29,23 +24,10 @@ void SdlPlatform::saveLoadDialog(bool saveMode, MessageQueue& queue) {
   const std::string okButton = saveMode ? "セーブ" : "ロード";
 
   ModalDialog dialog;
-  bool firstFrame = true;
   dialog.draw = [&] {
-    float factor = 1;
-    ImVec2 centre;
-    dialogPlacement(factor, centre.x, centre.y);
-    if (firstFrame) ImGui::OpenPopup(kPopupName);
-    ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(kWidth * factor, kHeight * factor), ImGuiCond_Always);
+    float factor = 1, top = 0;
     bool open = true;
-    if (!ImGui::BeginPopupModal(caption.c_str(), &open, kDialogFlags)) return;
-    if (dialog.closing) {
-      // ImGui forgets the popup, so that the bar takes the pointer again.
-      ImGui::CloseCurrentPopup();
-      ImGui::EndPopup();
-      return;
-    }
-    ImGui::SetWindowFontScale(kDialogFontPixels * factor / ImGui::GetFont()->FontSize);
+    if (!beginDialogPopup(dialog, kPopupName, caption, kWidth, kHeight, &open, factor, top)) return;
     // The list (control 1004) stays empty.
     if (ImGui::BeginListBox("##slots", ImVec2(-1, kListHeight * factor))) ImGui::EndListBox();
     const ImVec2 button(kButtonWidth * factor, kButtonHeight * factor);
@@ -54,7 +36,6 @@ void SdlPlatform::saveLoadDialog(bool saveMode, MessageQueue& queue) {
     const bool cancel = ImGui::Button("ｷｬﾝｾﾙ", button);
     if (!dialog.outcome && (ok || cancel || !open)) dialog.outcome = DialogOutcome::Cancelled;
     ImGui::EndPopup();
-    firstFrame = false;
   };
   dialog.handle = [&](const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN) {

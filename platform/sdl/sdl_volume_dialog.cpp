@@ -15,14 +15,9 @@
 namespace {
 
 constexpr const char* kPopupName = "###orvn-volume-dialog";
-constexpr float kDialogFontPixels = 12.0f; // a 9-point face at 96 pixels per inch
 // The dialog's outer size and its sliders, in game pixels at 96 per inch.
 constexpr float kDialogWidth = 228, kDialogHeight = 196;
 constexpr float kSliderWidth = 24, kSliderHeight = 130, kColumnWidth = 72;
-
-constexpr ImGuiWindowFlags kDialogFlags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                          ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
 
 } // namespace
 
@@ -35,22 +30,11 @@ DialogOutcome SdlPlatform::volumeDialog(const VolumeDialogView& view, int32_t (&
     labels[i] = Cp932ToUtf8(view.labelsCp932[i]);
 
   ModalDialog dialog;
-  bool firstFrame = true;
   dialog.draw = [&] {
-    float factor = 1, cx = 0, cy = 0;
-    dialogPlacement(factor, cx, cy);
-    if (firstFrame) ImGui::OpenPopup(kPopupName);
-    ImGui::SetNextWindowPos(ImVec2(cx, cy), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(kDialogWidth * factor, kDialogHeight * factor), ImGuiCond_Always);
+    float factor = 1, top = 0;
     bool open = true;
-    if (!ImGui::BeginPopupModal(caption.c_str(), &open, kDialogFlags)) return;
-    if (dialog.closing) {
-      ImGui::CloseCurrentPopup();
-      ImGui::EndPopup();
+    if (!beginDialogPopup(dialog, kPopupName, caption, kDialogWidth, kDialogHeight, &open, factor, top))
       return;
-    }
-    const float top = ImGui::GetCurrentWindow()->TitleBarHeight();
-    ImGui::SetWindowFontScale(kDialogFontPixels * factor / ImGui::GetFont()->FontSize);
     bool moved = false;
     for (int i = 0; i < 3; ++i) {
       const float columnX = (12 + i * kColumnWidth) * factor;
@@ -76,7 +60,6 @@ DialogOutcome SdlPlatform::volumeDialog(const VolumeDialogView& view, int32_t (&
     if (moved) changed(context, positions);
     if (!open && !dialog.outcome) dialog.outcome = DialogOutcome::Cancelled;
     ImGui::EndPopup();
-    firstFrame = false;
   };
   dialog.handle = [&](const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) {
