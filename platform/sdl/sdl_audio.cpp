@@ -2,6 +2,7 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 
@@ -28,6 +29,21 @@ void StartSilentSink(SdlAudio& audio, const char* reason) {
   audio.silentStart = std::chrono::steady_clock::now();
 }
 
+// The ALSA library prints its own lines on standard error when it finds no
+// card; the one line of StartSilentSink says it already. When SDL's audio
+// driver has loaded the library, its messages are silenced.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsaLibrary() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(IgnoreAlsaMessage);
+  dlclose(alsa);
+}
+
 } // namespace
 
 void OpenSdlAudio(SdlAudio& audio, AudioPull pull, void* context) {
@@ -41,6 +57,7 @@ void OpenSdlAudio(SdlAudio& audio, AudioPull pull, void* context) {
     }
     audio.subsystem = true;
   }
+  QuietAlsaLibrary();
   SDL_AudioSpec want{};
   want.freq = kAudioRate;
   want.format = AUDIO_S16SYS;
