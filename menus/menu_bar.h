@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/menu_bar_model.h"
+
 // Menu command identifiers.
 constexpr int32_t kMenuEnd = 40001;
 constexpr int32_t kMenuFullScreen = 40002;
@@ -29,26 +31,6 @@ constexpr int32_t kMenuVolumeDialog = 40024;
 constexpr int32_t kMenuKidokuOn = 40025;
 constexpr int32_t kMenuKidokuOff = 40026;
 constexpr int32_t kMenuReset = 40027;
-
-enum class MenuItemKind : uint8_t {
-  Command,     // sends `command` when chosen
-  Submenu,     // opens `items`
-  FontSubmenu, // a submenu into which the installed fixed-pitch faces are listed before its "デフォルト"
-               // item
-};
-
-struct MenuItem {
-  std::string text; // CP932
-  MenuItemKind kind = MenuItemKind::Command;
-  int32_t command = 0;
-  bool checked = false;
-  std::vector<MenuItem> items;
-};
-
-struct MenuBar {
-  std::vector<MenuItem> items; // top level, left to right
-  bool customised = false;     // `resetmenu` replaced the built-in bar
-};
 
 // Keyword comparison: ASCII letters in either case are equal.
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);

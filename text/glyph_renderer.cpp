@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "platform/encoding.h"
-#include "text/font_match.h"
+#include "platform/font_match.h"
 
 struct GlyphFace {
   std::string file;

@@ -13,7 +13,7 @@
 
 #include "platform/clocked_audio_sink.h"
 #include "platform/cursor_file.h"
-#include "menus/menu_bar.h"
+#include "platform/menu_bar_model.h"
 #include "platform/headless/input_script.h"
 #include "platform/platform.h"
 

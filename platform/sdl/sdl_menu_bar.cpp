@@ -19,9 +19,9 @@
 #include <cfloat>
 #include <cstdio>
 
-#include "menus/menu_bar.h"
+#include "platform/menu_bar_model.h"
 #include "platform/encoding.h"
-#include "text/font_match.h"
+#include "platform/font_match.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "graphics/surface.h"
 #include "tests/support/game_fixture.h"
-#include "text/font_match.h"
+#include "platform/font_match.h"
 #include "text/glyph_blend.h"
 #include "text/glyph_cache.h"
 #include "text/glyph_renderer.h"

@@ -1,6 +1,6 @@
 // Face names of scripts resolved to installed font files: the substitution
 // table for the Windows faces, then fontconfig, always asking for Japanese.
-#include "text/font_match.h"
+#include "platform/font_match.h"
 
 #include <fontconfig/fontconfig.h>
 
