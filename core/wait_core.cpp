@@ -74,6 +74,12 @@ void DropStaleClicks(Engine& engine) {
   engine.messages.removeAll(MsgId::Char);
 }
 
+void PostPointerMove(Engine& engine) {
+  int x = 0, y = 0;
+  engine.platform.cursorPosition(x, y);
+  engine.messages.post(Message{MsgId::MouseMove, x, y, 0});
+}
+
 void TimedWait(Engine& engine, int64_t ms, bool skippable) {
   if (WaitInterrupted(engine)) return;
   DropStaleClicks(engine);

@@ -41,6 +41,9 @@ void SleepUntil(Engine& engine, uint32_t deadline);
 // Removes every pending left-button release and character message, so that
 // input made before a wait began does not end it.
 void DropStaleClicks(Engine& engine);
+// Queues a mouse move to where the pointer is, so that a wait that lights
+// what lies under the pointer does so at once.
+void PostPointerMove(Engine& engine);
 
 // Marks a wait for the player (click, page, choice, button, prompt, dialog,
 // an armed click trap) for the platform: headless runs fire 'wait' events

@@ -138,9 +138,8 @@ int ShowSaveLoadMenu(Engine& engine, int mode, std::string& label) {
   DropStaleClicks(engine);
   InputState& input = engine.input;
   input.leftClick = input.rightClick = false;
-  int px = 0, py = 0;
-  engine.platform.cursorPosition(px, py);
-  engine.messages.post(Message{MsgId::MouseMove, px, py, 0});
+  // What lies under the pointer is highlighted at once.
+  PostPointerMove(engine);
 
   const PlayerWaitScope playerWait(engine);
   int highlighted = -1;

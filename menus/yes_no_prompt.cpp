@@ -59,10 +59,8 @@ int YesNoPrompt(Engine& engine, std::string_view messageCp932) {
   DropStaleClicks(engine);
   InputState& input = engine.input;
   input.leftClick = input.rightClick = false;
-  // The answer already under the pointer is highlighted at once.
-  int px = 0, py = 0;
-  engine.platform.cursorPosition(px, py);
-  engine.messages.post(Message{MsgId::MouseMove, px, py, 0});
+  // What lies under the pointer is highlighted at once.
+  PostPointerMove(engine);
 
   const PlayerWaitScope playerWait(engine);
   int highlighted = -1;

@@ -79,12 +79,6 @@ int ItemAt(const Engine& engine, const ItemArea& a, int32_t x, int32_t y) {
   return -1;
 }
 
-void PostPointerMove(Engine& engine) {
-  int x = 0, y = 0;
-  engine.platform.cursorPosition(x, y);
-  engine.messages.post(Message{MsgId::MouseMove, x, y, 0});
-}
-
 // Step 1 of a pass: the highlight follows the pointer.
 void FollowPointer(Engine& engine, const ItemArea& a, std::span<const std::string> items) {
   ChoiceWaitState& s = engine.choices.wait;
