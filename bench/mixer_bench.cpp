@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "bench/bench_scratch.h"
 #include "bench/memcpy_reference.h"
 #include "platform/platform.h"
 #include "sound/mixer.h"
 #include "sound/music_stream.h"
+#include "tests/sound/wav_bytes.h"
 
 namespace {
 
@@ -34,19 +36,12 @@ void Load50Channels(Mixer& mixer) {
 // A 22050 Hz mono WAV file of seconds seconds (resampled as it plays) in folder.
 std::string WriteMusicFile(const std::string& folder, double seconds) {
   const std::string path = folder + "music.wav";
-  const uint32_t frames = uint32_t(22050 * seconds), bytes = frames * 2;
-  std::string wav = "RIFF";
-  auto le = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i)
-      wav.push_back(char((v >> (8 * i)) & 0xFF));
-  };
-  le(36 + bytes, 4);
-  wav += "WAVEfmt ";
-  le(16, 4), le(1, 2), le(1, 2), le(22050, 4), le(44100, 4), le(2, 2), le(16, 2);
-  wav += "data";
-  le(bytes, 4);
+  const uint32_t frames = uint32_t(22050 * seconds);
+  std::vector<int16_t> samples(frames);
   for (uint32_t i = 0; i < frames; ++i)
-    le(uint16_t(int16_t((i * 37) % 16000 - 8000)), 2);
+    samples[i] = int16_t((i * 37) % 16000 - 8000);
+  const std::string data = Pcm16Bytes(samples);
+  const std::string wav = WavFile(1, 1, 22050, 16, data, uint32_t(data.size()));
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f) {
     std::fwrite(wav.data(), 1, wav.size(), f);

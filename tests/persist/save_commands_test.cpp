@@ -11,25 +11,15 @@
 #include "sound/cd_player.h"
 #include "sound/sound_system.h"
 #include "tests/persist/save_fixture.h"
+#include "tests/sound/wav_bytes.h"
 
 namespace {
 
 // A second of 16-bit stereo silence with one loud frame, as a WAV file.
 std::string TinyTrackWav() {
-  const uint32_t frames = 44100, bytes = frames * 4;
-  std::string wav = "RIFF";
-  auto le = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i)
-      wav.push_back(char((v >> (8 * i)) & 0xFF));
-  };
-  le(36 + bytes, 4);
-  wav += "WAVEfmt ";
-  le(16, 4), le(1, 2), le(2, 2), le(44100, 4), le(44100 * 4, 4), le(4, 2), le(16, 2);
-  wav += "data";
-  le(bytes, 4);
-  wav += std::string(bytes, '\0');
-  wav[44] = 0x10;
-  return wav;
+  std::string data(44100 * 4, '\0');
+  data[0] = 0x10;
+  return WavFile(1, 2, 44100, 16, data, uint32_t(data.size()));
 }
 
 // A load starts again the streamed music that belongs in saves (bgm, mp3save,
@@ -45,7 +35,8 @@ TEST(LoadGameMusic, StreamedMusicComesBackOnlyWhenItBelongsInSaves) {
                 " \"theme.ogg\"\nsavegame 1\nif %4000 == 1 goto *after\nmov %4000,1\nstop\nloadgame 1\n"
                 "*after\ntesthook1\nend\n");
     bool playing = !c.playsAfterLoad;
-    const InProcessRun run = RunWithHooks(game, {[&](Engine& e) { playing = e.sound.streamedPlayer.active; }});
+    const InProcessRun run =
+        RunWithHooks(game, {[&](Engine& e) { playing = e.sound.streamedPlayer.active; }});
     ASSERT_EQ(run.reason, EndReason::End) << c.start << (run.boxes().empty() ? "" : run.boxes()[0].second);
     EXPECT_EQ(playing, c.playsAfterLoad) << c.start;
   }
@@ -67,10 +58,10 @@ TEST(LoadGameMusic, TheSavedCdTrackStartsAgainWithItsRepeat) {
     bool playing = false, repeat = !c.repeats;
     int32_t track = 0;
     const InProcessRun run = RunWithHooks(game, {[&](Engine& e) {
-      playing = CdTrackPlaying(e);
-      repeat = e.music.cdRepeat;
-      track = e.music.cdTrack;
-    }});
+                                            playing = CdTrackPlaying(e);
+                                            repeat = e.music.cdRepeat;
+                                            track = e.music.cdTrack;
+                                          }});
     ASSERT_EQ(run.reason, EndReason::End) << c.start << (run.boxes().empty() ? "" : run.boxes()[0].second);
     EXPECT_TRUE(playing) << c.start;
     EXPECT_EQ(track, 2) << c.start;
@@ -85,9 +76,9 @@ TEST(LoadGameSounds, LoopingChannelsStopAndSoundsPlayingOnceGoOn) {
               "dwaveloop 3,\"rain.wav\"\ndwave 4,\"other.wav\"\nloadgame 1\n*after\ntesthook1\nend\n");
   bool looping = true, once = false;
   const InProcessRun run = RunWithHooks(game, {[&](Engine& e) {
-    looping = e.sound.channelTable.channels[3].loaded;
-    once = e.sound.channelTable.channels[4].loaded;
-  }});
+                                          looping = e.sound.channelTable.channels[3].loaded;
+                                          once = e.sound.channelTable.channels[4].loaded;
+                                        }});
   ASSERT_EQ(run.reason, EndReason::End) << (run.boxes().empty() ? "" : run.boxes()[0].second);
   EXPECT_FALSE(looping) << "the looping channel was released";
   EXPECT_TRUE(once) << "the sound playing once was left alone";
@@ -121,7 +112,8 @@ TEST(SaveTime, GivesTheFilesLocalModificationTime) {
   const utimbuf times{stamp, stamp};
   ASSERT_EQ(utime((game.path() + "save2.dat").c_str(), &times), 0);
   // The define block may ask too (its variables are cleared when the game starts).
-  game.script("*define\nsavetime 2,%1,%2,%3,%4\ngame\n*start\nsavetime 2,%1,%2,%3,%4\nmov %5,8:mov %6,8:mov %7,8:mov %8,8\n"
+  game.script("*define\nsavetime 2,%1,%2,%3,%4\ngame\n*start\nsavetime 2,%1,%2,%3,%4\nmov %5,8:mov %6,8:mov "
+              "%7,8:mov %8,8\n"
               "savetime 9,%5,%6,%7,%8\nend\n");
   const InProcessRun run = RunWithHooks(game, {});
   ASSERT_EQ(run.reason, EndReason::End);
