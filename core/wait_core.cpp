@@ -80,6 +80,12 @@ void PostPointerMove(Engine& engine) {
   engine.messages.post(Message{MsgId::MouseMove, x, y, 0});
 }
 
+void BeginPointerWait(Engine& engine) {
+  DropStaleClicks(engine);
+  engine.input.leftClick = engine.input.rightClick = false;
+  PostPointerMove(engine);
+}
+
 void TimedWait(Engine& engine, int64_t ms, bool skippable) {
   if (WaitInterrupted(engine)) return;
   DropStaleClicks(engine);

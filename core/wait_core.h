@@ -44,6 +44,10 @@ void DropStaleClicks(Engine& engine);
 // Queues a mouse move to where the pointer is, so that a wait that lights
 // what lies under the pointer does so at once.
 void PostPointerMove(Engine& engine);
+// The start of a wait that lights what lies under the pointer (choices, the
+// slot list, the prompt): stale clicks dropped, both click flags cleared, and
+// the pointer's move queued.
+void BeginPointerWait(Engine& engine);
 
 // Marks a wait for the player (click, page, choice, button, prompt, dialog,
 // an armed click trap) for the platform: headless runs fire 'wait' events

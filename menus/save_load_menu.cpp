@@ -135,11 +135,9 @@ int ShowSaveLoadMenu(Engine& engine, int mode, std::string& label) {
     return i < a.shown ? int(i) : -1;
   };
 
-  DropStaleClicks(engine);
-  InputState& input = engine.input;
-  input.leftClick = input.rightClick = false;
   // What lies under the pointer is highlighted at once.
-  PostPointerMove(engine);
+  BeginPointerWait(engine);
+  InputState& input = engine.input;
 
   const PlayerWaitScope playerWait(engine);
   int highlighted = -1;

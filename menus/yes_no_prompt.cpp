@@ -56,11 +56,9 @@ int YesNoPrompt(Engine& engine, std::string_view messageCp932) {
     return -1;
   };
 
-  DropStaleClicks(engine);
-  InputState& input = engine.input;
-  input.leftClick = input.rightClick = false;
   // What lies under the pointer is highlighted at once.
-  PostPointerMove(engine);
+  BeginPointerWait(engine);
+  InputState& input = engine.input;
 
   const PlayerWaitScope playerWait(engine);
   int highlighted = -1;

@@ -148,9 +148,7 @@ int ChoiceWait(Engine& engine, std::span<const std::string> items, int32_t start
   }
   s.rowStart[size_t(count)] = row;
 
-  DropStaleClicks(engine);
-  engine.input.leftClick = engine.input.rightClick = false;
-  PostPointerMove(engine);
+  BeginPointerWait(engine);
   const PlayerWaitScope playerWait(engine);
   for (;;) {
     if (engine.life.menuResetRequest) return 0;
