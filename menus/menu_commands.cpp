@@ -176,7 +176,8 @@ void HandleMenuCommand(Engine& engine, int32_t id) {
   case kMenuVersion: ShowVersion(engine); break;
   case kMenuSkip: StartSkipping(engine); break;
   case kMenuClickPage:
-    // Autoclick (not built yet) will keep the display format as it is.
+    // Under autoclick the display format stays as it is.
+    if (engine.textDisplay.autoClickMs != 0) break;
     CheckOneOf(engine, kMenuClickPage, {kMenuClickPage, kMenuClickDefault});
     text.pageMode = true;
     break;

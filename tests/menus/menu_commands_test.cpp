@@ -267,6 +267,25 @@ TEST(MenuCommands, ScriptCommandsChooseMenuItems) {
   EXPECT_FALSE(FindMenuCommand(run.platform->menuBar(), kMenuClickPage)->checked);
 }
 
+// Under autoclick the page item changes nothing; the default item still does.
+TEST(MenuCommands, ThePageItemIsRefusedUnderAutoclick) {
+  {
+    GameFolder game;
+    game.script("*define\ngame\n*start\nautoclick 100\nmenu_click_page\nmov %1,0\nend\n");
+    InProcessRun refused = RunInProcess(game);
+    EXPECT_EQ(refused.reason, EndReason::End);
+    EXPECT_FALSE(refused.engine->textSettings.pageMode);
+    EXPECT_TRUE(FindMenuCommand(refused.platform->menuBar(), kMenuClickDefault)->checked);
+    EXPECT_FALSE(FindMenuCommand(refused.platform->menuBar(), kMenuClickPage)->checked);
+  }
+  GameFolder game;
+  game.script("*define\ngame\n*start\nautoclick 100\nmenu_click_page\nmov %1,0\nautoclick 0\n"
+              "menu_click_page\nmov %2,0\nend\n");
+  InProcessRun run = RunInProcess(game);
+  EXPECT_EQ(run.reason, EndReason::End);
+  EXPECT_TRUE(run.engine->textSettings.pageMode) << "taken once autoclick is off";
+}
+
 // The input file's menu events go through the same queue as the bar's clicks.
 TEST(MenuCommands, MenuEventsOfTheInputFile) {
   GameFolder game;
