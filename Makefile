@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Developers and CI: WERROR=ON makes compiler warnings errors.
 WERROR ?= OFF
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz clean install deb
 
 all: build
 
@@ -23,6 +23,16 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# make install PREFIX=DIR (default /usr/local; DESTDIR is honoured): the
+# programs, man pages, desktop entry, docs and the demo.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# make deb: the Debian package of the same files, build/orvn_VERSION_ARCH.deb.
+deb: build
+	@cd $(BUILD) && cpack -G DEB
 
 bench: build
 	@$(BUILD)/bench/orvn_bench
