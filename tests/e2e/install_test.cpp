@@ -37,9 +37,10 @@ std::vector<std::string> ExpectedInstalledFiles() {
     files.push_back("bin/" + program);
     files.push_back("share/man/man1/" + program + ".1");
   }
-  for (const char* f : {"share/applications/orvn.desktop", "share/icons/hicolor/scalable/apps/orvn.svg",
-                        "share/doc/orvn/README.md", "share/doc/orvn/headless.md", "share/doc/orvn/authors.md",
-                        "share/orvn/demo/0.txt", "share/orvn/demo/arc.orv"})
+  for (const char* f :
+       {"share/applications/orvn.desktop", "share/icons/hicolor/scalable/apps/orvn.svg",
+        "share/doc/orvn/README.md", "share/doc/orvn/language.md", "share/doc/orvn/headless.md",
+        "share/doc/orvn/authors.md", "share/orvn/demo/0.txt", "share/orvn/demo/arc.orv"})
     files.push_back(f);
   return files;
 }
