@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/options.h"
+#include "app/window_settings.h"
 #include "core/engine.h"
 #include "core/main_loop.h"
 #include "core/variable_dump.h"
@@ -123,7 +124,13 @@ int RunWindowed(const Options& options, const std::string& folder) {
     std::fprintf(stderr, "orvn: --audio-out captures headless runs only; %s is not written\n",
                  options.audioOutFile.c_str());
   SdlOptions sdl;
-  sdl.scale = options.scale;
+  // --scale wins over the scale the player chose last time in this game.
+  sdl.scale = options.scale > 0 ? options.scale : ReadRememberedScale(folder);
+  sdl.screenshotFallbackFolder = folder;
+  sdl.scaleChosen = [folder](int scale) {
+    if (!RememberScale(folder, scale))
+      std::fprintf(stderr, "orvn: cannot write %s%s\n", folder.c_str(), kWindowSettingsFile);
+  };
   SdlPlatform platform(sdl);
   if (!platform.ok()) {
     std::fprintf(stderr, "orvn: no display to open a window on (try --headless)\n");

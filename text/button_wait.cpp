@@ -17,6 +17,7 @@
 #include "sound/media.h"
 #include "text/buttons.h"
 #include "text/choices.h"
+#include "text/pointer_targets.h"
 #include "text/text_display.h"
 #include "text/text_window.h"
 
@@ -213,6 +214,8 @@ int32_t ButtonWait(Engine& engine, ButtonWaitMode mode) {
   WaitRun run{engine, mode};
   run.hasText = ShowButtonsAtRest(engine);
 
+  std::array<PixelRect, kButtonTableSize> targets;
+  const PointerTargetsScope offered(engine.platform, ButtonTargets(table, targets));
   PlayerWaitScope playerWait(engine);
   int cx = 0, cy = 0;
   engine.platform.cursorPosition(cx, cy);

@@ -10,6 +10,7 @@
 #include "graphics/effect.h"
 #include "menus/window_procedure.h"
 #include "text/choices.h"
+#include "text/pointer_targets.h"
 #include "text/text_window.h"
 
 namespace {
@@ -77,6 +78,23 @@ int ItemAt(const Engine& engine, const ItemArea& a, int32_t x, int32_t y) {
     if (y >= top && y < bottom) return i;
   }
   return -1;
+}
+
+// Each item's area, as ItemAt finds it: the pointer's targets of a controller.
+std::span<const PixelRect> ItemTargets(const Engine& engine, const ItemArea& a,
+                                       std::array<PixelRect, kMaxChoiceItems>& out) {
+  const TextWindow& w = engine.textWindow;
+  const ChoiceWaitState& s = engine.choices.wait;
+  for (int i = 0; i < a.count; ++i) {
+    if (a.mode == ChoiceMode::Menu) {
+      out[size_t(i)] = {a.menuX1, a.menuTop + i * a.menuPitchY, a.menuX2 - a.menuX1, a.menuPitchY};
+    } else {
+      const int32_t top = w.textY + s.rowStart[size_t(i)] * w.pitchY;
+      out[size_t(i)] = {w.textX + a.startCol * w.pitchX + 1, top, s.widest * w.pitchX,
+                        (s.rowStart[size_t(i) + 1] - s.rowStart[size_t(i)]) * w.pitchY};
+    }
+  }
+  return {out.data(), size_t(a.count)};
 }
 
 // Step 1 of a pass: the highlight follows the pointer.
@@ -149,6 +167,8 @@ int ChoiceWait(Engine& engine, std::span<const std::string> items, int32_t start
   s.rowStart[size_t(count)] = row;
 
   BeginPointerWait(engine);
+  std::array<PixelRect, kMaxChoiceItems> targets;
+  const PointerTargetsScope offered(engine.platform, ItemTargets(engine, area, targets));
   const PlayerWaitScope playerWait(engine);
   for (;;) {
     if (engine.life.menuResetRequest) return 0;

@@ -23,6 +23,10 @@ union SDL_Event;
 struct SdlOptions {
   int scale = 0;              // 0: the largest whole factor that fits the screen
   std::FILE* boxLog = stderr; // where "box:" lines go (nullptr: nowhere)
+  // Where F12 writes screenshots when the player has no pictures folder (the game folder).
+  std::string screenshotFallbackFolder = {};
+  // Called with the scale the player chose with Ctrl+plus or Ctrl+minus, to remember it.
+  std::function<void(int)> scaleChosen = {};
 };
 
 class SdlPlatform : public Platform {
@@ -76,6 +80,12 @@ public:
   bool writeScreenshot(const std::string& pngPath) const;
   // The whole-number factor the window is drawn at.
   int scale() const { return scale_; }
+  bool fullScreen() const { return fullScreen_; }
+  // The choice items and buttons of the wait now running: the controller's
+  // d-pad and stick move the pointer from one to the next (sdl_controller.cpp).
+  void setPointerTargets(const PixelRect* targets, size_t count) override;
+  // Where the last F12 screenshot was written ("" before the first).
+  const std::string& lastScreenshot() const { return lastScreenshot_; }
 
 private:
   // A modal ImGui dialog: draw draws it (and, once closing is set, only closes
@@ -138,6 +148,38 @@ private:
   SdlMenuBar menuBar_;
   bool dialogFailureReported_ = false; // a dialog could not be drawn (no ImGui)
   bool dialogOnScreen_ = false;        // the window's last frame shows a dialog
+  // The player's own keys (sdl_player_keys.cpp): F12 screenshot, Alt+Enter full
+  // screen, Ctrl+plus and Ctrl+minus the scale. True when the key was one of
+  // them; it and its release then never reach the game.
+  bool takePlayerKey(const SDL_Event& e, MessageQueue& queue);
+  void writePlayerScreenshot();
+  void changeScale(int step);
+  // A short notice after the window's title, taken away again by expireTitleNotice.
+  void showTitleNotice(const std::string& utf8);
+  void expireTitleNotice();
+  std::string titleUtf8_;
+  bool noticeShown_ = false;
+  std::chrono::steady_clock::time_point noticeEnds_{};
+  std::vector<int32_t> swallowedKeys_; // SDL keycodes whose release is the player's too
+  bool swallowText_ = false;           // the text input of the last key was the player's key
+  std::string lastScreenshot_;
+  // Game controllers (sdl_controller.cpp). True when the event was a controller's.
+  bool takeControllerEvent(const SDL_Event& e, MessageQueue& queue);
+  // The stick's and held d-pad's glide of the pointer since the last call.
+  void glidePointer(MessageQueue& queue);
+  // Puts the pointer on game pixel (x, y) and tells the game.
+  void movePointerTo(int x, int y, MessageQueue& queue);
+  // The pointer to the centre of the next (+1) or previous (-1) target in reading order.
+  void stepTarget(int direction, MessageQueue& queue);
+  std::vector<void*> controllers_; // SDL_GameController*
+  std::vector<PixelRect> targets_;
+  int stickX_ = 0, stickY_ = 0;       // the left stick's last axis values
+  int dpadX_ = 0, dpadY_ = 0;         // the d-pad held: -1, 0 or 1
+  bool stickStepped_ = false;         // the stick's deflection already stepped to a target
+  bool controllerLeft_ = false;       // A held: the left button
+  bool controllerSkip_ = false;       // the right shoulder held: Ctrl
+  double glideX_ = 0, glideY_ = 0;    // the pointer in game pixels while it glides
+  std::chrono::steady_clock::time_point lastGlide_{};
   static constexpr int kStatementsPerClockRead = 16;
   int statementsBeforeClock_ = 0;
   std::chrono::steady_clock::time_point lastWindowTurn_{}; // when a statement last gave the window its turn

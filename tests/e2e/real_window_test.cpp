@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,9 @@
 #include "graphics/surface.h"
 #include "menus/menu_bar.h"
 #include "platform/png_file.h"
+#include "core/engine.h"
+#include "core/main_loop.h"
+#include "platform/process.h"
 #include "platform/sdl/sdl_platform.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/test_picture.h"
@@ -214,7 +219,8 @@ struct ShownWindow {
   unsigned long id = 0;
   std::vector<Message> seen;
 
-  ShownWindow(int scale, int width, int height) : platform(SdlOptions{scale, nullptr}) {
+  ShownWindow(int scale, int width, int height) : ShownWindow(SdlOptions{scale, nullptr}, width, height) {}
+  ShownWindow(SdlOptions options, int width, int height) : platform(std::move(options)) {
     if (!platform.ok()) return;
     platform.createWindow(width, height);
     const std::string title = "orvn-window-test-" + std::to_string(getpid());
@@ -1704,4 +1710,119 @@ TEST_F(RealWindow, TheVolumeDialogShowsThreeSlidersAndEscClosesIt) {
   at = env.find('\0', at) + 1;
   ASSERT_LE(at + 12, env.size());
   EXPECT_EQ(env.substr(at, 12), std::string(12, '\0')) << "all three at full volume";
+}
+
+// The player's keys never reach the game: F12 writes the game picture at its
+// own size into the pictures folder, Alt+Enter sends the full-screen item's
+// command, Ctrl+plus and Ctrl+minus change the window's whole factor.
+TEST_F(RealWindow, ThePlayersKeysScreenshotFullScreenAndScale) {
+  GameFolder pictures;
+  scratch_.write("config/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + pictures.path() + "\"\n");
+  setenv("XDG_CONFIG_HOME", (scratch_.path() + "config").c_str(), 1);
+  std::vector<int> chosen;
+  SdlOptions options{1, nullptr};
+  options.scaleChosen = [&](int scale) { chosen.push_back(scale); };
+  ShownWindow w(options, 320, 240);
+  ASSERT_NE(w.id, 0u);
+  const std::string id = std::to_string(w.id);
+  const TestPicture picture(320, 240, 5);
+  w.platform.present(picture.view(), PixelRect{0, 0, 320, 240});
+  ASSERT_EQ(w.awaitPicture(picture, 1, scratch_.path() + "shown.png"), 0);
+  ASSERT_EQ(Shell("xdotool windowfocus --sync " + id).status, 0);
+  // The modifiers themselves are keys like any other (Ctrl held skips); what they make is not.
+  std::string reached;
+  auto gameInput = [&] {
+    for (const Message& m : w.seen)
+      if ((m.id == MsgId::KeyDown || m.id == MsgId::KeyUp || m.id == MsgId::Char) && m.param != kKeyControl &&
+          m.param != kKeyShift)
+        reached += " " + std::to_string(int(m.id)) + ":" + std::to_string(m.param);
+    return !reached.empty();
+  };
+
+  ASSERT_EQ(Shell("xdotool key F12").status, 0);
+  ASSERT_TRUE(Eventually([&] { return !w.platform.lastScreenshot().empty(); }, [&] { w.pump(); }));
+  EXPECT_EQ(w.platform.lastScreenshot().rfind(pictures.path() + "orvn-", 0), 0u) << w.platform.lastScreenshot();
+  RgbImage shot;
+  ASSERT_TRUE(ReadPng(w.platform.lastScreenshot(), shot));
+  EXPECT_EQ(Mismatches(shot, 1, [&](int x, int y) { return picture.get(x, y); }, 320, 240), 0);
+  // The notice after the title (a UTF-8 title, which xdotool cannot read).
+  const std::string shotName = w.platform.lastScreenshot().substr(pictures.path().size());
+  const std::string noticed = "orvn-window-test-" + std::to_string(getpid()) + " — screenshot " + shotName;
+  EXPECT_TRUE(Eventually([&] { return FindTopLevelByTitle(display(), noticed) == w.id; }, [&] { w.pump(); }))
+      << noticed;
+
+  ASSERT_EQ(Shell("xdotool key alt+Return").status, 0);
+  EXPECT_TRUE(w.await([](const Message& m) { return m.id == MsgId::Command && m.param == kFullScreenMenuCommand; }));
+
+  auto windowWidth = [&] {
+    const std::string geometry = Shell("xdotool getwindowgeometry " + id).out;
+    const size_t at = geometry.find("Geometry: ");
+    return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + 10);
+  };
+  EXPECT_EQ(windowWidth(), 320);
+  ASSERT_EQ(Shell("xdotool key ctrl+plus").status, 0);
+  EXPECT_TRUE(Eventually([&] { return windowWidth() == 640; }, [&] { w.pump(); })) << windowWidth();
+  EXPECT_EQ(w.platform.scale(), 2);
+  ASSERT_EQ(Shell("xdotool key ctrl+minus").status, 0);
+  EXPECT_TRUE(Eventually([&] { return windowWidth() == 320; }, [&] { w.pump(); })) << windowWidth();
+  EXPECT_EQ(chosen, (std::vector<int>{2, 1}));
+  // Ctrl+minus at the smallest factor changes nothing.
+  ASSERT_EQ(Shell("xdotool key ctrl+minus").status, 0);
+  for (int i = 0; i < 20; ++i)
+    w.pump();
+  EXPECT_EQ(w.platform.scale(), 1);
+  EXPECT_FALSE(gameInput()) << "a player's key reached the game:" << reached;
+}
+
+// A whole game played with a controller in a real window: the d-pad moves the
+// pointer onto the second choice item and A chooses it.
+TEST_F(RealWindow, AControllerChoosesAnItemOfAChoice) {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  GameFolder game;
+  game.script("*define\ngame\n*start\nsetwindow 20,20,20,4,24,24,0,8,0,0,0,#000000,0,0,639,479\n"
+              "select \"ひとつめ\",*one,\"ふたつめ\",*two\n*one\nmov %1,1\nend\n*two\nmov %1,2\nend\n");
+  SdlPlatform platform(SdlOptions{1, nullptr});
+  ASSERT_TRUE(platform.ok());
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  const int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(device);
+  ASSERT_NE(pad, nullptr);
+  auto engine = std::make_unique<Engine>(platform);
+  engine->life.gameFolder = game.path();
+  engine->life.instanceScope = GameFolderScope(game.path(), RunKind::Windowed);
+  std::atomic<bool> ended{false};
+  // The player: waits for the choice to be drawn, then presses as a person would.
+  std::thread player([&] {
+    auto press = [&](SDL_GameControllerButton button) {
+      SDL_JoystickSetVirtualButton(pad, button, 1);
+      std::this_thread::sleep_for(milliseconds(150));
+      SDL_JoystickSetVirtualButton(pad, button, 0);
+      std::this_thread::sleep_for(milliseconds(150));
+    };
+    const auto deadline = Clock::now() + kPatience;
+    while (!ended && Clock::now() < deadline && engine->choices.wait.widest == 0)
+      std::this_thread::sleep_for(milliseconds(50));
+    std::this_thread::sleep_for(milliseconds(500));
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    press(SDL_CONTROLLER_BUTTON_A);
+    while (!ended && Clock::now() < deadline)
+      std::this_thread::sleep_for(milliseconds(50));
+    if (!ended) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  });
+  const EndReason reason = RunEngine(*engine);
+  ended = true;
+  player.join();
+  SDL_JoystickClose(pad);
+  EXPECT_EQ(reason, EndReason::End);
+  EXPECT_EQ(engine->vars.numbers[1], 2);
 }
