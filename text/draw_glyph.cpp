@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "graphics/screen.h"
 #include "text/glyph_blend.h"
 #include "text/text_rows.h"
 
@@ -52,6 +53,7 @@ void StoreInTextLayer(Engine& engine, const uint8_t* coverage, int32_t x, int32_
   const int64_t j0 = std::max<int64_t>(0, -int64_t(y)), j1 = std::min<int64_t>(fh, int64_t(height) - y);
   if (i0 >= i1 || j0 >= j1) return;
   const int32_t top = int32_t(y + j0);
+  MarkTextLayerInked(screen, top, int32_t(y + j1 - 1));
   uint8_t* map = screen.textCoverage.data() + size_t(height - 1 - top) * size_t(width) + size_t(x + i0);
   StoreCoverageRect(BestBlendKernel(), RowOf(layer, top) + 3 * (x + i0), -ptrdiff_t(layer.stride), map,
                     -ptrdiff_t(width), coverage + j0 * fw + i0, fw, int(j1 - j0), int(i1 - i0), rgb);

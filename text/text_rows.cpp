@@ -153,6 +153,11 @@ ORVN_AVX2 inline void CopyShort(uint8_t* to, const uint8_t* from, size_t n) {
     std::memcpy(to, from, n);
 }
 
+// Loaded at kFreshLanes + 16 - k: lanes below k are 0, the others 0xFF.
+alignas(32) constexpr uint8_t kFreshLanes[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 // Up to 16 coverage values from s; the ones past count read as 0.
 ORVN_AVX2 inline __m128i LoadCoverage(const uint8_t* coverage, int s, int count) {
   if (s + 16 <= count) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + s));
@@ -163,6 +168,7 @@ ORVN_AVX2 inline __m128i LoadCoverage(const uint8_t* coverage, int s, int count)
 
 // 16 pixels (48 bytes at d) with their coverage and the coverage of the pixel
 // to the left of each (prev).
+template <bool kWhite>
 ORVN_AVX2 inline void BlendPixels16(uint8_t* d, __m128i cur, __m128i prev, bool shadow,
                                     const PixelPieces& k) {
   const __m256i k255 = _mm256_set1_epi16(255);
@@ -171,11 +177,13 @@ ORVN_AVX2 inline void BlendPixels16(uint8_t* d, __m128i cur, __m128i prev, bool 
     if (shadow)
       x = MulDiv255(x, _mm256_sub_epi16(k255, _mm256_cvtepu8_epi16(_mm_shuffle_epi8(prev, k.spread[q]))));
     const __m256i c = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(cur, k.spread[q]));
-    x = _mm256_add_epi16(MulDiv255(x, _mm256_sub_epi16(k255, c)), MulDiv255(k.colour[q], c));
+    // T[255][c] is c: white text adds its coverage.
+    x = _mm256_add_epi16(MulDiv255(x, _mm256_sub_epi16(k255, c)), kWhite ? c : MulDiv255(k.colour[q], c));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * q), Narrow(x));
   }
 }
 
+template <bool kWhite>
 ORVN_AVX2 void BlendCoverageRectAvx2(uint8_t* first, ptrdiff_t stride, const uint8_t* coverage,
                                      ptrdiff_t coverageStride, int rows, int count, bool shadow,
                                      bool shadeNext, uint32_t rgb) {
@@ -187,20 +195,39 @@ ORVN_AVX2 void BlendCoverageRectAvx2(uint8_t* first, ptrdiff_t stride, const uin
     const uint8_t* cov = coverage + y * coverageStride;
     uint8_t carry = 0; // the coverage of the pixel before the step
     for (int s = 0; s < n; s += 16) {
-      const __m128i cur = LoadCoverage(cov, s, count);
-      const __m128i prev =
-          shadow ? _mm_or_si128(_mm_slli_si128(cur, 1), _mm_cvtsi32_si128(carry)) : _mm_setzero_si128();
-      carry = uint8_t(_mm_extract_epi8(cur, 15));
+      const __m128i zero = _mm_setzero_si128();
+      __m128i cur, prev;
+      int at = s; // the first pixel of the 16 the step works on
+      if (s + 16 <= count) {
+        cur = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cov + s));
+        prev = shadow ? _mm_or_si128(_mm_slli_si128(cur, 1), _mm_cvtsi32_si128(carry)) : zero;
+        carry = uint8_t(_mm_extract_epi8(cur, 15));
+      } else if (count >= 16) {
+        // The last step takes the 16 pixels that end the run; those done
+        // before get no coverage and no shadow, which leaves them as they are.
+        at = n - 16;
+        const int done = s - at;
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cov + count - 16));
+        if (n > count) v = _mm_srli_si128(v, 1); // the shaded pixel after the last has coverage 0
+        const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFreshLanes + 16 - done));
+        cur = _mm_and_si128(v, fresh);
+        prev = shadow ? _mm_or_si128(_mm_and_si128(_mm_slli_si128(v, 1), fresh),
+                                     _mm_cvtsi32_si128(done == 0 ? carry : 0))
+                      : zero;
+      } else {
+        cur = LoadCoverage(cov, s, count);
+        prev = shadow ? _mm_or_si128(_mm_slli_si128(cur, 1), _mm_cvtsi32_si128(carry)) : zero;
+      }
       const __m128i any = _mm_or_si128(cur, prev);
       if (_mm_testz_si128(any, any)) continue; // no text and no shadow: nothing changes
-      const int m = std::min(16, n - s);
+      const int m = std::min(16, n - at);
       if (m == 16) {
-        BlendPixels16(row + 3 * s, cur, prev, shadow, pieces);
+        BlendPixels16<kWhite>(row + 3 * at, cur, prev, shadow, pieces);
       } else {
         alignas(16) uint8_t part[48] = {};
-        CopyShort(part, row + 3 * s, size_t(3 * m));
-        BlendPixels16(part, cur, prev, shadow, pieces);
-        CopyShort(row + 3 * s, part, size_t(3 * m));
+        CopyShort(part, row + 3 * at, size_t(3 * m));
+        BlendPixels16<kWhite>(part, cur, prev, shadow, pieces);
+        CopyShort(row + 3 * at, part, size_t(3 * m));
       }
     }
   }
@@ -267,7 +294,12 @@ void BlendCoverageRect(BlendKernel kernel, uint8_t* first, ptrdiff_t stride, con
   if (rows <= 0 || count <= 0) return;
 #if ORVN_TEXT_X86
   if (kernel == BlendKernel::Avx2) {
-    BlendCoverageRectAvx2(first, stride, coverage, coverageStride, rows, count, shadow, shadeNext, rgb);
+    if ((rgb & 0xFFFFFF) == 0xFFFFFF)
+      BlendCoverageRectAvx2<true>(first, stride, coverage, coverageStride, rows, count, shadow, shadeNext,
+                                  rgb);
+    else
+      BlendCoverageRectAvx2<false>(first, stride, coverage, coverageStride, rows, count, shadow, shadeNext,
+                                   rgb);
     return;
   }
 #else

@@ -41,10 +41,7 @@ void RunWindowEffect(Engine& engine, const ScreenRect& rect) {
 
 } // namespace
 
-void ClearTextLayer(Engine& engine) {
-  FillSurface(engine.screen.textLayer, 0x000000);
-  std::fill(engine.screen.textCoverage.begin(), engine.screen.textCoverage.end(), 0);
-}
+void ClearTextLayer(Engine& engine) { ClearTextLayerInk(engine.screen); }
 
 void ResetTextDefaults(Engine& engine) {
   const int32_t windowBack = engine.textWindow.windowBack;
