@@ -139,8 +139,8 @@ void SweepDeadRuns() {
   if (runtime == "/tmp") return;
   DIR* dir = opendir(runtime.c_str());
   if (!dir) return;
-  const InstanceScope windowed;
-  std::set<std::string> scopes; // the hex of each game folder's scope met, "" for the windowed one
+  const InstanceScope unscoped; // the scope of engines made without a game folder
+  std::set<std::string> scopes; // what follows "game-" and "temp-" in each scope met, "" for the default
   while (dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
     struct stat st {};
@@ -149,7 +149,7 @@ void SweepDeadRuns() {
       scopes.insert(std::string(name.substr(5, name.size() - 5 - 5)));
     else if (StartsWith(name, "temp-") && S_ISDIR(st.st_mode))
       scopes.insert(std::string(name.substr(5)));
-    else if (name == windowed.lockName + ".lock" || (name == windowed.tempFolderName && S_ISDIR(st.st_mode)))
+    else if (name == unscoped.lockName + ".lock" || (name == unscoped.tempFolderName && S_ISDIR(st.st_mode)))
       scopes.insert("");
     else if (const pid_t owner = SocketOwner(name); owner > 0 && S_ISSOCK(st.st_mode) && owner != getpid() &&
                                                     kill(owner, 0) != 0 && errno == ESRCH)
@@ -157,7 +157,7 @@ void SweepDeadRuns() {
   }
   closedir(dir);
   for (const std::string& hex : scopes) {
-    const InstanceScope scope = hex.empty() ? windowed : InstanceScope{"game-" + hex, "temp-" + hex};
+    const InstanceScope scope = hex.empty() ? unscoped : InstanceScope{"game-" + hex, "temp-" + hex, ""};
     // Held by nobody: its run is gone. The probe's lock file goes with it.
     NamedLock probe;
     if (!AcquireNamedLock(probe, scope.lockName) || probe.fd < 0) continue;
