@@ -15,6 +15,8 @@ const char kUsage[] =
     "  --dump FILE       write the variables at the end\n"
     "  --screenshot FILE write a PNG of what the window shows at the end\n"
     "  --audio-out FILE  capture the sound mix as a WAV file\n"
+    "  --record FILE     play in a window and write what the player did to FILE,\n"
+    "                    an input file that --headless --input FILE replays\n"
     "  --idle-limit MS   end a run that waits for input with no scripted input\n"
     "                    left after MS virtual milliseconds (default 60000)\n"
     "  --scale N         draw the window N times the game size (default: the\n"
@@ -85,6 +87,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       if (!value(options.dumpFile)) return false;
     } else if (arg == "--screenshot") {
       if (!value(options.screenshotFile)) return false;
+    } else if (arg == "--record") {
+      if (!value(options.recordFile)) return false;
     } else if (arg == "--audio-out") {
       if (!value(options.audioOutFile)) return false;
     } else if (arg == "--idle-limit") {
@@ -128,6 +132,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   }
   if (headlessOnly && !options.headless && !options.help && !options.version) {
     error = "--input, --realtime and --idle-limit need --headless";
+    return false;
+  }
+  if (!options.recordFile.empty() && options.headless) {
+    error = "--record records a play in a window; it cannot be combined with --headless";
     return false;
   }
   return true;

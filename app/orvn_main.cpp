@@ -12,7 +12,9 @@
 #include "core/engine.h"
 #include "core/main_loop.h"
 #include "core/variable_dump.h"
+#include "platform/atomic_file.h"
 #include "platform/file_resolver.h"
+#include "platform/input_recorder.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/process.h"
 #include "platform/sdl/sdl_platform.h"
@@ -131,17 +133,22 @@ int RunWindowed(const Options& options, const std::string& folder) {
     if (!RememberScale(folder, scale))
       std::fprintf(stderr, "orvn: cannot write %s%s\n", folder.c_str(), kWindowSettingsFile);
   };
+  InputRecorder recorder;
+  if (!options.recordFile.empty()) sdl.recorder = &recorder;
   SdlPlatform platform(sdl);
   if (!platform.ok()) {
     std::fprintf(stderr, "orvn: no display to open a window on (try --headless)\n");
     return 1;
   }
+  StartRecording(recorder, platform.now());
   auto engine = std::make_unique<Engine>(platform);
   engine->life.gameFolder = folder;
   // Different games play side by side; a second window of the same game is refused.
   engine->life.instanceScope = GameFolderScope(folder, RunKind::Windowed);
   const EndReason reason = RunEngine(*engine);
   if (reason != EndReason::AlreadyRunning) WriteEndFiles(options, *engine, platform, reason);
+  if (!options.recordFile.empty() && !WriteFileAtomically(options.recordFile, RecordedInput(recorder)).ok())
+    std::fprintf(stderr, "orvn: cannot write %s\n", options.recordFile.c_str());
   return ExitStatus(reason);
 }
 

@@ -325,6 +325,20 @@ void SdlPlatform::applyPointer() {
 }
 
 void SdlPlatform::pollEvents(MessageQueue& queue) {
+  if (!options_.recorder) return pollWindowEvents(queue);
+  pollWindowEvents(recorded_);
+  Message m;
+  while (recorded_.take(m)) {
+    RecordInputMessage(*options_.recorder, m, now());
+    queue.post(m);
+  }
+}
+
+void SdlPlatform::playerWaitBegins() {
+  if (options_.recorder) RecordPlayerWait(*options_.recorder, now());
+}
+
+void SdlPlatform::pollWindowEvents(MessageQueue& queue) {
   // Drawn first: what arrives while the window is drawn is still taken below,
   // not left for the next call.
   flush();
@@ -480,7 +494,9 @@ BoxAnswer SdlPlatform::messageBox(std::string_view captionCp932, std::string_vie
   if (SDL_ShowMessageBox(&data, &pressed) != 0)
     return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Yes;
   if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
-  return pressed == 2 ? BoxAnswer::No : BoxAnswer::Yes;
+  const BoxAnswer answer = pressed == 2 ? BoxAnswer::No : BoxAnswer::Yes;
+  if (options_.recorder) RecordBoxAnswer(*options_.recorder, answer, now());
+  return answer;
 }
 
 bool SdlPlatform::writeScreenshot(const std::string& pngPath) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cursor_file.h"
+#include "platform/input_recorder.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_menu_bar.h"
@@ -27,6 +28,8 @@ struct SdlOptions {
   std::string screenshotFallbackFolder = {};
   // Called with the scale the player chose with Ctrl+plus or Ctrl+minus, to remember it.
   std::function<void(int)> scaleChosen = {};
+  // When set, what the player does is recorded there as a headless input file (--record).
+  InputRecorder* recorder = nullptr;
 };
 
 class SdlPlatform : public Platform {
@@ -44,6 +47,7 @@ public:
   void sleep(uint32_t ms) override;
   void yieldStatement() override;
   void pollEvents(MessageQueue& queue) override;
+  void playerWaitBegins() override;
   bool keyDown(int32_t key) override;
   bool isForeground() override;
   void cursorPosition(int& x, int& y) override;
@@ -110,6 +114,9 @@ private:
   // The one event loop of the modal dialogs (sdl_modal_dialog.cpp).
   DialogOutcome runModalDialog(ModalDialog& dialog, MessageQueue& queue);
   int chooseScale(int width, int height) const;
+  // The window system's events turned into the game's messages (pollEvents records them first).
+  void pollWindowEvents(MessageQueue& queue);
+  MessageQueue recorded_; // a recorded poll's messages on their way to the game
   // overlay draws more ImGui windows over the picture and the bar (a dialog).
   void redraw(const std::function<void()>& overlay = nullptr);
   void flush(); // redraws when a copy to the window is not shown yet

@@ -1,0 +1,126 @@
+// Turns the window's input messages into the lines of a headless input file.
+#include "platform/input_recorder.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t kMoveInterval = 40; // ms between two recorded pointer moves
+
+void WriteEvent(InputRecorder& r, uint32_t nowMs, const std::string& event) {
+  if (r.atWait) {
+    r.lines += "wait " + event + "\n";
+    r.atWait = false;
+  } else {
+    r.lines += "+" + std::to_string(nowMs - r.lastMs) + " " + event + "\n";
+  }
+  r.lastMs = nowMs;
+}
+
+std::string At(const char* event, int x, int y) {
+  return std::string(event) + " " + std::to_string(x) + " " + std::to_string(y);
+}
+
+void FlushMove(InputRecorder& r) {
+  if (!r.movePending) return;
+  r.movePending = false;
+  r.lastMoveWrittenMs = r.moveMs;
+  WriteEvent(r, r.moveMs, At("move", r.moveX, r.moveY));
+}
+
+// The input file's name of a key, or "" for a key it cannot name.
+std::string KeyName(int32_t code) {
+  switch (code) {
+  case kKeySpace: return "space";
+  case kKeyEnter: return "enter";
+  case kKeyEscape: return "escape";
+  case kKeyTab: return "tab";
+  case kKeyBackspace: return "backspace";
+  case kKeyUp: return "up";
+  case kKeyDown: return "down";
+  case kKeyLeft: return "left";
+  case kKeyRight: return "right";
+  case kKeyPageUp: return "pageup";
+  case kKeyPageDown: return "pagedown";
+  default: break;
+  }
+  if (code >= 'A' && code <= 'Z') return std::string(1, char(code - 'A' + 'a'));
+  if (code > ' ' && code < 0x7F && code != '#' && code != '"') return std::string(1, char(code));
+  return "";
+}
+
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+} // namespace
+
+void StartRecording(InputRecorder& recorder, uint32_t startMs) {
+  recorder = InputRecorder{};
+  recorder.lastMs = startMs;
+}
+
+void RecordInputMessage(InputRecorder& r, const Message& m, uint32_t nowMs) {
+  if (m.id == MsgId::MouseMove) {
+    const bool due = nowMs - r.lastMoveWrittenMs >= kMoveInterval;
+    r.movePending = true;
+    r.moveX = m.x, r.moveY = m.y, r.moveMs = nowMs;
+    if (due) FlushMove(r);
+    return;
+  }
+  std::string event;
+  switch (m.id) {
+  case MsgId::LButtonDown: event = At("down", m.x, m.y); break;
+  case MsgId::LButtonUp: event = At("up", m.x, m.y); break;
+  case MsgId::RButtonDown: event = At("rclick", m.x, m.y); break;
+  case MsgId::MouseWheel: event = "wheel " + std::to_string(m.param); break;
+  case MsgId::KeyDown:
+    event = m.param == kKeyControl ? "ctrl on" : KeyName(m.param).empty() ? "" : "key " + KeyName(m.param);
+    break;
+  case MsgId::KeyUp:
+    if (m.param == kKeyControl) event = "ctrl off";
+    break;
+  case MsgId::Command: event = "menu " + std::to_string(m.param); break;
+  case MsgId::Close: event = "close"; break;
+  default: break;
+  }
+  if (event.empty()) return;
+  // A click carries its own place; the move before it is written first, at its own time.
+  FlushMove(r);
+  WriteEvent(r, nowMs, event);
+}
+
+void RecordPlayerWait(InputRecorder& r, uint32_t) {
+  FlushMove(r);
+  r.atWait = true;
+}
+
+// A replay's box or dialog takes its answer from the events still to come, whenever they are
+// due: the answer is written where it was given, and neither ends a wait's sync point nor
+// moves the time the next event counts from.
+void RecordBoxAnswer(InputRecorder& r, BoxAnswer answer, uint32_t) {
+  FlushMove(r);
+  r.lines += answer == BoxAnswer::No ? "+0 answer no\n" : "+0 answer yes\n";
+}
+
+void RecordDialogText(InputRecorder& r, std::string_view utf8, uint32_t) {
+  FlushMove(r);
+  r.lines += "+0 text " + Quoted(utf8) + "\n";
+}
+
+std::string RecordedInput(const InputRecorder& recorder) {
+  InputRecorder copy = recorder;
+  FlushMove(copy);
+  return "# recorded by orvn --record; replay with orvn --headless --input FILE\n" + copy.lines;
+}
