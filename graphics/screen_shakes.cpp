@@ -154,10 +154,16 @@ void ZoomToWhite(Engine& engine) {
 
 } // namespace
 
-void RegisterShakeCommands(CommandRegistry& registry) {
-  BindCommand(registry, "quake", CmdQuake);
-  BindCommand(registry, "quakex", CmdQuakeX);
-  BindCommand(registry, "quakey", CmdQuakeY);
-  BindCommand(registry, "yugami", ZoomToWhite);
-  BindCommand(registry, "flushout", ZoomToWhite);
-}
+namespace {
+
+constexpr CommandEntry kShakeCommands[] = {
+    {"quake", CommandClass::RunOnly, "n,n", CmdQuake},
+    {"quakex", CommandClass::RunOnly, "n,n", CmdQuakeX},
+    {"quakey", CommandClass::RunOnly, "n,n", CmdQuakeY},
+    {"yugami", CommandClass::RunOnly, "n", ZoomToWhite},
+    {"flushout", CommandClass::RunOnly, "n", ZoomToWhite},
+};
+
+} // namespace
+
+CommandTable ShakeCommands() { return kShakeCommands; }

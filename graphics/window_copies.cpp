@@ -60,8 +60,14 @@ void CmdBlt(Engine& engine) {
 
 } // namespace
 
-void RegisterWindowCopyCommands(CommandRegistry& registry) {
-  BindCommand(registry, "repaint", CmdRepaint);
-  BindCommand(registry, "ofscpy", CmdOfscpy);
-  BindCommand(registry, "blt", CmdBlt);
-}
+namespace {
+
+constexpr CommandEntry kWindowCopyCommands[] = {
+    {"repaint", CommandClass::RunOnly, "", CmdRepaint},
+    {"ofscpy", CommandClass::RunOnly, "", CmdOfscpy},
+    {"blt", CommandClass::RunOnly, "n,n,n,n,n,n[,n,n]", CmdBlt},
+};
+
+} // namespace
+
+CommandTable WindowCopyCommands() { return kWindowCopyCommands; }
