@@ -7,7 +7,6 @@
 #include "core/engine.h"
 #include "core/readers.h"
 #include "graphics/blend_table.h"
-#include "graphics/picture_commands.h"
 #include "platform/encoding.h"
 
 namespace {

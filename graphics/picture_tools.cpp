@@ -15,7 +15,6 @@
 #include "core/readers.h"
 #include "core/script_error.h"
 #include "graphics/bmp.h"
-#include "graphics/picture_commands.h"
 #include "graphics/picture_loader.h"
 #include "graphics/system_picture.h"
 #include "platform/atomic_file.h"

@@ -3,7 +3,6 @@
 #include "core/engine.h"
 #include "core/readers.h"
 #include "core/script_error.h"
-#include "graphics/picture_commands.h"
 
 namespace {
 

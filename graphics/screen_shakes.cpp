@@ -7,7 +7,6 @@
 #include "core/readers.h"
 #include "core/value_commands.h"
 #include "graphics/draw_surface.h"
-#include "graphics/picture_commands.h"
 #include "graphics/stretch.h"
 
 namespace {

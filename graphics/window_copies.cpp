@@ -5,7 +5,6 @@
 #include "core/readers.h"
 #include "graphics/compose.h"
 #include "graphics/effect.h"
-#include "graphics/picture_commands.h"
 #include "graphics/stretch.h"
 #include "text/button_sheet.h"
 
