@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Developers and CI: WERROR=ON makes compiler warnings errors.
 WERROR ?= OFF
 
-.PHONY: all deps configure build run test bench fuzz clean install deb
+.PHONY: all deps configure build run test bench fuzz clean install deb commands-doc
 
 all: build
 
@@ -33,6 +33,11 @@ install: build
 # make deb: the Debian package of the same files, build/orvn_VERSION_ARCH.deb.
 deb: build
 	@cd $(BUILD) && cpack -G DEB
+
+# make commands-doc: docs/commands.md again from the command tables and
+# docs/command-descriptions.txt (a test checks that it is current).
+commands-doc: build
+	@$(BUILD)/orvn-commands-doc docs/command-descriptions.txt > docs/commands.md
 
 bench: build
 	@$(BUILD)/bench/orvn_bench

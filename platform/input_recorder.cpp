@@ -80,18 +80,33 @@ void RecordInputMessage(InputRecorder& r, const Message& m, uint32_t nowMs) {
     return;
   }
   std::string event;
+  const bool waiting = r.waitDepth > 0;
   switch (m.id) {
-  case MsgId::LButtonDown: event = At("down", m.x, m.y); break;
-  case MsgId::LButtonUp: event = At("up", m.x, m.y); break;
-  case MsgId::RButtonDown: event = At("rclick", m.x, m.y); break;
-  case MsgId::MouseWheel: event = "wheel " + std::to_string(m.param); break;
+  case MsgId::LButtonDown:
+    if (waiting) event = At("down", m.x, m.y), r.leftDown = true;
+    break;
+  case MsgId::LButtonUp:
+    // The release of a recorded press is written even after its wait ended, so that the button comes up.
+    if (waiting || r.leftDown) event = At("up", m.x, m.y), r.leftDown = false;
+    break;
+  case MsgId::RButtonDown:
+    if (waiting) event = At("rclick", m.x, m.y);
+    break;
+  case MsgId::MouseWheel:
+    if (waiting) event = "wheel " + std::to_string(m.param);
+    break;
   case MsgId::KeyDown:
-    event = m.param == kKeyControl ? "ctrl on" : KeyName(m.param).empty() ? "" : "key " + KeyName(m.param);
+    if (m.param == kKeyControl)
+      event = "ctrl on";
+    else if (waiting && !KeyName(m.param).empty())
+      event = "key " + KeyName(m.param);
     break;
   case MsgId::KeyUp:
     if (m.param == kKeyControl) event = "ctrl off";
     break;
-  case MsgId::Command: event = "menu " + std::to_string(m.param); break;
+  case MsgId::Command:
+    if (waiting) event = "menu " + std::to_string(m.param);
+    break;
   case MsgId::Close: event = "close"; break;
   default: break;
   }
@@ -103,7 +118,14 @@ void RecordInputMessage(InputRecorder& r, const Message& m, uint32_t nowMs) {
 
 void RecordPlayerWait(InputRecorder& r, uint32_t) {
   FlushMove(r);
+  // A wait inside a wait (the menu over a click wait) is met in the replay as it was here.
   r.atWait = true;
+  ++r.waitDepth;
+}
+
+void RecordPlayerWaitEnded(InputRecorder& r) {
+  if (r.waitDepth > 0) --r.waitDepth;
+  r.atWait = false;
 }
 
 // A replay's box or dialog takes its answer from the events still to come, whenever they are

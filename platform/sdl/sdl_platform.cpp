@@ -338,6 +338,10 @@ void SdlPlatform::playerWaitBegins() {
   if (options_.recorder) RecordPlayerWait(*options_.recorder, now());
 }
 
+void SdlPlatform::playerWaitEnds() {
+  if (options_.recorder) RecordPlayerWaitEnded(*options_.recorder);
+}
+
 void SdlPlatform::pollWindowEvents(MessageQueue& queue) {
   // Drawn first: what arrives while the window is drawn is still taken below,
   // not left for the next call.

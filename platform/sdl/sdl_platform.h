@@ -48,6 +48,7 @@ public:
   void yieldStatement() override;
   void pollEvents(MessageQueue& queue) override;
   void playerWaitBegins() override;
+  void playerWaitEnds() override;
   bool keyDown(int32_t key) override;
   bool isForeground() override;
   void cursorPosition(int& x, int& y) override;

@@ -39,7 +39,7 @@ std::vector<std::string> ExpectedInstalledFiles() {
   }
   for (const char* f :
        {"share/applications/orvn.desktop", "share/icons/hicolor/scalable/apps/orvn.svg",
-        "share/doc/orvn/README.md", "share/doc/orvn/language.md", "share/doc/orvn/headless.md",
+        "share/doc/orvn/README.md", "share/doc/orvn/language.md", "share/doc/orvn/commands.md", "share/doc/orvn/headless.md",
         "share/doc/orvn/authors.md", "share/orvn/demo/0.txt", "share/orvn/demo/arc.orv"})
     files.push_back(f);
   return files;

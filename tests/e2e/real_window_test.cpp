@@ -1826,3 +1826,63 @@ TEST_F(RealWindow, AControllerChoosesAnItemOfAChoice) {
   EXPECT_EQ(reason, EndReason::End);
   EXPECT_EQ(engine->vars.numbers[1], 2);
 }
+
+// A play in a real window recorded with --record replays headless to the same
+// end: the same variables and the same last screen. The player clicks a click
+// wait away, chooses the second item of a choice with the mouse and clicks the
+// last page away.
+TEST_F(RealWindow, ARecordedPlayReplaysHeadlessToTheSameScreen) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\nsetwindow 20,20,20,4,24,24,0,8,0,0,0,#000000,10,10,400,150\n"
+              "bg #336699,1\nclick\nbg #446600,1\n"
+              "select \"ひとつめ\",*one,\"ふたつめ\",*two\n*one\nmov %1,1\nbg #aa0000,1\n「赤」\\\nend\n"
+              "*two\nmov %1,2\nbg #0000aa,1\n「青の部屋」\\\nend\n");
+  const std::string record = scratch_.path() + "play.txt";
+  SteppedProgram program({"--scale", "1", "--record", record, "--dump", scratch_.path() + "window-dump.txt",
+                          "--screenshot", scratch_.path() + "window.png", game.path()},
+                         display(), scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  program.resume();
+  unsigned long window = 0;
+  RgbImage shown;
+  int bar = -1;
+  auto showsBackground = [&](uint32_t colour) {
+    return [&, colour] {
+      if (!Capture(window, scratch_.path() + "now.png", shown) || shown.height <= 480) return false;
+      bar = shown.height - 480;
+      return shown.pixel(600, 400 + bar) == colour;
+    };
+  };
+  ASSERT_TRUE(Eventually([&] {
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    return window != 0 && showsBackground(0x336699)();
+  })) << scratch_.read("err.txt");
+  const std::string id = std::to_string(window);
+  auto moveTo = [&](int x, int y) {
+    return Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y + bar))
+               .status == 0;
+  };
+  ASSERT_TRUE(moveTo(500, 300));
+  ASSERT_TRUE(ClickUntilShown("--window " + id + " 1", showsBackground(0x446600)));
+  // The second item's row: text rows start at y 20 and are 32 pixels apart.
+  ASSERT_TRUE(moveTo(60, 20 + 32 + 12));
+  ASSERT_TRUE(ClickUntilShown("--window " + id + " 1", showsBackground(0x0000AA)));
+  ASSERT_TRUE(ClickUntilShown("--window " + id + " 1", [&] { return !program.poll(); }));
+  ASSERT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+  ASSERT_EQ(scratch_.read("window-dump.txt"), "%1=2\nend=end\n");
+  const std::string recorded = scratch_.read("play.txt");
+  EXPECT_NE(recorded.find("\nwait down "), std::string::npos) << recorded;
+
+  ProgramRun replay = RunProgram({"--headless", "--input", record, "--dump", scratch_.path() + "replay-dump.txt",
+                                  "--screenshot", scratch_.path() + "replay.png", game.path()});
+  EXPECT_EQ(replay.exitStatus, 0) << replay.err << recorded;
+  EXPECT_EQ(scratch_.read("replay-dump.txt"), "%1=2\nend=end\n") << recorded;
+  RgbImage windowShot, replayShot;
+  ASSERT_TRUE(ReadPng(scratch_.path() + "window.png", windowShot));
+  ASSERT_TRUE(ReadPng(scratch_.path() + "replay.png", replayShot));
+  ASSERT_EQ(windowShot.width, replayShot.width);
+  ASSERT_EQ(windowShot.height, replayShot.height);
+  EXPECT_TRUE(windowShot.rgb == replayShot.rgb) << "the replay ends on another screen\n" << recorded;
+  // The last screen is the blue room with its text, not a blank picture.
+  EXPECT_EQ(replayShot.pixel(600, 400), 0x0000AAu);
+}
