@@ -150,8 +150,10 @@ void EngineShutdown(Engine& engine) {
 
 EndReason RunEngine(Engine& engine) {
   if (!AcquireNamedLock(engine.life.instanceLock, engine.life.instanceScope.lockName)) {
-    engine.platform.messageBox(Utf8ToCp932("起動エラー"), Utf8ToCp932("同時に二つ実行しないでください"), BoxButtons::Ok,
-                               BoxIcon::Error);
+    // The second line names the game that is already running.
+    std::string text = Utf8ToCp932("同時に二つ実行しないでください");
+    if (!engine.life.instanceScope.folder.empty()) text += "\n" + Utf8ToCp932(engine.life.instanceScope.folder);
+    engine.platform.messageBox(Utf8ToCp932("起動エラー"), text, BoxButtons::Ok, BoxIcon::Error);
     return EndReason::AlreadyRunning;
   }
   // Seeded from the machine's tick count, as at every restart: the engine clock

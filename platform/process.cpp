@@ -53,7 +53,7 @@ bool AcquireNamedLock(NamedLock& lock, const std::string& name) {
   return true;
 }
 
-InstanceScope GameFolderScope(const std::string& gameFolder) {
+InstanceScope GameFolderScope(const std::string& gameFolder, RunKind kind) {
   std::string canonical = gameFolder;
   if (char* resolved = realpath(gameFolder.c_str(), nullptr)) {
     canonical = resolved;
@@ -68,7 +68,8 @@ InstanceScope GameFolderScope(const std::string& gameFolder) {
   }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  return InstanceScope{std::string("game-") + hex, std::string("temp-") + hex};
+  const std::string kindName = kind == RunKind::Windowed ? "window-" : "";
+  return InstanceScope{"game-" + kindName + hex, "temp-" + kindName + hex, canonical};
 }
 
 std::string CreateTemporaryFolder(const std::string& name) {

@@ -83,7 +83,9 @@ TEST(HeadlessProgram, ASecondRunOfTheGameShowsTheStartUpErrorAndEndsWithFour) {
   ASSERT_TRUE(AcquireNamedLock(first, GameFolderScope(game.path()).lockName));
   ProgramRun run = RunProgram({"--headless", "--dump", out.path() + "dump.txt", game.path()});
   EXPECT_EQ(run.exitStatus, 4);
-  EXPECT_EQ(run.err, "box: 起動エラー\t同時に二つ実行しないでください\n");
+  // The box names the game folder already running.
+  EXPECT_EQ(run.err, "box: 起動エラー\t同時に二つ実行しないでください\\n" +
+                         std::filesystem::canonical(game.path()).string() + "\n");
   EXPECT_FALSE(out.exists("dump.txt"));
 }
 

@@ -26,12 +26,19 @@ TEST(GameFolderScope, EverySpellingOfAFolderHasOneScopeAndOtherFoldersAnother) {
   EXPECT_EQ(scope.tempFolderName, "temp-" + scope.lockName.substr(5));
   EXPECT_NE(scope.lockName, InstanceScope{}.lockName);
   EXPECT_NE(scope.tempFolderName, InstanceScope{}.tempFolderName);
+  EXPECT_EQ(scope.folder, fs::canonical(path).string());
+  // A window of the game and a headless test of it lock and extract apart.
+  const InstanceScope windowed = GameFolderScope(path, RunKind::Windowed);
+  EXPECT_NE(windowed.lockName, scope.lockName);
+  EXPECT_NE(windowed.tempFolderName, scope.tempFolderName);
+  EXPECT_EQ(windowed.folder, scope.folder);
 
   const std::string bare = path.substr(0, path.size() - 1);
   for (const std::string& spelling : {bare, path + "./", path + "sub/..", link, link + "/", path + "/"}) {
     SCOPED_TRACE(spelling);
     EXPECT_EQ(GameFolderScope(spelling).lockName, scope.lockName);
     EXPECT_EQ(GameFolderScope(spelling).tempFolderName, scope.tempFolderName);
+    EXPECT_EQ(GameFolderScope(spelling, RunKind::Windowed).lockName, windowed.lockName);
   }
   // From the folder's parent, as a relative path.
   const std::string here = fs::current_path();
@@ -43,6 +50,7 @@ TEST(GameFolderScope, EverySpellingOfAFolderHasOneScopeAndOtherFoldersAnother) {
     SCOPED_TRACE(different);
     EXPECT_NE(GameFolderScope(different).lockName, scope.lockName);
     EXPECT_NE(GameFolderScope(different).tempFolderName, scope.tempFolderName);
+    EXPECT_NE(GameFolderScope(different, RunKind::Windowed).lockName, windowed.lockName);
   }
 }
 
