@@ -167,6 +167,8 @@ EndReason RunEngine(Engine& engine) {
   // What a killed run of this game left: the lock says no run writes them now.
   EmptyTemporaryFolder(engine.life.tempFolder);
   RemoveStaleTemporaries(engine.life.gameFolder);
+  // And what killed runs of other games left in the runtime folder.
+  SweepDeadRuns();
   engine.music.cdTrack = -1;
   engine.platform.createWindow(engine.window.screenWidth, engine.window.screenHeight);
   engine.window.created = true;
