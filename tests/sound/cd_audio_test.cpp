@@ -78,8 +78,12 @@ TEST(CdAudio, TracksPlayTheirFilesFoundWithoutRegardToCase) {
     const std::vector<int16_t> sound =
         c.sound == 1 ? TestSound(kTestSoundFrames) : OtherSound(kTestSoundFrames);
     EXPECT_TRUE(HoldsAt(mix, start, sound)) << c.play;
-    EXPECT_EQ(Loudest(mix, start + kTestSoundFrames, mix.size() / 2), 0)
-        << c.play << ": silence after the track";
+    // play repeats the track at once; playonce leaves silence after it.
+    if (std::string(c.play).starts_with("play \""))
+      EXPECT_TRUE(HoldsAt(mix, start + kTestSoundFrames, sound)) << c.play << ": the track again";
+    else
+      EXPECT_EQ(Loudest(mix, start + kTestSoundFrames, mix.size() / 2), 0)
+          << c.play << ": silence after the track";
   }
 }
 
@@ -197,7 +201,7 @@ TEST(CdAudio, StopFadesOverTheFadeTimeUnlessSwitchedOff) {
     rig.game.write("cd/track01.wav", TestSoundWav(c.endedBefore ? 100 : 44100 * 5));
     rig.engine->music.cdFadeTime = c.fadeTime;
     rig.engine->life.cdFadeOff = c.fadeOff;
-    rig.run("setcdvol 40000\nplay \"*1\"\nwait 100\n");
+    rig.run(std::string("setcdvol 40000\n") + (c.endedBefore ? "playonce" : "play") + " \"*1\"\nwait 100\n");
     const uint32_t before = rig.platform.now();
     rig.run("stop\n");
     const uint32_t took = rig.platform.now() - before;
