@@ -93,14 +93,13 @@ int ItemAt(const Engine& engine, const ItemArea& a, int32_t x, int32_t y) {
 std::span<const PixelRect> ItemTargets(const Engine& engine, const ItemArea& a,
                                        std::array<PixelRect, kMaxChoiceItems>& out) {
   const TextWindow& w = engine.textWindow;
-  const ChoiceWaitState& s = engine.choices.wait;
   for (int i = 0; i < a.count; ++i) {
     if (a.mode == ChoiceMode::Menu) {
       out[size_t(i)] = {a.menuX1, a.menuTop + i * a.menuPitchY, a.menuX2 - a.menuX1, a.menuPitchY};
     } else {
-      const int32_t top = w.textY + s.rowStart[size_t(i)] * w.pitchY;
-      out[size_t(i)] = {w.textX + a.startCol * w.pitchX + 1, top, s.widest * w.pitchX,
-                        (s.rowStart[size_t(i) + 1] - s.rowStart[size_t(i)]) * w.pitchY};
+      const int32_t top = w.textY + a.rowStart[size_t(i)] * w.pitchY;
+      out[size_t(i)] = {w.textX + a.startCol * w.pitchX + 1, top, a.widest * w.pitchX,
+                        (a.rowStart[size_t(i) + 1] - a.rowStart[size_t(i)]) * w.pitchY};
     }
   }
   return {out.data(), size_t(a.count)};

@@ -38,6 +38,7 @@ void SdlPlatform::setPointerTargets(const PixelRect* targets, size_t count) {
                                 [](const PixelRect& r) { return r.width <= 0 || r.height <= 0; }),
                  targets_.end());
   std::stable_sort(targets_.begin(), targets_.end(), ReadsBefore);
+  targetCount_ = targets_.size();
 }
 
 bool SdlPlatform::takeControllerEvent(const SDL_Event& e, MessageQueue& queue) {

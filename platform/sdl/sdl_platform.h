@@ -2,6 +2,7 @@
 // The real backend: an SDL2 window that shows the game picture scaled by a
 // whole factor with its aspect kept below the menu bar (in full screen scaled
 // to fit the desktop, letterboxed), real input and system message boxes.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -89,6 +90,7 @@ public:
   // The choice items and buttons of the wait now running: the controller's
   // d-pad and stick move the pointer from one to the next (sdl_controller.cpp).
   void setPointerTargets(const PixelRect* targets, size_t count) override;
+  size_t pointerTargetCount() const { return targetCount_.load(); }
   // Where the last F12 screenshot was written ("" before the first).
   const std::string& lastScreenshot() const { return lastScreenshot_; }
 
@@ -181,6 +183,7 @@ private:
   void stepTarget(int direction, MessageQueue& queue);
   std::vector<void*> controllers_; // SDL_GameController*
   std::vector<PixelRect> targets_;
+  std::atomic<size_t> targetCount_{0}; // targets_.size(), for a test's player thread
   int stickX_ = 0, stickY_ = 0;       // the left stick's last axis values
   int dpadX_ = 0, dpadY_ = 0;         // the d-pad held: -1, 0 or 1
   bool stickStepped_ = false;         // the stick's deflection already stepped to a target

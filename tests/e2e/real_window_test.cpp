@@ -1863,9 +1863,8 @@ TEST_F(RealWindow, AControllerChoosesAnItemOfAChoice) {
       std::this_thread::sleep_for(milliseconds(150));
     };
     const auto deadline = Clock::now() + kPatience;
-    while (!ended && Clock::now() < deadline && engine->choices.wait.widest == 0)
-      std::this_thread::sleep_for(milliseconds(50));
-    std::this_thread::sleep_for(milliseconds(500));
+    while (!ended && Clock::now() < deadline && platform.pointerTargetCount() != 2)
+      std::this_thread::sleep_for(milliseconds(20));
     press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     press(SDL_CONTROLLER_BUTTON_A);
