@@ -95,7 +95,6 @@ TEST(AudioOut, TheCaptureStopsAtItsLimitAsAValidFile) {
   }
 }
 
-
 // A looping CD track and looping streamed music restart right after their
 // last frame: in the captured mix every pass is the piece as it plays once,
 // and pass k starts exactly k lengths after the first.
