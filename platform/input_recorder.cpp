@@ -73,7 +73,10 @@ void StartRecording(InputRecorder& recorder, uint32_t startMs) {
 
 void RecordInputMessage(InputRecorder& r, const Message& m, uint32_t nowMs) {
   if (m.id == MsgId::MouseMove) {
-    const bool due = nowMs - r.lastMoveWrittenMs >= kMoveInterval;
+    // Outside a wait the pointer's way does not matter, only where it is when the next wait
+    // begins: the move waits for that wait (on the replay's clock a timed move could land in
+    // the wait before it).
+    const bool due = r.waitDepth > 0 && nowMs - r.lastMoveWrittenMs >= kMoveInterval;
     r.movePending = true;
     r.moveX = m.x, r.moveY = m.y, r.moveMs = nowMs;
     if (due) FlushMove(r);
@@ -111,16 +114,20 @@ void RecordInputMessage(InputRecorder& r, const Message& m, uint32_t nowMs) {
   default: break;
   }
   if (event.empty()) return;
-  // A click carries its own place; the move before it is written first, at its own time.
-  FlushMove(r);
+  // A click carries its own place; the move before it in the same wait is written first.
+  if (waiting) FlushMove(r);
   WriteEvent(r, nowMs, event);
 }
 
-void RecordPlayerWait(InputRecorder& r, uint32_t) {
-  FlushMove(r);
-  // A wait inside a wait (the menu over a click wait) is met in the replay as it was here.
+void RecordPlayerWait(InputRecorder& r, uint32_t nowMs) {
+  // A wait inside a wait (the menu over a click wait) is met in the replay as it was here. The
+  // pointer's place since the last wait is the wait's first event.
   r.atWait = true;
   ++r.waitDepth;
+  if (r.movePending) {
+    r.moveMs = nowMs;
+    FlushMove(r);
+  }
 }
 
 void RecordPlayerWaitEnded(InputRecorder& r) {
@@ -132,12 +139,10 @@ void RecordPlayerWaitEnded(InputRecorder& r) {
 // due: the answer is written where it was given, and neither ends a wait's sync point nor
 // moves the time the next event counts from.
 void RecordBoxAnswer(InputRecorder& r, BoxAnswer answer, uint32_t) {
-  FlushMove(r);
   r.lines += answer == BoxAnswer::No ? "+0 answer no\n" : "+0 answer yes\n";
 }
 
 void RecordDialogText(InputRecorder& r, std::string_view utf8, uint32_t) {
-  FlushMove(r);
   r.lines += "+0 text " + Quoted(utf8) + "\n";
 }
 
