@@ -27,7 +27,7 @@ constexpr std::string_view kDefineOnlyCommands[] = {
     "effect",      "transmode",  "stralias",      "killmenu",      "numalias",       "defaultfont", "selectcolor",
     "menuselectcolor", "lookbackvoice", "clickvoice", "selectvoice", "menuselectvoice", "globalon",  "effectcut",
     "humanz",      "underline",  "game",          "rlookback",     "roff",           "rmenu",       "menusetwindow",
-    "linkcolor",
+    "linkcolor",   "rollbackpages",
 };
 
 // Run-only commands, grouped by the subsystem that implements them.
@@ -59,7 +59,7 @@ constexpr std::string_view kRunOnlyCommands[] = {
     // input dialogs
     "inputstr", "input", "inputnum",
     // saves
-    "savegame", "loadgame", "saveon", "saveoff", "savefileexist",
+    "savegame", "loadgame", "saveon", "saveoff", "savefileexist", "rollbackoff", "rollbackon",
     // menu bar
     "menu_full", "menu_window", "menu_click_page", "menu_click_def", "menu_automode", "menu_dwavvol",
     // right-click menu and system calls

@@ -1203,7 +1203,7 @@ TEST_F(RealWindow, PageModeIsChosenFromTheMenuBar) {
   Box menu;
   RgbImage before = shown, opened;
   ASSERT_TRUE(player.openMenu(labels[2], bar, menu, opened));
-  ASSERT_EQ(CheckMarks(opened, menu), (std::vector<bool>{true, false})) << "デフォルト is checked";
+  ASSERT_EQ(CheckMarks(opened, menu), (std::vector<bool>{true, false, false})) << "デフォルト is checked (戻る is no choice)";
   // The item under the pointer is lit as soon as the pointer is there.
   const std::vector<Span> rows = MenuRows(opened, menu);
   ASSERT_TRUE(player.move(menu.x0 + 20, rows[1].middle()));
@@ -1213,7 +1213,7 @@ TEST_F(RealWindow, PageModeIsChosenFromTheMenuBar) {
   ASSERT_TRUE(player.awaitMenuClosed(before, menu));
 
   ASSERT_TRUE(player.openMenu(labels[2], bar, menu, opened));
-  EXPECT_EQ(CheckMarks(opened, menu), (std::vector<bool>{false, true})) << "一ページごと is checked";
+  EXPECT_EQ(CheckMarks(opened, menu), (std::vector<bool>{false, true, false})) << "一ページごと is checked";
   // Escape closes the menu.
   ASSERT_TRUE(player.key("Escape"));
   ASSERT_TRUE(player.awaitMenuClosed(before, menu));
