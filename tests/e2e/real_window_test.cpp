@@ -1734,10 +1734,18 @@ TEST_F(RealWindow, PageUpAndBackspaceStepBackThroughThePages) {
   ASSERT_EQ(Shell("xdotool mousemove --window " + id + " 320 " + std::to_string(240 + bar)).status, 0);
   EXPECT_TRUE(ClickUntilShown("1", [&] { return background(0x40C040); })) << "the second page";
   EXPECT_TRUE(ClickUntilShown("1", [&] { return background(0x4040C0); })) << "the third page";
-  ASSERT_EQ(Shell("xdotool key --window " + id + " Prior").status, 0);
-  EXPECT_TRUE(Eventually([&] { return background(0x40C040); })) << "Page Up: the second page again";
-  ASSERT_EQ(Shell("xdotool key --window " + id + " BackSpace").status, 0);
-  EXPECT_TRUE(Eventually([&] { return background(0xC04040); })) << "Backspace: the first page again";
+  // A key pressed while the page is still being shown shows it whole, as a click does: press
+  // again until the page before shows.
+  const auto pressUntilShown = [&](const char* key, uint32_t colour) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (Shell("xdotool key --window " + id + " " + key).status != 0) return false;
+      for (int look = 0; look < 50; ++look)
+        if (background(colour)) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(pressUntilShown("Prior", 0x40C040)) << "Page Up: the second page again";
+  EXPECT_TRUE(pressUntilShown("BackSpace", 0xC04040)) << "Backspace: the first page again";
   EXPECT_TRUE(ClickUntilShown("1", [&] { return background(0x40C040); })) << "a click plays on";
   ASSERT_TRUE(ClickUntilShown("1", [&] { return background(0x4040C0); }));
   ASSERT_EQ(Shell("xdotool click 1").status, 0);
