@@ -87,14 +87,20 @@ void CmdSaveTime(Engine& engine) {
 
 } // namespace
 
-void RegisterSaveCommands(CommandRegistry& registry) {
-  BindCommand(registry, "savegame", CmdSaveGame);
-  BindCommand(registry, "loadgame", CmdLoadGame);
-  BindCommand(registry, "saveon", CmdSaveOn);
-  BindCommand(registry, "saveoff", CmdSaveOff);
-  BindCommand(registry, "rollbackpages", CmdRollbackPages);
-  BindCommand(registry, "rollbackoff", CmdRollbackOff);
-  BindCommand(registry, "rollbackon", CmdRollbackOn);
-  BindCommand(registry, "savefileexist", CmdSaveFileExist);
-  BindCommand(registry, "savetime", CmdSaveTime);
-}
+namespace {
+
+constexpr CommandEntry kSaveCommands[] = {
+    {"savegame", CommandClass::RunOnly, "n", CmdSaveGame},
+    {"loadgame", CommandClass::RunOnly, "n", CmdLoadGame},
+    {"saveon", CommandClass::RunOnly, "", CmdSaveOn},
+    {"saveoff", CommandClass::RunOnly, "", CmdSaveOff},
+    {"rollbackpages", CommandClass::DefineOnly, "n", CmdRollbackPages},
+    {"rollbackoff", CommandClass::RunOnly, "", CmdRollbackOff},
+    {"rollbackon", CommandClass::RunOnly, "", CmdRollbackOn},
+    {"savefileexist", CommandClass::RunOnly, "%,n", CmdSaveFileExist},
+    {"savetime", CommandClass::Common, "n,%,%,%,%", CmdSaveTime},
+};
+
+} // namespace
+
+CommandTable SaveCommands() { return kSaveCommands; }
