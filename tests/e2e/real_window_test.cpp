@@ -1809,6 +1809,7 @@ TEST_F(RealWindow, PageUpAndBackspaceStepBackThroughThePages) {
   ASSERT_EQ(Shell("xdotool click 1").status, 0);
   EXPECT_TRUE(program.finish()) << scratch_.read("err.txt");
   EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+}
 
 // A game in a window asked to end by the system (SIGTERM at a logout, SIGHUP
 // when the terminal that started it closes) while it waits for a click: it
