@@ -1793,17 +1793,19 @@ TEST_F(RealWindow, PageUpAndBackspaceStepBackThroughThePages) {
   EXPECT_TRUE(ClickUntilShown("1", [&] { return background(0x40C040); })) << "the second page";
   EXPECT_TRUE(ClickUntilShown("1", [&] { return background(0x4040C0); })) << "the third page";
   // A key pressed while the page is still being shown shows it whole, as a click does: press
-  // again until the page before shows.
-  const auto pressUntilShown = [&](const char* key, uint32_t colour) {
+  // again, while the page it was pressed on still shows, until the page before shows.
+  const auto pressUntilShown = [&](const char* key, uint32_t from, uint32_t to) {
     for (int attempt = 0; attempt < 5; ++attempt) {
       if (Shell("xdotool key --window " + id + " " + key).status != 0) return false;
-      for (int look = 0; look < 50; ++look)
-        if (background(colour)) return true;
+      const auto deadline = Clock::now() + std::chrono::seconds(5);
+      while (Clock::now() < deadline)
+        if (background(to)) return true;
+      if (!background(from)) return false;
     }
     return false;
   };
-  EXPECT_TRUE(pressUntilShown("Prior", 0x40C040)) << "Page Up: the second page again";
-  EXPECT_TRUE(pressUntilShown("BackSpace", 0xC04040)) << "Backspace: the first page again";
+  EXPECT_TRUE(pressUntilShown("Prior", 0x4040C0, 0x40C040)) << "Page Up: the second page again";
+  EXPECT_TRUE(pressUntilShown("BackSpace", 0x40C040, 0xC04040)) << "Backspace: the first page again";
   EXPECT_TRUE(ClickUntilShown("1", [&] { return background(0x40C040); })) << "a click plays on";
   ASSERT_TRUE(ClickUntilShown("1", [&] { return background(0x4040C0); }));
   ASSERT_EQ(Shell("xdotool click 1").status, 0);
