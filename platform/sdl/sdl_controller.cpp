@@ -2,8 +2,8 @@
 // mouse or keyboard: A is a left click and B a right click at the pointer;
 // the d-pad and the stick move the pointer to the next choice item or button
 // of the wait (its centre, in reading order) and, where the wait offers none,
-// glide it; the right shoulder held skips as Ctrl does, the left one turns
-// the wheel towards the lookback.
+// glide it; the right shoulder held skips as Ctrl does, the left one steps a
+// page back as Page Up does.
 #include <SDL.h>
 
 #include <algorithm>
@@ -72,7 +72,8 @@ bool SdlPlatform::takeControllerEvent(const SDL_Event& e, MessageQueue& queue) {
       queue.post(Message{down ? MsgId::KeyDown : MsgId::KeyUp, mouseX_, mouseY_, kKeyControl});
       break;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-      if (down) queue.post(Message{MsgId::MouseWheel, mouseX_, mouseY_, 120});
+      // Page Up: a page back where the player waits (the engine's rollback).
+      queue.post(Message{down ? MsgId::KeyDown : MsgId::KeyUp, mouseX_, mouseY_, kKeyPageUp});
       break;
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:

@@ -86,7 +86,7 @@ std::pair<int, int> LastMove(const std::vector<Message>& messages) {
   return at;
 }
 
-TEST(GameController, ButtonsAreClicksCtrlAndTheWheel) {
+TEST(GameController, ButtonsAreClicksCtrlAndPageUp) {
   VirtualControllerRig rig;
   ASSERT_TRUE(rig.platform->ok()) << SDL_GetError();
   ASSERT_NE(rig.joystick, nullptr) << SDL_GetError();
@@ -113,8 +113,10 @@ TEST(GameController, ButtonsAreClicksCtrlAndTheWheel) {
       Has(rig.press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false), MsgId::KeyUp, 120, 210, kKeyControl));
   EXPECT_FALSE(rig.platform->keyDown(kKeyControl));
 
-  // The left shoulder turns the wheel away from the player: the lookback opens at a click wait.
-  EXPECT_TRUE(Has(rig.tap(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), MsgId::MouseWheel, 120, 210, 120));
+  // The left shoulder is Page Up: a page back where the player waits.
+  const std::vector<Message> back = rig.tap(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+  EXPECT_TRUE(Has(back, MsgId::KeyDown, 120, 210, kKeyPageUp));
+  EXPECT_TRUE(Has(back, MsgId::KeyUp, 120, 210, kKeyPageUp));
 }
 
 TEST(GameController, TheDpadAndStickStepThroughTargetsInReadingOrder) {
