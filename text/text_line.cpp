@@ -116,6 +116,8 @@ void SpeedWait(Engine& engine, uint32_t start, bool& immediate) {
         return false;
       },
       [&](uint32_t& sleep) {
+        // The idle sleep: on the virtual clock it jumps to the next moment
+        // something is due, so a delay of days costs no wall time.
         const uint32_t elapsed = engine.platform.now() - start;
         sleep = uint32_t(delay) - elapsed + 1;
         return elapsed > uint32_t(delay);
