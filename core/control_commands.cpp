@@ -359,6 +359,7 @@ void CmdTexec(Engine& engine) {
   control.textGosubPending = false;
   if (control.textGosubKind == kPageWaitKind) {
     engine.textWindow.curCol = 0;
+    engine.textWindow.curHalf = 0;
     engine.textWindow.curRow = 0;
     CommitLookbackPage(engine);
     ClearTextPage(engine);

@@ -87,6 +87,7 @@ void ReloadPictures(Engine& engine) {
   ReloadClickCursors(engine);
   TextWindow& w = engine.textWindow;
   w.curCol = 0;
+  w.curHalf = 0;
   w.curRow = 0;
   if (loaded.windowPictureTag.size > 0 && w.windowColour == -1)
     LoadPictureJpegRetry(engine, w.windowPicture, loaded.windowPictureTag.view());
