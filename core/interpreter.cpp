@@ -5,6 +5,7 @@
 #include "core/main_loop.h"
 #include "core/readers.h"
 #include "core/script_error.h"
+#include "core/user_commands.h"
 #include "platform/encoding.h"
 
 namespace {
@@ -152,6 +153,10 @@ void RunCommand(Engine& engine, std::string_view name, const CommandSpec* spec) 
                                 (spec->cls == CommandClass::DefineOnly) == (mode == RunMode::Define));
   if (matches && spec->handler) {
     spec->handler(engine);
+    return;
+  }
+  if (!spec && mode == RunMode::Run && IsUserCommand(engine, name)) {
+    CallUserCommand(engine, name);
     return;
   }
   if (!spec && mode == RunMode::Run) {
