@@ -17,6 +17,7 @@
 #include "sound/midi_player.h"
 #include "sound/sound_system.h"
 #include "sound/streamed_music.h"
+#include "persist/player_folder.h"
 
 namespace {
 
@@ -130,11 +131,24 @@ void RestartMusic(Engine& engine) {
   }
 }
 
+// `loadgosub`: the loaded game goes on after the label's subroutine, as if
+// the statement at its save point had called it.
+void CallLoadGosub(Engine& engine) {
+  const std::string& label = engine.saveMenuSettings.loadGosubLabel;
+  CallStack& stack = engine.callStack;
+  if (label.empty()) return;
+  if (stack.depth > kCallStackSize - 1)
+    ScriptFail(engine, "スタックエラー", "loadgosubのせいでスタックが溢れました。");
+  const int32_t back = engine.script.cursor;
+  JumpToLabel(engine, label);
+  stack.entries[size_t(stack.depth++)] = back;
+}
+
 } // namespace
 
 void LoadGame(Engine& engine, int32_t slot) {
   engine.saves.trailerWritten = false;
-  const std::string path = ResolveGameFile(engine.life.gameFolder, SaveFileName(slot));
+  const std::string path = ResolveGameFile(PlayerFolder(engine), SaveFileName(slot));
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return;
   SilenceGame(engine);
@@ -151,4 +165,5 @@ void LoadGame(Engine& engine, int32_t slot) {
   Compose(engine, nullptr);
   RunEffect(engine, 1, 0, "", nullptr);
   TakeSnapshotNow(engine);
+  CallLoadGosub(engine);
 }

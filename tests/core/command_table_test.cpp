@@ -35,9 +35,10 @@ TEST(CommandTable, ClassSizes) {
     if (spec.cls == CommandClass::DefineOnly) ++defineOnly;
     if (spec.cls == CommandClass::RunOnly) ++runOnly;
   }
-  // The engine's own extension adds defsub (define-only), getparam and bgmvol (run-only).
+  // The engine's own extension adds defsub, loadgosub and savedir (define-only), getparam and
+  // bgmvol (run-only).
   EXPECT_EQ(common, 65);
-  EXPECT_EQ(defineOnly, 64 + 1);
+  EXPECT_EQ(defineOnly, 64 + 3);
   EXPECT_EQ(runOnly, 136 + 2);
 }
 
