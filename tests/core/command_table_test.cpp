@@ -38,8 +38,8 @@ TEST(CommandTable, ClassSizes) {
   // The engine's own extension adds defsub, loadgosub and savedir (define-only), getparam and
   // bgmvol (run-only).
   EXPECT_EQ(common, 65);
-  EXPECT_EQ(defineOnly, 64 + 3);
-  EXPECT_EQ(runOnly, 136 + 2);
+  EXPECT_EQ(defineOnly, 65 + 3);
+  EXPECT_EQ(runOnly, 138 + 2);
 }
 
 TEST(CommandTable, NamesAreLowerCaseTokens) {

@@ -528,7 +528,7 @@ TEST(DefineSettings, EveryDefineOnlyCommandHasAHandler) {
     if (elsewhere.count(spec.name)) continue;
     EXPECT_NE(spec.handler, nullptr) << spec.name;
   }
-  EXPECT_EQ(defineOnly, 64 + 3); // and defsub, loadgosub, savedir of the engine's own extension
+  EXPECT_EQ(defineOnly, 65 + 3); // and defsub, loadgosub, savedir of the engine's own extension
 }
 
 TEST(DefineSettings, ReadMarksComeFromTheFileAndKeepMarksInMemory) {
