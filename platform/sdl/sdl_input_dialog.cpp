@@ -128,7 +128,7 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
 
   dialog.draw = drawDialog;
   dialog.handle = handle;
-  const DialogOutcome answered = runModalDialog(dialog, queue);
+  const DialogOutcome answered = runModalDialog(dialog, &queue);
   textCp932 = Utf8ToCp932(buffer);
   return answered;
 }

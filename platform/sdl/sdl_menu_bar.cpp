@@ -56,6 +56,7 @@ void DrawEntries(SdlMenuBar& bar, const SdlMenuEntry* entries, size_t count) {
       }
     } else if (ImGui::MenuItem(entry.label.c_str(), nullptr, entry.checked)) {
       bar.chosen.push_back(entry.command);
+      bar.hoverSuppressed = true;
     }
     ImGui::PopID();
   }
@@ -111,7 +112,7 @@ void RunFrame(SdlMenuBar& bar, bool draw, const std::function<void()>& overlay =
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
   if (!overlay) {
-    io.MousePos = ImVec2(bar.pointerX, bar.pointerY);
+    io.MousePos = bar.hoverSuppressed ? ImVec2(-FLT_MAX, -FLT_MAX) : ImVec2(bar.pointerX, bar.pointerY);
     io.MouseDown[0] = bar.buttons & 1;
     io.MouseDown[1] = bar.buttons & 2;
     io.MouseDown[2] = bar.buttons & 4;
@@ -243,6 +244,7 @@ bool MenuBarTakesEvent(SdlMenuBar& bar, const SDL_Event& event, int windowWidth)
   case SDL_MOUSEMOTION:
     bar.pointerX = static_cast<float>(event.motion.x);
     bar.pointerY = static_cast<float>(event.motion.y);
+    bar.hoverSuppressed = false;
     if (!TakesPointer(bar, windowWidth)) return false;
     bar.framesWanted = kFramesAfterInput;
     return true;
@@ -250,6 +252,7 @@ bool MenuBarTakesEvent(SdlMenuBar& bar, const SDL_Event& event, int windowWidth)
   case SDL_MOUSEBUTTONUP: {
     bar.pointerX = static_cast<float>(event.button.x);
     bar.pointerY = static_cast<float>(event.button.y);
+    if (event.type == SDL_MOUSEBUTTONDOWN) bar.hoverSuppressed = false;
     const int bit = MouseBit(event.button.button);
     const bool down = event.type == SDL_MOUSEBUTTONDOWN;
     // A release belongs to whoever took its press.

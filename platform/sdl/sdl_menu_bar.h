@@ -43,6 +43,9 @@ struct SdlMenuBar {
   bool menuOpen = false;                    // one of its menus is open (as the last frame left it)
   bool menuClosed = false;                  // a menu closed since the backend last looked
   bool closeMenus = false;                  // Escape was pressed in an open menu: close it at the next frame
+  // An item was chosen and the pointer has not moved since: no label is lit
+  // under the resting pointer, as a native bar leaves its menu mode.
+  bool hoverSuppressed = false;
   std::bitset<SDL_NUM_SCANCODES> keysTaken; // keys whose press the bar took: their release is the bar's
 };
 

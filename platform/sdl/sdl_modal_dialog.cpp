@@ -61,11 +61,15 @@ bool SdlPlatform::beginDialogPopup(ModalDialog& dialog, const char* popupName, c
   return true;
 }
 
-DialogOutcome SdlPlatform::runModalDialog(ModalDialog& dialog, MessageQueue& queue) {
+DialogOutcome SdlPlatform::runModalDialog(ModalDialog& dialog, MessageQueue* queue) {
   auto handle = [&](const SDL_Event& e) {
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+      if (!queue) {
+        closeRequestHeld_ = true;
+        return;
+      }
       // The engine asks whether to end; the dialog comes back if the player stays.
-      queue.post(Message{MsgId::Close});
+      queue->post(Message{MsgId::Close});
       dialog.outcome = DialogOutcome::Unanswered;
       return;
     }
@@ -83,11 +87,10 @@ DialogOutcome SdlPlatform::runModalDialog(ModalDialog& dialog, MessageQueue& que
   }
   // The window goes on showing the dialog as it was answered; the frame that
   // closes it is never shown. The picture without it is drawn at the engine's
-  // next turn, unless a box about the answer comes first: that one shows over the dialog.
+  // next turn (or a box about the answer is drawn over the picture).
   redraw(dialog.draw);
   dialog.closing = true;
   DrawMenuBar(menuBar_, dialog.draw);
-  dialogOnScreen_ = true;
   dirty_ = true;
   menuBar_.framesWanted = 3;
   return *dialog.outcome;

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/box_log.h"
 #include "platform/encoding.h"
 #include "platform/png_file.h"
 #include "platform/sdl/window_manager.h"
@@ -242,7 +241,6 @@ bool SdlPlatform::readWindow(uint8_t* pixels, int width, int height, int stride)
 
 void SdlPlatform::redraw(const std::function<void()>& overlay) {
   dirty_ = false;
-  dialogOnScreen_ = false;
   if (!renderer_) return;
   const SDL_Rect target = pictureArea();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -324,6 +322,10 @@ void SdlPlatform::pollEvents(MessageQueue& queue) {
   // Drawn first: what arrives while the window is drawn is still taken below,
   // not left for the next call.
   flush();
+  if (closeRequestHeld_) {
+    closeRequestHeld_ = false;
+    queue.post(Message{MsgId::Close});
+  }
   SDL_Event e;
   int windowWidth = 0;
   if (window_) SDL_GetWindowSize(window_, &windowWidth, nullptr);
@@ -434,38 +436,6 @@ bool SdlPlatform::isForeground() { return window_ && (SDL_GetWindowFlags(window_
 void SdlPlatform::cursorPosition(int& x, int& y) {
   x = mouseX_;
   y = mouseY_;
-}
-
-BoxAnswer SdlPlatform::messageBox(std::string_view captionCp932, std::string_view textCp932,
-                                  BoxButtons buttons, BoxIcon icon) {
-  WriteBoxLogLine(options_.boxLog, captionCp932, textCp932);
-  // A box about a dialog's answer shows over the dialog.
-  if (!dialogOnScreen_) flush();
-  const std::string caption = Cp932ToUtf8(captionCp932), text = Cp932ToUtf8(textCp932);
-  Uint32 flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
-                 : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
-                                            : SDL_MESSAGEBOX_INFORMATION;
-  SDL_MessageBoxButtonData ok[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
-  SDL_MessageBoxButtonData yesNo[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
-                                      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "いいえ"}};
-  SDL_MessageBoxData data{};
-  data.flags = flags;
-  data.window = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) ? window_ : nullptr;
-  data.title = caption.c_str();
-  data.message = text.c_str();
-  if (buttons == BoxButtons::Ok) {
-    data.numbuttons = 1;
-    data.buttons = ok;
-  } else {
-    data.numbuttons = 2;
-    data.buttons = yesNo;
-  }
-  int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0)
-    return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Yes;
-  if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
-  return pressed == 2 ? BoxAnswer::No : BoxAnswer::Yes;
 }
 
 bool SdlPlatform::writeScreenshot(const std::string& pngPath) const {

@@ -54,6 +54,7 @@ public:
   bool readWindow(uint8_t* pixels, int width, int height, int stride) override;
   // Starts xdg-open with the address.
   bool openInBrowser(const std::string& addressUtf8, const std::string& workingFolder) override;
+  // An ImGui modal over the picture once the window is shown (sdl_message_box.cpp).
   BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                        BoxIcon icon) override;
   void setMenuBar(const MenuBar& bar) override;
@@ -97,8 +98,10 @@ private:
   bool modalDialogAvailable(const char* what);
   // A dialog's scale (game pixels to window points) and the picture's centre in window points.
   void dialogPlacement(float& factor, float& centreX, float& centreY) const;
-  // The one event loop of the modal dialogs (sdl_modal_dialog.cpp).
-  DialogOutcome runModalDialog(ModalDialog& dialog, MessageQueue& queue);
+  // The one event loop of the modal dialogs (sdl_modal_dialog.cpp). The
+  // window's close request ends the dialog unanswered and goes to queue; with
+  // no queue (a message box) it is held until the next pollEvents.
+  DialogOutcome runModalDialog(ModalDialog& dialog, MessageQueue* queue);
   int chooseScale(int width, int height) const;
   // overlay draws more ImGui windows over the picture and the bar (a dialog).
   void redraw(const std::function<void()>& overlay = nullptr);
@@ -137,7 +140,7 @@ private:
   int windowedY_ = 0;
   SdlMenuBar menuBar_;
   bool dialogFailureReported_ = false; // a dialog could not be drawn (no ImGui)
-  bool dialogOnScreen_ = false;        // the window's last frame shows a dialog
+  bool closeRequestHeld_ = false;      // the close request came while a message box was open
   static constexpr int kStatementsPerClockRead = 16;
   int statementsBeforeClock_ = 0;
   std::chrono::steady_clock::time_point lastWindowTurn_{}; // when a statement last gave the window its turn

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -62,5 +63,41 @@ unsigned long FindTopLevelByTitle(const std::string& display, const std::string&
   XSync(d, False);
   XCloseDisplay(d);
   XSetErrorHandler(previousHandler);
+  return found;
+}
+
+std::string LegacyWindowName(const std::string& display, unsigned long window) {
+  ::Display* d = XOpenDisplay(display.c_str());
+  if (!d) return "?";
+  std::string name = "?";
+  XTextProperty property{};
+  if (XGetWMName(d, window, &property) && property.value) {
+    char** list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(d, &property, &list, &count) >= Success && list) {
+      name.clear();
+      for (int i = 0; i < count; ++i)
+        name += list[i];
+      XFreeStringList(list);
+    }
+    XFree(property.value);
+  }
+  XCloseDisplay(d);
+  return name;
+}
+
+bool WindowManagerRuns(const std::string& display) {
+  ::Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                        &count, &after, &data) == Success &&
+                     count == 1;
+  if (data) XFree(data);
+  XCloseDisplay(d);
   return found;
 }
