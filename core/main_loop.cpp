@@ -1,12 +1,14 @@
 // The engine's skeleton: process start, the two loops, game reset, shutdown.
 #include "core/main_loop.h"
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "core/control_flow.h"
 #include "core/engine.h"
 #include "core/script_error.h"
+#include "core/start_checks.h"
 #include "persist/persistence.h"
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
@@ -93,6 +95,7 @@ bool PrepareRun(Engine& engine) {
   engine.vars.numberAliases.clear();
   engine.vars.stringAliases.clear();
   ScanLabels(engine);
+  WarnDefineBlockWithoutGame(engine);
   RunInterpreter(engine, RunMode::Define);
   if (engine.window.destroyed) return false;
   ChooseLookbackButtons(engine.lookbackSettings);
@@ -164,12 +167,16 @@ EndReason RunEngine(Engine& engine) {
   // What a killed run of this game left: the lock says no run writes them now.
   EmptyTemporaryFolder(engine.life.tempFolder);
   RemoveStaleTemporaries(engine.life.gameFolder);
+  // And what killed runs of other games left in the runtime folder.
+  SweepDeadRuns();
   engine.music.cdTrack = -1;
   engine.platform.createWindow(engine.window.screenWidth, engine.window.screenHeight);
   engine.window.created = true;
   try {
     EngineBody(engine);
   } catch (const ScriptError& error) {
+    std::fprintf(stderr, "orvn: %s\n", error.english.c_str());
+    std::fflush(stderr);
     engine.platform.messageBox(error.caption, error.message, BoxButtons::Ok, BoxIcon::Error);
     engine.music.cdFadeTime = engine.music.mp3FadeTime = 0;
     StopAllMedia(engine);

@@ -45,5 +45,11 @@ std::string CreateTemporaryFolder(const std::string& name = "temp");
 // Removes the folder when it is empty.
 void RemoveFolderIfEmpty(const std::string& path);
 
+// Clears the runtime folder of what runs that were killed left there: the
+// lock file and the private temporary folder (and its files) of every scope
+// whose lock nobody holds, and the post sockets of processes that are gone.
+// Scopes of live runs, this run's own included, are left alone.
+void SweepDeadRuns();
+
 // The folder that holds the running program, with a trailing '/'.
 std::string ProgramFolder();

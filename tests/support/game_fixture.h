@@ -111,5 +111,5 @@ ScriptError ScriptHarness::expectError(F f) {
   } catch (const ScriptError& e) {
     return e;
   }
-  return ScriptError{"<no error>", "<no error>"};
+  return ScriptError{"<no error>", "<no error>", ""};
 }
