@@ -9,20 +9,14 @@ bool InRange(MsgId id, MsgId first, MsgId last) {
 
 bool MessageQueue::post(const Message& m) {
   // As a window system does: a repaint or a tick of a timer already pending is
-  // not queued twice, and a move right after a move only updates the position,
-  // so that a wait taking one message at a time (an effect's steps) never falls
-  // behind them and a menu command or a click waits behind none of them.
+  // not queued twice, so that a wait taking one message at a time (an effect's
+  // steps, slower than the timer) never falls behind them and a menu command
+  // or a click waits behind none of them. (Moves stay one by one: each may
+  // light another item and play its voice.)
   if (m.id == MsgId::Paint || m.id == MsgId::Timer) {
     for (int i = 0; i < count_; ++i) {
       const Message& queued = ring_[(head_ + i) % kCapacity];
       if (queued.id == m.id && queued.param == m.param) return true;
-    }
-  }
-  if (m.id == MsgId::MouseMove && count_ > 0) {
-    Message& last = ring_[(head_ + count_ - 1) % kCapacity];
-    if (last.id == MsgId::MouseMove) {
-      last = m;
-      return true;
     }
   }
   if (count_ == kCapacity) {

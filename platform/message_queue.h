@@ -57,8 +57,7 @@ class MessageQueue {
 
   // Appends a message; when full, the oldest mouse-move is dropped first,
   // else the new message is dropped (the queue never grows). A paint or a
-  // timer tick (of the same timer) already queued is not queued again, and a
-  // mouse-move right after a mouse-move replaces it.
+  // timer tick (of the same timer) already queued is not queued again.
   bool post(const Message& m);
   bool empty() const { return count_ == 0; }
   int size() const { return count_; }

@@ -63,6 +63,14 @@ bool SdlPlatform::beginDialogPopup(ModalDialog& dialog, const char* popupName, c
 
 DialogOutcome SdlPlatform::runModalDialog(ModalDialog& dialog, MessageQueue* queue) {
   auto handle = [&](const SDL_Event& e) {
+    // The dialog's frames take the pointer from the events, as the bar's do.
+    if (e.type == SDL_MOUSEMOTION) {
+      menuBar_.pointerX = static_cast<float>(e.motion.x);
+      menuBar_.pointerY = static_cast<float>(e.motion.y);
+    } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+      menuBar_.pointerX = static_cast<float>(e.button.x);
+      menuBar_.pointerY = static_cast<float>(e.button.y);
+    }
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
       if (!queue) {
         closeRequestHeld_ = true;

@@ -133,14 +133,30 @@ void SdlPlatform::yieldStatement() {
   std::this_thread::yield();
 }
 
-int SdlPlatform::chooseScale(int width, int height) const {
+int SdlPlatform::chooseScale(int width, int height) {
   if (options_.scale > 0) return options_.scale;
+  const int display = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  // Leave room for the window frame; the bar's rows depend on the window's width.
-  for (int scale = (usable.w - 16) / width; scale > 1; --scale)
-    if (scale * height + MenuBarHeight(menuBar_, scale * width) <= usable.h - 48) return scale;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+  // The window's real frame, once the window manager said it; until then a title bar and thin borders.
+  if (!frameKnown_ && window_) frameKnown_ = WindowFrameExtents(window_, frame_);
+  const FrameExtents frame = frameKnown_ ? frame_ : FrameExtents{4, 4, 32, 4};
+  // The largest whole factor at which the picture, the bar above it (as tall
+  // as it is at that factor) and the frame fit the screen's work area.
+  for (int scale = (usable.w - frame.left - frame.right) / width; scale > 1; --scale)
+    if (scale * height + MenuBarHeightAtScale(menuBar_, scale * width, scale) + frame.top + frame.bottom <=
+        usable.h)
+      return scale;
   return 1;
+}
+
+// The bar's and the dialogs' scale: the window's, or in full screen the
+// largest whole factor of the fitted picture.
+int SdlPlatform::interfaceScale() const {
+  if (!fullScreen_ || !window_) return scale_;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return std::max(1, std::min(w / std::max(width_, 1), h / std::max(height_, 1)));
 }
 
 void SdlPlatform::createWindow(int width, int height) {
@@ -166,6 +182,7 @@ void SdlPlatform::resizeWindow(int width, int height) {
   width_ = width;
   height_ = height;
   scale_ = chooseScale(width, height);
+  SetMenuBarScale(menuBar_, interfaceScale());
   fitWindowToPicture();
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
@@ -187,8 +204,11 @@ void SdlPlatform::showWindow() {
 }
 
 void SdlPlatform::fitWindowToPicture() {
-  if (window_ && !fullScreen_)
-    SDL_SetWindowSize(window_, width_ * scale_, height_ * scale_ + MenuBarHeight(menuBar_, width_ * scale_));
+  if (!window_ || fullScreen_) return;
+  SDL_SetWindowSize(window_, width_ * scale_, height_ * scale_ + MenuBarHeight(menuBar_, width_ * scale_));
+  // Not shown yet: centred at its real size, not where its first size was centred.
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN))
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void SdlPlatform::destroyWindow() {
@@ -202,7 +222,10 @@ void SdlPlatform::destroyWindow() {
 }
 
 void SdlPlatform::setTitle(std::string_view titleCp932) {
-  if (window_) SDL_SetWindowTitle(window_, Cp932ToUtf8(titleCp932).c_str());
+  if (!window_) return;
+  const std::string title = Cp932ToUtf8(titleCp932);
+  SDL_SetWindowTitle(window_, title.c_str());
+  SetLegacyWindowName(window_, title.c_str());
 }
 
 void SdlPlatform::present(const FrameView& display, const PixelRect& rect) {
@@ -331,8 +354,11 @@ void SdlPlatform::pollEvents(MessageQueue& queue) {
   if (window_) SDL_GetWindowSize(window_, &windowWidth, nullptr);
   while (SDL_PollEvent(&e)) {
     // What the player does on the menu bar is the bar's, not the game's.
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       windowWidth = e.window.data1;
+      // Full screen reaches its size only now: the bar follows the fitted picture.
+      SetMenuBarScale(menuBar_, interfaceScale());
+    }
     if (MenuBarTakesEvent(menuBar_, e, windowWidth)) continue;
     switch (e.type) {
     case SDL_QUIT: queue.post(Message{MsgId::Close}); break;
@@ -452,6 +478,7 @@ bool SdlPlatform::writeScreenshot(const std::string& pngPath) const {
 void SdlPlatform::relayout() {
   if (!window_) return;
   scale_ = chooseScale(width_, height_);
+  SetMenuBarScale(menuBar_, interfaceScale());
   fitWindowToPicture();
   if (texture_) SDL_SetTextureScaleMode(texture_, fullScreen_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   dirty_ = true;

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_menu_bar.h"
+#include "platform/sdl/window_manager.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -102,7 +103,10 @@ private:
   // window's close request ends the dialog unanswered and goes to queue; with
   // no queue (a message box) it is held until the next pollEvents.
   DialogOutcome runModalDialog(ModalDialog& dialog, MessageQueue* queue);
-  int chooseScale(int width, int height) const;
+  // The whole factor the window is drawn at unless --scale says: the largest
+  // that fits the screen's work area with the bar and the window's frame.
+  int chooseScale(int width, int height);
+  int interfaceScale() const;
   // overlay draws more ImGui windows over the picture and the bar (a dialog).
   void redraw(const std::function<void()>& overlay = nullptr);
   void flush(); // redraws when a copy to the window is not shown yet
@@ -139,6 +143,8 @@ private:
   int windowedX_ = 0;       // where the window was before full screen, to put it back there
   int windowedY_ = 0;
   SdlMenuBar menuBar_;
+  FrameExtents frame_;      // the window manager's frame around the window
+  bool frameKnown_ = false; // frame_ is what the window manager said
   bool dialogFailureReported_ = false; // a dialog could not be drawn (no ImGui)
   bool closeRequestHeld_ = false;      // the close request came while a message box was open
   static constexpr int kStatementsPerClockRead = 16;

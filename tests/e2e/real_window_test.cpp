@@ -60,7 +60,7 @@ bool InPath(const char* program) {
 // The root window is white, so a window part that was never painted shows.
 class XvfbServer {
 public:
-  bool start(std::string& error) {
+  bool start(std::string& error, const char* screen = "2000x1600x24") {
     int fds[2];
     if (pipe(fds) != 0) return fail(error, "pipe failed");
     pid_ = fork();
@@ -71,7 +71,7 @@ public:
       dup2(null, 2);
       prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive the tests
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2000x1600x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
              "-wr", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -321,6 +321,20 @@ TEST_F(RealWindow, TheDefaultScaleIsTheLargestThatFitsTheScreen) {
   const TestPicture big(800, 600, 6);
   w.platform.present(big.view(), PixelRect{0, 0, 800, 600});
   EXPECT_EQ(w.awaitPicture(big, 2, scratch_.path() + "big.png"), 0);
+}
+
+// The window's names: _NET_WM_NAME and the legacy WM_NAME, which window
+// managers without EWMH and tools such as xprop read, both say the title.
+TEST_F(RealWindow, BothWindowNamesSayTheTitle) {
+  ShownWindow w(1, 640, 480);
+  ASSERT_NE(w.id, 0u);
+  for (const char* title : {"orvn plain title", "オルヴン体験版 Ver.1"}) {
+    SCOPED_TRACE(title);
+    w.platform.setTitle(Sjis(title));
+    w.pump();
+    EXPECT_EQ(LegacyWindowName(display(), w.id), Utf8(Sjis(title)));
+    EXPECT_EQ(FindTopLevelByTitle(display(), Utf8(Sjis(title))), w.id);
+  }
 }
 
 TEST_F(RealWindow, RepaintsAfterBeingHiddenAndShownAgain) {
@@ -631,7 +645,8 @@ public:
     std::this_thread::sleep_for(milliseconds(300)); // the box's first frames
     if (beforeKey) beforeKey(window);
     const std::string id = std::to_string(window);
-    Shell("xdotool windowfocus --sync " + id);
+    Shell("xdotool windowfocus " + id);
+    std::this_thread::sleep_for(milliseconds(100));
     _exit(Shell("xdotool key " + key).status == 0 ? 0 : 1);
   }
   // True when the box was found and the key pressed.
@@ -994,13 +1009,14 @@ std::vector<Span> InkRuns(const RgbImage& image, const Box& box, bool alongX, in
 // The top-level labels of a bar barHeight high at the top of the image, left
 // to right. Labels stand 9 or more columns apart; within one, a narrow kana
 // such as "ト" leaves up to 6 blank columns.
-std::vector<Span> BarLabels(const RgbImage& image, int barHeight) {
-  return InkRuns(image, Box{0, 1, image.width - 1, barHeight - 2}, true, 8);
+// The bar grows with the window's scale, and so do those gaps.
+std::vector<Span> BarLabels(const RgbImage& image, int barHeight, int scale = 1) {
+  return InkRuns(image, Box{0, 1, image.width - 1, barHeight - 2}, true, 8 * scale);
 }
 
 // The rows of labels on the bar: each is a run of rows with ink.
-size_t BarRows(const RgbImage& image, int barHeight) {
-  return InkRuns(image, Box{0, 0, image.width - 1, barHeight - 1}, false, 3).size();
+size_t BarRows(const RgbImage& image, int barHeight, int scale = 1) {
+  return InkRuns(image, Box{0, 0, image.width - 1, barHeight - 1}, false, 3 * scale).size();
 }
 
 // The height of the bar: its light rows from the top, after the border line,
@@ -1337,10 +1353,11 @@ TEST_F(RealWindow, FullScreenAndBackFromTheMenuBar) {
   // At the top it shows, in one row over the border above the picture.
   ASSERT_TRUE(player.move(1000, 3));
   ASSERT_TRUE(Eventually([&] { return player.capture(shown) && shown.width == 2000 && barShown(shown); }));
+  // The bar grows with the picture, fitted three times and a little: a row of three times 18 pixels.
   const int fullBar = LightRowsFromTop(shown, 1990);
-  EXPECT_LE(fullBar, 50) << "the bar covers the picture";
-  EXPECT_EQ(BarRows(shown, fullBar), 1u);
-  labels = BarLabels(shown, fullBar);
+  EXPECT_NEAR(fullBar, 3 * 18, 3);
+  EXPECT_EQ(BarRows(shown, fullBar, 3), 1u);
+  labels = BarLabels(shown, fullBar, 3);
   ASSERT_EQ(labels.size(), 9u);
 
   // An open menu keeps the bar while the pointer is far below, until a click
@@ -1662,7 +1679,8 @@ protected:
     if (!InPath("Xvfb") || !InPath("openbox")) return;
     bare_ = new XvfbServer;
     managed_ = new XvfbServer;
-    if (!bare_->start(startError_) || !managed_->start(startError_)) return;
+    // A common desktop's screen: a 640 x 480 game fits it twice with the bar.
+    if (!bare_->start(startError_, "1280x1024x24") || !managed_->start(startError_, "1280x1024x24")) return;
     manager_ = fork();
     if (manager_ == 0) {
       const int null = open("/dev/null", O_WRONLY);
@@ -1823,9 +1841,11 @@ TEST_F(WithAndWithoutWindowManager, EveryMenuItemActsOnTheClickThatChoosesIt) {
 // A box lies centred over the game's picture, inside its window, with or
 // without a window manager and at every scale; its keys answer it.
 TEST_F(WithAndWithoutWindowManager, ABoxIsCentredOverTheGamePicture) {
-  onEachDisplay([&](const std::string&) {
+  onEachDisplay([&](const std::string& display) {
     for (const int scale : {1, 2}) {
       SCOPED_TRACE("scale " + std::to_string(scale));
+      // 1280 x 960 and a frame do not fit the 1280 x 1024 screen: the window manager would shrink it.
+      if (scale == 2 && WindowManagerRuns(display)) continue;
       const std::string logPath = scratch_.path() + "boxes.txt";
       std::FILE* log = std::fopen(logPath.c_str(), "w");
       ASSERT_NE(log, nullptr);
@@ -1880,6 +1900,112 @@ TEST_F(WithAndWithoutWindowManager, ABoxIsCentredOverTheGamePicture) {
       }
       std::fclose(log);
     }
+  });
+}
+
+// A slider of the volume dialog dragged with the mouse follows the pointer
+// while the button is held (its number is its value), and every move reaches
+// the engine at once.
+TEST_F(WithAndWithoutWindowManager, AVolumeSliderFollowsADrag) {
+  onEachDisplay([&](const std::string&) {
+    ShownWindow w(1, 640, 480);
+    ASSERT_NE(w.id, 0u);
+    // The dialog (228 x 196, an 18-pixel title bar) is centred on the picture:
+    // the sound-effect slider runs from (314, 172) to (338, 302), full volume at its top.
+    const std::string id = std::to_string(w.id);
+    const pid_t player = fork();
+    if (player == 0) {
+      std::this_thread::sleep_for(milliseconds(800));
+      Shell("xdotool windowfocus --sync " + id + " mousemove --window " + id + " 326 175");
+      std::this_thread::sleep_for(milliseconds(200));
+      Shell("xdotool mousedown 1");
+      for (int y = 185; y <= 240; y += 11) {
+        Shell("xdotool mousemove --window " + id + " 326 " + std::to_string(y));
+        std::this_thread::sleep_for(milliseconds(60));
+      }
+      std::this_thread::sleep_for(milliseconds(200));
+      Shell("xdotool mouseup 1");
+      std::this_thread::sleep_for(milliseconds(200));
+      _exit(Shell("xdotool key Escape").status == 0 ? 0 : 1);
+    }
+    struct Seen {
+      int moves = 0;
+      int32_t last = 0;
+    } seen;
+    int32_t positions[3] = {0, 0, 0};
+    const std::string caption = Sjis("ボリュームの設定"), voice = Sjis("ボイス"), se = Sjis("効果音"),
+                      bgm = Sjis("ＢＧＭ");
+    const VolumeDialogView view{caption, {voice, se, bgm}};
+    const DialogOutcome outcome = w.platform.volumeDialog(
+        view, positions,
+        [](void* context, const int32_t (&now)[3]) {
+          Seen& s = *static_cast<Seen*>(context);
+          ++s.moves;
+          s.last = now[1];
+        },
+        &seen, w.queue);
+    int status = 0;
+    waitpid(player, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(outcome, DialogOutcome::Cancelled);
+    // 65 of the slider's 130 pixels down: about half the volume.
+    EXPECT_NEAR(positions[1], 50, 12);
+    EXPECT_EQ(positions[0], 0);
+    EXPECT_EQ(positions[2], 0);
+    EXPECT_GT(seen.moves, 2) << "the engine heard of the moves as they came";
+    EXPECT_EQ(seen.last, positions[1]);
+  });
+}
+
+// Without --scale the window takes the largest whole factor at which the
+// picture, the bar at that factor and the window manager's real frame fit the
+// screen's work area: a 640 x 480 game on a 1280 x 1024 screen opens at 2x
+// without a window manager; with one, at 2x exactly when its frame leaves room.
+TEST_F(WithAndWithoutWindowManager, TheDefaultScaleFitsTheWorkAreaWithTheRealFrame) {
+  onEachDisplay([&](const std::string& display) {
+    // As the game starts: the window made, its bar set, then shown.
+    SdlPlatform platform(SdlOptions{0, nullptr});
+    ASSERT_TRUE(platform.ok());
+    platform.createWindow(640, 480);
+    platform.setMenuBar(BuiltInMenuBar());
+    const std::string title = "orvn-scale-test-" + std::to_string(getpid());
+    platform.setTitle(title);
+    platform.showWindow();
+    MessageQueue queue;
+    struct {
+      unsigned long id = 0;
+    } w;
+    auto pump = [&] {
+      platform.pollEvents(queue);
+      platform.sleep(1);
+      queue.clear();
+    };
+    ASSERT_TRUE(Eventually([&] { return (w.id = FindWindow("--name '^" + title + "$'")) != 0; }, pump));
+    const int scale = platform.scale();
+    Geometry g;
+    ASSERT_TRUE(Eventually([&] { return (g = WindowGeometry(w.id)).width == 640 * scale; }, pump)) << g;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (WindowManagerRuns(display)) {
+      const ShellResult r = Shell("xprop -id " + std::to_string(w.id) + " _NET_FRAME_EXTENTS");
+      ASSERT_EQ(std::sscanf(r.out.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left, &right, &top,
+                            &bottom),
+                4)
+          << r.out;
+      EXPECT_GT(top, 0);
+    } else {
+      EXPECT_EQ(scale, 2);
+      // And all of it on the screen.
+      EXPECT_GE(g.x, 0);
+      EXPECT_GE(g.y, 0);
+      EXPECT_LE(g.x + g.width, 1280);
+      EXPECT_LE(g.y + g.height, 1024);
+    }
+    const int bar = g.height - 480 * scale;
+    EXPECT_NEAR(bar, 18 * scale, 2) << "one row of the bar at the window's scale";
+    EXPECT_LE(g.height + top + bottom, 1024) << "the window with its frame fits";
+    // The next factor would not fit.
+    const int next = scale + 1;
+    EXPECT_TRUE(640 * next + left + right > 1280 || 480 * next + 18 * next + top + bottom > 1024);
   });
 }
 

@@ -111,46 +111,30 @@ TEST(MessageQueue, AFullQueueWithoutMouseMovesRefusesTheNewMessage) {
 }
 
 // A wait that takes one message a step (an effect) must not fall behind the
-// window's own messages: repaints and timer ticks are pending once, moves
-// in a row are one move to where the pointer is now; a command posted after
-// any number of them is the next but few.
-TEST(MessageQueue, RepaintsTicksAndMovesInARowArePendingOnce) {
+// window's own messages: repaints and timer ticks are pending once, so that a
+// command posted after any number of them is the next but few. Moves and
+// clicks are all kept, in order.
+TEST(MessageQueue, RepaintsAndTicksArePendingOnce) {
   MessageQueue q;
   for (int i = 0; i < 500; ++i) {
     q.post(M(MsgId::Timer, 1));
     q.post(M(MsgId::Paint));
-    q.post(Message{MsgId::MouseMove, i, 2 * i, 0});
-    q.post(Message{MsgId::MouseMove, i + 1, 2 * i + 1, 0});
   }
   q.post(M(MsgId::Timer, 2)); // another timer's tick is its own
+  q.post(Message{MsgId::MouseMove, 1, 1, 0});
+  q.post(Message{MsgId::MouseMove, 2, 2, 0});
+  q.post(M(MsgId::LButtonUp));
   q.post(M(MsgId::Command, 40005));
   Message m;
   std::vector<MsgId> ids;
-  while (q.take(m)) {
+  while (q.take(m))
     ids.push_back(m.id);
-    if (m.id == MsgId::MouseMove) {
-      EXPECT_EQ(m.x, 500) << "the latest position";
-    }
-  }
-  EXPECT_EQ(ids, (std::vector<MsgId>{MsgId::Timer, MsgId::Paint, MsgId::MouseMove, MsgId::Timer, MsgId::Command}));
-  // Moves apart keep their order with what lies between them.
-  q.post(Message{MsgId::MouseMove, 1, 1, 0});
-  q.post(M(MsgId::LButtonDown));
-  q.post(Message{MsgId::MouseMove, 2, 2, 0});
-  q.post(M(MsgId::LButtonUp));
-  q.post(Message{MsgId::MouseMove, 3, 3, 0});
-  std::vector<int32_t> moves;
-  ids.clear();
-  while (q.take(m)) {
-    ids.push_back(m.id);
-    if (m.id == MsgId::MouseMove) moves.push_back(m.x);
-  }
-  EXPECT_EQ(ids, (std::vector<MsgId>{MsgId::MouseMove, MsgId::LButtonDown, MsgId::MouseMove, MsgId::LButtonUp,
-                                     MsgId::MouseMove}));
-  EXPECT_EQ(moves, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(ids, (std::vector<MsgId>{MsgId::Timer, MsgId::Paint, MsgId::Timer, MsgId::MouseMove, MsgId::MouseMove,
+                                     MsgId::LButtonUp, MsgId::Command}));
   // Once taken, the next tick queues again.
   q.post(M(MsgId::Timer, 1));
-  EXPECT_EQ(q.size(), 1);
+  q.post(M(MsgId::Paint));
+  EXPECT_EQ(q.size(), 2);
 }
 
 TEST(MessageQueue, ClearEmptiesIt) {
