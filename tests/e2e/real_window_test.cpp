@@ -2067,6 +2067,37 @@ TEST_F(WithAndWithoutWindowManager, TheDefaultScaleFitsTheWorkAreaWithTheRealFra
   });
 }
 
+// Two different games play side by side in windows; a second window of the
+// same game is refused (status 4) with the start-up box, which names the
+// game's folder, and the first plays on.
+TEST_F(WithAndWithoutWindowManager, TwoGamesPlaySideBySideAndTheSameGameTwiceIsRefused) {
+  GameFolder one, two;
+  const std::string game = "*define\ngame\n*start\nbg #0000ff,1\n*loop\nwait 50\ngoto *loop\n";
+  one.script(game);
+  two.script(game);
+  onEachDisplay([&](const std::string& display) {
+    SteppedProgram first({"--scale", "1", one.path()}, display, scratch_.path() + "first.txt");
+    SteppedProgram second({"--scale", "1", two.path()}, display, scratch_.path() + "second.txt");
+    ASSERT_TRUE(first.stopped() && second.stopped());
+    first.resume();
+    second.resume();
+    auto shown = [&](SteppedProgram& program) {
+      return Eventually([&] { return FindWindow("--pid " + std::to_string(program.pid())) != 0; });
+    };
+    ASSERT_TRUE(shown(first)) << scratch_.read("first.txt");
+    ASSERT_TRUE(shown(second)) << scratch_.read("second.txt");
+    // The same game again, through another spelling of its folder.
+    BoxAnswerer answerer(display, "起動エラー", "Return");
+    SteppedProgram again({"--scale", "1", one.path() + "./"}, display, scratch_.path() + "again.txt");
+    ASSERT_TRUE(again.finish()) << scratch_.read("again.txt");
+    EXPECT_EQ(again.exitStatus(), 4);
+    EXPECT_EQ(scratch_.read("again.txt"), "box: 起動エラー\t同時に二つ実行しないでください\\n" +
+                                               std::filesystem::canonical(one.path()).string() + "\n");
+    EXPECT_TRUE(answerer.answered());
+    EXPECT_TRUE(first.poll() && second.poll()) << "both play on";
+  });
+}
+
 // The version box of the game, chosen while a long fade runs (one window
 // message a step, a step every quarter second): it shows at once, however
 // long the window's ticks and repaints have been coming meanwhile.
@@ -2140,7 +2171,13 @@ TEST_F(RealWindow, AVideoFillsTheWindowAndAClickSkipsIt) {
     return Capture(window, scratch_.path() + "after.png", shown) && shown.pixel(320, 240 + bar) == 0x206040;
   })) << "the game after the video: "
       << std::hex << shown.pixel(320, 240 + bar);
-  ASSERT_EQ(Shell("xdotool click --window " + id + " 1").status, 0);
+  // A click that lands before the last click wait begins is dropped as stale: click until the game ends.
+  program.resume();
+  EXPECT_TRUE(Eventually([&] {
+    Shell("xdotool click --window " + id + " 1");
+    std::this_thread::sleep_for(milliseconds(200));
+    return !program.poll();
+  })) << scratch_.read("err.txt");
   EXPECT_TRUE(program.finish()) << scratch_.read("err.txt");
   EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
   const std::string dumped = scratch_.read("dump.txt");

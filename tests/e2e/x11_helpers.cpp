@@ -43,23 +43,35 @@ bool SendCloseRequest(const std::string& display, unsigned long window) {
   return true;
 }
 
+namespace {
+
+// The mapped window with that title among the children of parent and, to the
+// given depth, their children (a window manager's frames hold the windows).
+unsigned long FindByTitle(::Display* d, Window parent, Atom netName, const std::string& title, int depth) {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned int count = 0;
+  unsigned long found = 0;
+  if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    if (TextProperty(d, children[i], netName) == title || TextProperty(d, children[i], XA_WM_NAME) == title)
+      found = children[i];
+    else if (depth > 0)
+      found = FindByTitle(d, children[i], netName, title, depth - 1);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
 unsigned long FindTopLevelByTitle(const std::string& display, const std::string& title) {
   ::Display* d = XOpenDisplay(display.c_str());
   if (!d) return 0;
   const auto previousHandler = XSetErrorHandler(IgnoreXError);
   const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  unsigned long found = 0;
-  if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count && !found; ++i) {
-      XWindowAttributes attributes;
-      if (!XGetWindowAttributes(d, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-      if (TextProperty(d, children[i], netName) == title || TextProperty(d, children[i], XA_WM_NAME) == title)
-        found = children[i];
-    }
-    if (children) XFree(children);
-  }
+  const unsigned long found = FindByTitle(d, DefaultRootWindow(d), netName, title, 2);
   XSync(d, False);
   XCloseDisplay(d);
   XSetErrorHandler(previousHandler);
