@@ -1431,9 +1431,10 @@ TEST_F(RealWindow, TheInputDialogTakesTypedTextAndEscTheDefault) {
   }
   EXPECT_NE(scratch_.read("err.txt").find("box: 文字列入力\t文字列が長すぎます。\n"), std::string::npos)
       << scratch_.read("err.txt");
-  // The dialog is back with the rejected text: select it all and type over it.
+  // The dialog is back with the rejected text (a loaded machine takes a while
+  // to open it again): select it all and type over it.
   ASSERT_EQ(Shell("xdotool windowfocus --sync " + id).status, 0);
-  std::this_thread::sleep_for(milliseconds(300));
+  std::this_thread::sleep_for(milliseconds(1000));
   ASSERT_EQ(Shell("xdotool key ctrl+a").status, 0);
   ASSERT_EQ(Shell("xdotool type --delay 20 abc").status, 0);
   ASSERT_EQ(Shell("xdotool key Return").status, 0);
