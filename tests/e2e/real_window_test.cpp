@@ -1412,13 +1412,13 @@ TEST_F(RealWindow, TheInputDialogTakesTypedTextAndEscTheDefault) {
   RgbImage shown;
   // The dialog is centred on the picture: its edit box is light where the picture is blue.
   auto light = [](uint32_t rgb) { return (rgb >> 16) > 0xB0 && ((rgb >> 8) & 0xFF) > 0xB0; };
+  // Around the dialog the picture stays (dimmed) blue; a window not painted
+  // yet is light all over.
   ASSERT_TRUE(Eventually([&] {
     window = FindWindow("--pid " + std::to_string(program.pid()));
     return window && Capture(window, scratch_.path() + "dialog.png", shown) && shown.height > 480 &&
-           light(shown.pixel(320, shown.height - 240));
+           light(shown.pixel(320, shown.height - 240)) && !light(shown.pixel(20, shown.height - 20));
   })) << scratch_.read("err.txt");
-  // Around the dialog the picture stays (dimmed) blue.
-  EXPECT_FALSE(light(shown.pixel(20, shown.height - 20)));
   const std::string id = std::to_string(window);
   ASSERT_EQ(Shell("xdotool windowfocus --sync " + id).status, 0);
   // No default text: Esc leaves the dialog open.
