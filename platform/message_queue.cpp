@@ -8,6 +8,17 @@ bool InRange(MsgId id, MsgId first, MsgId last) {
 }  // namespace
 
 bool MessageQueue::post(const Message& m) {
+  // As a window system does: a repaint or a tick of a timer already pending is
+  // not queued twice, so that a wait taking one message at a time (an effect's
+  // steps, slower than the timer) never falls behind them and a menu command
+  // or a click waits behind none of them. (Moves stay one by one: each may
+  // light another item and play its voice.)
+  if (m.id == MsgId::Paint || m.id == MsgId::Timer) {
+    for (int i = 0; i < count_; ++i) {
+      const Message& queued = ring_[(head_ + i) % kCapacity];
+      if (queued.id == m.id && queued.param == m.param) return true;
+    }
+  }
   if (count_ == kCapacity) {
     int moveAt = -1;
     for (int i = 0; i < count_; ++i) {

@@ -57,7 +57,8 @@ class MessageQueue {
   static constexpr int kCapacity = 1024;
 
   // Appends a message; when full, the oldest mouse-move is dropped first,
-  // else the new message is dropped (the queue never grows).
+  // else the new message is dropped (the queue never grows). A paint or a
+  // timer tick (of the same timer) already queued is not queued again.
   bool post(const Message& m);
   bool empty() const { return count_ == 0; }
   int size() const { return count_; }

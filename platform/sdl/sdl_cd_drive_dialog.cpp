@@ -75,7 +75,7 @@ DialogOutcome SdlPlatform::listDialog(const ListDialogView& view, size_t& select
     }
     ImGui_ImplSDL2_ProcessEvent(&e);
   };
-  const DialogOutcome outcome = runModalDialog(dialog, queue);
+  const DialogOutcome outcome = runModalDialog(dialog, &queue);
   if (outcome == DialogOutcome::Confirmed) selected = choice;
   return outcome;
 }

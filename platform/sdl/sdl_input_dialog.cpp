@@ -128,7 +128,7 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
 
   dialog.draw = drawDialog;
   dialog.handle = handle;
-  const DialogOutcome answered = runModalDialog(dialog, queue);
+  const DialogOutcome answered = runModalDialog(dialog, &queue);
   textCp932 = Utf8ToCp932(buffer);
   // A replay answers the dialog with what was confirmed (a cancel it cannot express).
   if (answered == DialogOutcome::Confirmed && options_.recorder)

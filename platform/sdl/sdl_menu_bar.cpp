@@ -56,41 +56,63 @@ void DrawEntries(SdlMenuBar& bar, const SdlMenuEntry* entries, size_t count) {
       }
     } else if (ImGui::MenuItem(entry.label.c_str(), nullptr, entry.checked)) {
       bar.chosen.push_back(entry.command);
+      bar.hoverSuppressed = true;
     }
     ImGui::PopID();
   }
 }
 
-// The room for labels in a row as wide as width: ImGui starts a menu bar's
-// items after the larger of the window padding and the item spacing.
-float RowRoom(int width) {
-  const ImGuiStyle& style = ImGui::GetStyle();
-  return width - 2 * std::max(style.WindowPadding.x, style.ItemSpacing.x);
-}
+// The room for labels in a row as wide as width, at the bar's scale: ImGui
+// starts a menu bar's items after the window padding (the label spacing).
+float RowRoom(int width, int scale) { return width - 2 * kLabelSpacing * scale; }
 
 // One past the last top-level item of the row that starts at first: a bar too
 // narrow for its items wraps onto more rows, so that every item stays reachable.
-size_t RowEnd(const SdlMenuBar& bar, size_t first, float room) {
+size_t RowEnd(const SdlMenuBar& bar, size_t first, float room, int scale) {
   ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
-  const float spacing = ImGui::GetStyle().ItemSpacing.x * 2;
+  const float spacing = kLabelSpacing * 2 * scale;
   float used = 0;
   size_t end = first;
   for (; end < bar.entries.size(); ++end) {
-    used += font->CalcTextSizeA(kFontPixels, FLT_MAX, 0, bar.entries[end].label.c_str()).x + spacing;
+    used += font->CalcTextSizeA(kFontPixels * scale, FLT_MAX, 0, bar.entries[end].label.c_str()).x + spacing;
     if (used > room && end > first) break;
   }
   return end;
 }
 
-size_t RowCount(const SdlMenuBar& bar, int width) {
-  const float room = RowRoom(width);
+size_t RowCount(const SdlMenuBar& bar, int width, int scale) {
+  const float room = RowRoom(width, scale);
   size_t rows = 0;
-  for (size_t first = 0; first < bar.entries.size(); first = RowEnd(bar, first, room))
+  for (size_t first = 0; first < bar.entries.size(); first = RowEnd(bar, first, room, scale))
     ++rows;
   return rows;
 }
 
-float RowHeight() { return kFontPixels + ImGui::GetStyle().FramePadding.y * 2; }
+float RowHeight(int scale) { return (kFontPixels + 2 * kRowPadding) * scale; }
+
+// The style of the bar and the dialogs at scale 1.
+void SetBaseStyle(ImGuiStyle& style) {
+  style = ImGuiStyle();
+  ImGui::StyleColorsLight(&style);
+  style.DisplaySafeAreaPadding = ImVec2(0, 0);
+  style.WindowPadding.x = kLabelSpacing;
+  style.ItemSpacing.x = kLabelSpacing;
+  style.FramePadding.y = kRowPadding;
+}
+
+// Builds the font at the bar's scale (sharp, not a magnified bitmap); false when it cannot be loaded.
+bool BuildFont(SdlMenuBar& bar) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  if (!io.Fonts->AddFontFromFileTTF(bar.fontFile.c_str(), kFontPixels * bar.scale, nullptr,
+                                    io.Fonts->GetGlyphRangesJapanese()))
+    return false;
+  // Built now, so that the bar's rows can be measured before its first frame.
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  return pixels != nullptr;
+}
 
 int MouseBit(uint8_t button) {
   switch (button) {
@@ -110,8 +132,12 @@ void RunFrame(SdlMenuBar& bar, bool draw, const std::function<void()>& overlay =
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
+  // The pointer as the window's events put it, for a dialog too: while a drag
+  // holds the pointer, the window system's pointer less the window's position
+  // lags behind (a dragged slider's value stayed where the drag began).
+  io.MousePos = ImVec2(bar.pointerX, bar.pointerY);
   if (!overlay) {
-    io.MousePos = ImVec2(bar.pointerX, bar.pointerY);
+    if (bar.hoverSuppressed) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     io.MouseDown[0] = bar.buttons & 1;
     io.MouseDown[1] = bar.buttons & 2;
     io.MouseDown[2] = bar.buttons & 4;
@@ -127,17 +153,17 @@ void RunFrame(SdlMenuBar& bar, bool draw, const std::function<void()>& overlay =
   }
   // One bar window per row, stacked from the top, as BeginMainMenuBar makes one.
   bar.width = static_cast<int>(io.DisplaySize.x);
-  const float room = RowRoom(bar.width);
+  const float room = RowRoom(bar.width, bar.scale);
   const ImGuiWindowFlags flags =
       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_MenuBar;
   int row = 0;
   const size_t shown = MenuBarVisible(bar) ? bar.entries.size() : 0;
   for (size_t first = 0, end = 0; first < shown; first = end, ++row) {
-    end = RowEnd(bar, first, room);
+    end = RowEnd(bar, first, room, bar.scale);
     ImGui::PushID(row);
     char name[32];
     std::snprintf(name, sizeof name, "##MenuRow%d", row);
-    if (ImGui::BeginViewportSideBar(name, ImGui::GetMainViewport(), ImGuiDir_Up, RowHeight(), flags)) {
+    if (ImGui::BeginViewportSideBar(name, ImGui::GetMainViewport(), ImGuiDir_Up, RowHeight(bar.scale), flags)) {
       if (ImGui::BeginMenuBar()) {
         DrawEntries(bar, bar.entries.data() + first, end - first);
         ImGui::EndMenuBar();
@@ -174,19 +200,13 @@ bool StartMenuBar(SdlMenuBar& bar, SDL_Window* window, SDL_Renderer* renderer) {
   io.LogFilename = nullptr;
   // The engine owns the mouse pointer's shape.
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
-  ImGui::StyleColorsLight();
-  ImGuiStyle& style = ImGui::GetStyle();
-  style.DisplaySafeAreaPadding = ImVec2(0, 0);
-  style.WindowPadding.x = kLabelSpacing;
-  style.ItemSpacing.x = kLabelSpacing;
-  style.FramePadding.y = kRowPadding;
+  SetBaseStyle(ImGui::GetStyle());
+  ImGui::GetStyle().ScaleAllSizes(static_cast<float>(bar.scale));
   // FreeType's hinting keeps the small kanji sharp.
   io.Fonts->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   io.Fonts->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-  const std::string file = FindFontFile("", false);
-  if (file.empty() ||
-      !io.Fonts->AddFontFromFileTTF(file.c_str(), kFontPixels, nullptr, io.Fonts->GetGlyphRangesJapanese()) ||
-      !ImGui_ImplSDL2_InitForSDLRenderer(window)) {
+  bar.fontFile = FindFontFile("", false);
+  if (bar.fontFile.empty() || !BuildFont(bar) || !ImGui_ImplSDL2_InitForSDLRenderer(window)) {
     ImGui::DestroyContext(bar.context);
     bar.context = nullptr;
     return false;
@@ -197,10 +217,6 @@ bool StartMenuBar(SdlMenuBar& bar, SDL_Window* window, SDL_Renderer* renderer) {
     bar.context = nullptr;
     return false;
   }
-  // Built now, so that the bar's rows can be measured before its first frame.
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   bar.framesWanted = kFramesAfterInput;
   return true;
 }
@@ -226,10 +242,30 @@ bool MenuBarVisible(const SdlMenuBar& bar) {
   return bar.context && !bar.entries.empty() && (bar.shown || bar.menuOpen || bar.buttons);
 }
 
-int MenuBarHeight(const SdlMenuBar& bar, int width) {
+int MenuBarHeight(const SdlMenuBar& bar, int width) { return MenuBarHeightAtScale(bar, width, bar.scale); }
+
+int MenuBarHeightAtScale(const SdlMenuBar& bar, int width, int scale) {
   if (!MenuBarVisible(bar)) return 0;
   ImGui::SetCurrentContext(bar.context);
-  return static_cast<int>(RowCount(bar, width) * RowHeight() + 0.5f);
+  return static_cast<int>(RowCount(bar, width, scale) * RowHeight(scale) + 0.5f);
+}
+
+void SetMenuBarScale(SdlMenuBar& bar, int scale) {
+  scale = std::max(scale, 1);
+  if (scale == bar.scale) return;
+  const int before = bar.scale;
+  bar.scale = scale;
+  if (!bar.context) return;
+  ImGui::SetCurrentContext(bar.context);
+  ImGui_ImplSDLRenderer_DestroyFontsTexture();
+  if (!BuildFont(bar)) {
+    bar.scale = before;
+    BuildFont(bar);
+  }
+  SetBaseStyle(ImGui::GetStyle());
+  ImGui::GetStyle().ScaleAllSizes(static_cast<float>(bar.scale));
+  ImGui_ImplSDLRenderer_CreateFontsTexture();
+  bar.framesWanted = kFramesAfterInput;
 }
 
 bool PointerOnMenuBar(const SdlMenuBar& bar, int width, float y) {
@@ -243,6 +279,7 @@ bool MenuBarTakesEvent(SdlMenuBar& bar, const SDL_Event& event, int windowWidth)
   case SDL_MOUSEMOTION:
     bar.pointerX = static_cast<float>(event.motion.x);
     bar.pointerY = static_cast<float>(event.motion.y);
+    bar.hoverSuppressed = false;
     if (!TakesPointer(bar, windowWidth)) return false;
     bar.framesWanted = kFramesAfterInput;
     return true;
@@ -250,6 +287,7 @@ bool MenuBarTakesEvent(SdlMenuBar& bar, const SDL_Event& event, int windowWidth)
   case SDL_MOUSEBUTTONUP: {
     bar.pointerX = static_cast<float>(event.button.x);
     bar.pointerY = static_cast<float>(event.button.y);
+    if (event.type == SDL_MOUSEBUTTONDOWN) bar.hoverSuppressed = false;
     const int bit = MouseBit(event.button.button);
     const bool down = event.type == SDL_MOUSEBUTTONDOWN;
     // A release belongs to whoever took its press.

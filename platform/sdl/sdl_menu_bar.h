@@ -25,6 +25,8 @@ struct SdlMenuEntry {
 
 struct SdlMenuBar {
   ImGuiContext* context = nullptr;
+  std::string fontFile;        // the Japanese face the bar and the dialogs are drawn in
+  int scale = 1;               // the window's scale: the bar, its menus and the dialogs grow with it
   std::vector<SdlMenuEntry> entries;
   bool shown = true;           // the engine's wish (full screen hides it away from the top)
   bool overlay = false;        // full screen: drawn over the picture instead of above it
@@ -43,6 +45,9 @@ struct SdlMenuBar {
   bool menuOpen = false;                    // one of its menus is open (as the last frame left it)
   bool menuClosed = false;                  // a menu closed since the backend last looked
   bool closeMenus = false;                  // Escape was pressed in an open menu: close it at the next frame
+  // An item was chosen and the pointer has not moved since: no label is lit
+  // under the resting pointer, as a native bar leaves its menu mode.
+  bool hoverSuppressed = false;
   std::bitset<SDL_NUM_SCANCODES> keysTaken; // keys whose press the bar took: their release is the bar's
 };
 
@@ -58,6 +63,11 @@ bool MenuBarVisible(const SdlMenuBar& bar);
 // The height of the bar as wide as width, in window pixels (0 when there is no
 // bar to show). A bar too narrow for its items takes more than one row.
 int MenuBarHeight(const SdlMenuBar& bar, int width);
+// The same at another scale (to choose the window's scale before it is set).
+int MenuBarHeightAtScale(const SdlMenuBar& bar, int width, int scale);
+// Draws the bar, its menus and the dialogs at a whole scale (the font built
+// at that size, the paddings scaled); outside a frame.
+void SetMenuBarScale(SdlMenuBar& bar, int scale);
 // Whether window point y lies on the visible bar of a window width points wide.
 bool PointerOnMenuBar(const SdlMenuBar& bar, int width, float y);
 // Hands an event to the bar; true when the bar takes it and the game must not

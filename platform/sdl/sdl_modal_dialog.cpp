@@ -62,11 +62,23 @@ bool SdlPlatform::beginDialogPopup(ModalDialog& dialog, const char* popupName, c
   return true;
 }
 
-DialogOutcome SdlPlatform::runModalDialog(ModalDialog& dialog, MessageQueue& queue) {
+DialogOutcome SdlPlatform::runModalDialog(ModalDialog& dialog, MessageQueue* queue) {
   auto handle = [&](const SDL_Event& e) {
+    // The dialog's frames take the pointer from the events, as the bar's do.
+    if (e.type == SDL_MOUSEMOTION) {
+      menuBar_.pointerX = static_cast<float>(e.motion.x);
+      menuBar_.pointerY = static_cast<float>(e.motion.y);
+    } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+      menuBar_.pointerX = static_cast<float>(e.button.x);
+      menuBar_.pointerY = static_cast<float>(e.button.y);
+    }
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+      if (!queue) {
+        closeRequestHeld_ = true;
+        return;
+      }
       // The engine asks whether to end; the dialog comes back if the player stays.
-      queue.post(Message{MsgId::Close});
+      queue->post(Message{MsgId::Close});
       dialog.outcome = DialogOutcome::Unanswered;
       return;
     }
@@ -90,11 +102,10 @@ DialogOutcome SdlPlatform::runModalDialog(ModalDialog& dialog, MessageQueue& que
   }
   // The window goes on showing the dialog as it was answered; the frame that
   // closes it is never shown. The picture without it is drawn at the engine's
-  // next turn, unless a box about the answer comes first: that one shows over the dialog.
+  // next turn (or a box about the answer is drawn over the picture).
   redraw(dialog.draw);
   dialog.closing = true;
   DrawMenuBar(menuBar_, dialog.draw);
-  dialogOnScreen_ = true;
   dirty_ = true;
   menuBar_.framesWanted = 3;
   return *dialog.outcome;

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/box_log.h"
 #include "platform/encoding.h"
 #include "platform/png_file.h"
 #include "platform/termination_signals.h"
@@ -138,14 +137,30 @@ void SdlPlatform::yieldStatement() {
   std::this_thread::yield();
 }
 
-int SdlPlatform::chooseScale(int width, int height) const {
+int SdlPlatform::chooseScale(int width, int height) {
   if (options_.scale > 0) return options_.scale;
+  const int display = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  // Leave room for the window frame; the bar's rows depend on the window's width.
-  for (int scale = (usable.w - 16) / width; scale > 1; --scale)
-    if (scale * height + MenuBarHeight(menuBar_, scale * width) <= usable.h - 48) return scale;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return 1;
+  // The window's real frame, once the window manager said it; until then a title bar and thin borders.
+  if (!frameKnown_ && window_) frameKnown_ = WindowFrameExtents(window_, frame_);
+  const FrameExtents frame = frameKnown_ ? frame_ : FrameExtents{4, 4, 32, 4};
+  // The largest whole factor at which the picture, the bar above it (as tall
+  // as it is at that factor) and the frame fit the screen's work area.
+  for (int scale = (usable.w - frame.left - frame.right) / width; scale > 1; --scale)
+    if (scale * height + MenuBarHeightAtScale(menuBar_, scale * width, scale) + frame.top + frame.bottom <=
+        usable.h)
+      return scale;
   return 1;
+}
+
+// The bar's and the dialogs' scale: the window's, or in full screen the
+// largest whole factor of the fitted picture.
+int SdlPlatform::interfaceScale() const {
+  if (!fullScreen_ || !window_) return scale_;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return std::max(1, std::min(w / std::max(width_, 1), h / std::max(height_, 1)));
 }
 
 void SdlPlatform::createWindow(int width, int height) {
@@ -171,6 +186,7 @@ void SdlPlatform::resizeWindow(int width, int height) {
   width_ = width;
   height_ = height;
   scale_ = chooseScale(width, height);
+  SetMenuBarScale(menuBar_, interfaceScale());
   fitWindowToPicture();
   if (texture_) SDL_DestroyTexture(texture_);
   texture_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
@@ -192,8 +208,11 @@ void SdlPlatform::showWindow() {
 }
 
 void SdlPlatform::fitWindowToPicture() {
-  if (window_ && !fullScreen_)
-    SDL_SetWindowSize(window_, width_ * scale_, height_ * scale_ + MenuBarHeight(menuBar_, width_ * scale_));
+  if (!window_ || fullScreen_) return;
+  SDL_SetWindowSize(window_, width_ * scale_, height_ * scale_ + MenuBarHeight(menuBar_, width_ * scale_));
+  // Not shown yet: centred at its real size, not where its first size was centred.
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN))
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void SdlPlatform::destroyWindow() {
@@ -209,7 +228,9 @@ void SdlPlatform::destroyWindow() {
 void SdlPlatform::setTitle(std::string_view titleCp932) {
   titleUtf8_ = Cp932ToUtf8(titleCp932);
   noticeShown_ = false;
-  if (window_) SDL_SetWindowTitle(window_, titleUtf8_.c_str());
+  if (!window_) return;
+  SDL_SetWindowTitle(window_, titleUtf8_.c_str());
+  SetLegacyWindowName(window_, titleUtf8_.c_str());
 }
 
 void SdlPlatform::present(const FrameView& display, const PixelRect& rect) {
@@ -248,7 +269,6 @@ bool SdlPlatform::readWindow(uint8_t* pixels, int width, int height, int stride)
 
 void SdlPlatform::redraw(const std::function<void()>& overlay) {
   dirty_ = false;
-  dialogOnScreen_ = false;
   if (!renderer_) return;
   const SDL_Rect target = pictureArea();
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -349,13 +369,20 @@ void SdlPlatform::pollWindowEvents(MessageQueue& queue) {
   // not left for the next call.
   flush();
   if (TakeTerminationSignal()) queue.post(Message{MsgId::Terminate});
+  if (closeRequestHeld_) {
+    closeRequestHeld_ = false;
+    queue.post(Message{MsgId::Close});
+  }
   SDL_Event e;
   int windowWidth = 0;
   if (window_) SDL_GetWindowSize(window_, &windowWidth, nullptr);
   while (SDL_PollEvent(&e)) {
     // What the player does on the menu bar is the bar's, not the game's.
-    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       windowWidth = e.window.data1;
+      // Full screen reaches its size only now: the bar follows the fitted picture.
+      SetMenuBarScale(menuBar_, interfaceScale());
+    }
     if (MenuBarTakesEvent(menuBar_, e, windowWidth)) continue;
     if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && takePlayerKey(e, queue)) continue;
     if (takeControllerEvent(e, queue)) continue;
@@ -472,40 +499,6 @@ void SdlPlatform::cursorPosition(int& x, int& y) {
   y = mouseY_;
 }
 
-BoxAnswer SdlPlatform::messageBox(std::string_view captionCp932, std::string_view textCp932,
-                                  BoxButtons buttons, BoxIcon icon) {
-  WriteBoxLogLine(options_.boxLog, captionCp932, textCp932);
-  // A box about a dialog's answer shows over the dialog.
-  if (!dialogOnScreen_) flush();
-  const std::string caption = Cp932ToUtf8(captionCp932), text = Cp932ToUtf8(textCp932);
-  Uint32 flags = icon == BoxIcon::Error     ? SDL_MESSAGEBOX_ERROR
-                 : icon == BoxIcon::Warning ? SDL_MESSAGEBOX_WARNING
-                                            : SDL_MESSAGEBOX_INFORMATION;
-  SDL_MessageBoxButtonData ok[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
-  SDL_MessageBoxButtonData yesNo[] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
-                                      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "いいえ"}};
-  SDL_MessageBoxData data{};
-  data.flags = flags;
-  data.window = window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) ? window_ : nullptr;
-  data.title = caption.c_str();
-  data.message = text.c_str();
-  if (buttons == BoxButtons::Ok) {
-    data.numbuttons = 1;
-    data.buttons = ok;
-  } else {
-    data.numbuttons = 2;
-    data.buttons = yesNo;
-  }
-  int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0)
-    return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Yes;
-  if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
-  const BoxAnswer answer = pressed == 2 ? BoxAnswer::No : BoxAnswer::Yes;
-  if (options_.recorder) RecordBoxAnswer(*options_.recorder, answer, now());
-  return answer;
-}
-
 bool SdlPlatform::writeScreenshot(const std::string& pngPath) const {
   if (width_ <= 0 || height_ <= 0 || mirror_.empty()) return false;
   // The mirror is top-down without padding; PNG files are written from bottom-up rows.
@@ -520,6 +513,7 @@ bool SdlPlatform::writeScreenshot(const std::string& pngPath) const {
 void SdlPlatform::relayout() {
   if (!window_) return;
   scale_ = chooseScale(width_, height_);
+  SetMenuBarScale(menuBar_, interfaceScale());
   fitWindowToPicture();
   if (texture_) SDL_SetTextureScaleMode(texture_, fullScreen_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   dirty_ = true;

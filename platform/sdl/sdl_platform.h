@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_menu_bar.h"
+#include "platform/sdl/window_manager.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -64,6 +65,7 @@ public:
   bool readWindow(uint8_t* pixels, int width, int height, int stride) override;
   // Starts xdg-open with the address.
   bool openInBrowser(const std::string& addressUtf8, const std::string& workingFolder) override;
+  // An ImGui modal over the picture once the window is shown (sdl_message_box.cpp).
   BoxAnswer messageBox(std::string_view captionCp932, std::string_view textCp932, BoxButtons buttons,
                        BoxIcon icon) override;
   void setMenuBar(const MenuBar& bar) override;
@@ -114,9 +116,14 @@ private:
   bool modalDialogAvailable(const char* what);
   // A dialog's scale (game pixels to window points) and the picture's centre in window points.
   void dialogPlacement(float& factor, float& centreX, float& centreY) const;
-  // The one event loop of the modal dialogs (sdl_modal_dialog.cpp).
-  DialogOutcome runModalDialog(ModalDialog& dialog, MessageQueue& queue);
-  int chooseScale(int width, int height) const;
+  // The one event loop of the modal dialogs (sdl_modal_dialog.cpp). The
+  // window's close request ends the dialog unanswered and goes to queue; with
+  // no queue (a message box) it is held until the next pollEvents.
+  DialogOutcome runModalDialog(ModalDialog& dialog, MessageQueue* queue);
+  // The whole factor the window is drawn at unless --scale says: the largest
+  // that fits the screen's work area with the bar and the window's frame.
+  int chooseScale(int width, int height);
+  int interfaceScale() const;
   // The window system's events turned into the game's messages (pollEvents records them first).
   void pollWindowEvents(MessageQueue& queue);
   MessageQueue recorded_; // a recorded poll's messages on their way to the game
@@ -156,8 +163,10 @@ private:
   int windowedX_ = 0;       // where the window was before full screen, to put it back there
   int windowedY_ = 0;
   SdlMenuBar menuBar_;
+  FrameExtents frame_;      // the window manager's frame around the window
+  bool frameKnown_ = false; // frame_ is what the window manager said
   bool dialogFailureReported_ = false; // a dialog could not be drawn (no ImGui)
-  bool dialogOnScreen_ = false;        // the window's last frame shows a dialog
+  bool closeRequestHeld_ = false;      // the close request came while a message box was open
   // The player's own keys (sdl_player_keys.cpp): F12 screenshot, Alt+Enter full
   // screen, Ctrl+plus and Ctrl+minus the scale. True when the key was one of
   // them; it and its release then never reach the game.

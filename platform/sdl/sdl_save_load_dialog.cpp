@@ -48,5 +48,5 @@ void SdlPlatform::saveLoadDialog(bool saveMode, MessageQueue& queue) {
     ImGui_ImplSDL2_ProcessEvent(&e);
   };
   // Whichever way it ends, nothing is saved or loaded; a close request is in the queue.
-  runModalDialog(dialog, queue);
+  runModalDialog(dialog, &queue);
 }

@@ -68,5 +68,5 @@ DialogOutcome SdlPlatform::volumeDialog(const VolumeDialogView& view, int32_t (&
     }
     ImGui_ImplSDL2_ProcessEvent(&e);
   };
-  return runModalDialog(dialog, queue);
+  return runModalDialog(dialog, &queue);
 }

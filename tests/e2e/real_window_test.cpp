@@ -65,7 +65,7 @@ bool InPath(const char* program) {
 // The root window is white, so a window part that was never painted shows.
 class XvfbServer {
 public:
-  bool start(std::string& error) {
+  bool start(std::string& error, const char* screen = "2000x1600x24") {
     int fds[2];
     if (pipe(fds) != 0) return fail(error, "pipe failed");
     pid_ = fork();
@@ -76,7 +76,7 @@ public:
       dup2(null, 2);
       prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive the tests
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2000x1600x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
              "-wr", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -219,7 +219,8 @@ struct ShownWindow {
   unsigned long id = 0;
   std::vector<Message> seen;
 
-  ShownWindow(int scale, int width, int height) : ShownWindow(SdlOptions{scale, nullptr}, width, height) {}
+  ShownWindow(int scale, int width, int height, std::FILE* boxLog = nullptr)
+      : ShownWindow(SdlOptions{scale, boxLog}, width, height) {}
   ShownWindow(SdlOptions options, int width, int height) : platform(std::move(options)) {
     if (!platform.ok()) return;
     platform.createWindow(width, height);
@@ -326,6 +327,20 @@ TEST_F(RealWindow, TheDefaultScaleIsTheLargestThatFitsTheScreen) {
   const TestPicture big(800, 600, 6);
   w.platform.present(big.view(), PixelRect{0, 0, 800, 600});
   EXPECT_EQ(w.awaitPicture(big, 2, scratch_.path() + "big.png"), 0);
+}
+
+// The window's names: _NET_WM_NAME and the legacy WM_NAME, which window
+// managers without EWMH and tools such as xprop read, both say the title.
+TEST_F(RealWindow, BothWindowNamesSayTheTitle) {
+  ShownWindow w(1, 640, 480);
+  ASSERT_NE(w.id, 0u);
+  for (const char* title : {"orvn plain title", "オルヴン体験版 Ver.1"}) {
+    SCOPED_TRACE(title);
+    w.platform.setTitle(Sjis(title));
+    w.pump();
+    EXPECT_EQ(LegacyWindowName(display(), w.id), Utf8(Sjis(title)));
+    EXPECT_EQ(FindTopLevelByTitle(display(), Utf8(Sjis(title))), w.id);
+  }
 }
 
 TEST_F(RealWindow, RepaintsAfterBeingHiddenAndShownAgain) {
@@ -601,9 +616,68 @@ private:
   pid_t pid_ = -1;
 };
 
+// Answers a box drawn in the game's window, as a player would: once the box
+// log has one more line of that caption than when the answerer was made, the
+// window (found by findWindow) gets the focus and the key. It runs in a
+// process of its own, so that it answers while the test waits in the box;
+// beforeKey, when given, runs there first (to look at the box).
+class InWindowBoxAnswerer {
+public:
+  InWindowBoxAnswerer(const std::string& logPath, const std::string& caption, const std::string& key,
+                      const std::function<unsigned long()>& findWindow,
+                      const std::function<void(unsigned long)>& beforeKey = nullptr) {
+    const std::string line = "box: " + caption + "\t";
+    auto count = [&] {
+      std::FILE* f = std::fopen(logPath.c_str(), "rb");
+      std::string text;
+      if (f) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+          text.append(buffer, n);
+        std::fclose(f);
+      }
+      size_t found = 0;
+      for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+        ++found;
+      return found;
+    };
+    const size_t before = count();
+    pid_ = fork();
+    if (pid_ != 0) return;
+    unsigned long window = 0;
+    const bool shown = Eventually([&] { return count() > before && (window = findWindow()) != 0; });
+    if (!shown) _exit(1);
+    std::this_thread::sleep_for(milliseconds(300)); // the box's first frames
+    if (beforeKey) beforeKey(window);
+    const std::string id = std::to_string(window);
+    Shell("xdotool windowfocus " + id);
+    std::this_thread::sleep_for(milliseconds(100));
+    _exit(Shell("xdotool key " + key).status == 0 ? 0 : 1);
+  }
+  // True when the box was found and the key pressed.
+  bool answered() {
+    int status = 0;
+    if (waitpid(pid_, &status, 0) != pid_) return false;
+    pid_ = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  ~InWindowBoxAnswerer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+private:
+  pid_t pid_ = -1;
+};
+
 TEST_F(RealWindow, MessageBoxesWithAndWithoutTheWindow) {
-  std::FILE* log = std::tmpfile();
+  const std::string logPath = scratch_.path() + "boxes.txt";
+  std::FILE* log = std::fopen(logPath.c_str(), "w+");
   ASSERT_NE(log, nullptr);
+  std::setvbuf(log, nullptr, _IONBF, 0);
   SdlPlatform platform(SdlOptions{1, log});
   ASSERT_TRUE(platform.ok());
   {
@@ -614,16 +688,34 @@ TEST_F(RealWindow, MessageBoxesWithAndWithoutTheWindow) {
     EXPECT_TRUE(answerer.answered());
   }
   platform.createWindow(640, 480);
+  const std::string title = "orvn-box-test-" + std::to_string(getpid());
+  platform.setTitle(title);
   platform.showWindow();
+  unsigned long window = 0;
+  MessageQueue queue;
+  ASSERT_TRUE(Eventually([&] { return (window = FindWindow("--name '^" + title + "$'")) != 0; },
+                         [&] { platform.pollEvents(queue); }));
+  auto gameWindow = [window] { return window; };
   {
-    // Over the shown window. Return is Yes.
-    BoxAnswerer answerer(display(), "orvn box two", "Return");
+    // In the shown window. Return is Yes.
+    InWindowBoxAnswerer answerer(logPath, "orvn box two", "Return", gameWindow);
     EXPECT_EQ(platform.messageBox("orvn box two", "Again?", BoxButtons::YesNo, BoxIcon::Question),
               BoxAnswer::Yes);
     EXPECT_TRUE(answerer.answered());
   }
   {
-    BoxAnswerer answerer(display(), Utf8(Sjis("エラー")), "Return");
+    // Escape is No; Right lights "いいえ", which Return then presses.
+    InWindowBoxAnswerer escape(logPath, "orvn box two", "Escape", gameWindow);
+    EXPECT_EQ(platform.messageBox("orvn box two", "Again?", BoxButtons::YesNo, BoxIcon::Question),
+              BoxAnswer::No);
+    EXPECT_TRUE(escape.answered());
+    InWindowBoxAnswerer right(logPath, "orvn box two", "Right Return", gameWindow);
+    EXPECT_EQ(platform.messageBox("orvn box two", "Again?", BoxButtons::YesNo, BoxIcon::Question),
+              BoxAnswer::No);
+    EXPECT_TRUE(right.answered());
+  }
+  {
+    InWindowBoxAnswerer answerer(logPath, "エラー", "Return", gameWindow);
     EXPECT_EQ(platform.messageBox(Sjis("エラー"), Sjis("一行目\n二行目"), BoxButtons::Ok, BoxIcon::Error),
               BoxAnswer::Ok);
     EXPECT_TRUE(answerer.answered());
@@ -632,8 +724,9 @@ TEST_F(RealWindow, MessageBoxesWithAndWithoutTheWindow) {
   char buffer[512] = {};
   const size_t n = std::fread(buffer, 1, sizeof buffer - 1, log);
   std::fclose(log);
-  EXPECT_EQ(std::string(buffer, n),
-            "box: orvn box one\t続けますか？\nbox: orvn box two\tAgain?\nbox: エラー\t一行目\\n二行目\n");
+  EXPECT_EQ(std::string(buffer, n), "box: orvn box one\t続けますか？\nbox: orvn box two\tAgain?\n"
+                                    "box: orvn box two\tAgain?\nbox: orvn box two\tAgain?\n"
+                                    "box: エラー\t一行目\\n二行目\n");
 }
 
 // The orvn program, started stopped, so that the test decides when it runs:
@@ -781,7 +874,7 @@ TEST_F(RealWindow, TheGameWindowShowsWhatTheHeadlessRunShows) {
       EXPECT_EQ(shown.width, c.width * c.scale);
       EXPECT_GT(shown.height, c.height * c.scale);
       // The window manager's close request, sent while the game shows its window; the player confirms it.
-      BoxAnswerer answerer(display(), "終了確認", "Return");
+      InWindowBoxAnswerer answerer(scratch_.path() + "err.txt", "終了確認", "Return", [window] { return window; });
       ASSERT_TRUE(SendCloseRequest(display(), window));
       ASSERT_TRUE(program.finish());
       EXPECT_TRUE(answerer.answered());
@@ -922,13 +1015,14 @@ std::vector<Span> InkRuns(const RgbImage& image, const Box& box, bool alongX, in
 // The top-level labels of a bar barHeight high at the top of the image, left
 // to right. Labels stand 9 or more columns apart; within one, a narrow kana
 // such as "ト" leaves up to 6 blank columns.
-std::vector<Span> BarLabels(const RgbImage& image, int barHeight) {
-  return InkRuns(image, Box{0, 1, image.width - 1, barHeight - 2}, true, 8);
+// The bar grows with the window's scale, and so do those gaps.
+std::vector<Span> BarLabels(const RgbImage& image, int barHeight, int scale = 1) {
+  return InkRuns(image, Box{0, 1, image.width - 1, barHeight - 2}, true, 8 * scale);
 }
 
 // The rows of labels on the bar: each is a run of rows with ink.
-size_t BarRows(const RgbImage& image, int barHeight) {
-  return InkRuns(image, Box{0, 0, image.width - 1, barHeight - 1}, false, 3).size();
+size_t BarRows(const RgbImage& image, int barHeight, int scale = 1) {
+  return InkRuns(image, Box{0, 0, image.width - 1, barHeight - 1}, false, 3 * scale).size();
 }
 
 // The height of the bar: its light rows from the top, after the border line,
@@ -1112,7 +1206,7 @@ TEST_F(RealWindow, TheMenuBarOpensAndChoosesItems) {
   EXPECT_EQ(BarRows(shown, bar), 1u);
   const std::vector<Span> labels = BarLabels(shown, bar);
   ASSERT_EQ(labels.size(), 9u);
-  BoxAnswerer answerer(display(), "バージョン情報", "Return");
+  InWindowBoxAnswerer answerer(scratch_.path() + "err.txt", "バージョン情報", "Return", [window] { return window; });
   Shell("xdotool mousemove --window " + id + " " + std::to_string(labels[7].middle()) + " " +
         std::to_string(bar / 2));
   program.step(100);
@@ -1265,10 +1359,11 @@ TEST_F(RealWindow, FullScreenAndBackFromTheMenuBar) {
   // At the top it shows, in one row over the border above the picture.
   ASSERT_TRUE(player.move(1000, 3));
   ASSERT_TRUE(Eventually([&] { return player.capture(shown) && shown.width == 2000 && barShown(shown); }));
+  // The bar grows with the picture, fitted three times and a little: a row of three times 18 pixels.
   const int fullBar = LightRowsFromTop(shown, 1990);
-  EXPECT_LE(fullBar, 50) << "the bar covers the picture";
-  EXPECT_EQ(BarRows(shown, fullBar), 1u);
-  labels = BarLabels(shown, fullBar);
+  EXPECT_NEAR(fullBar, 3 * 18, 3);
+  EXPECT_EQ(BarRows(shown, fullBar, 3), 1u);
+  labels = BarLabels(shown, fullBar, 3);
   ASSERT_EQ(labels.size(), 9u);
 
   // An open menu keeps the bar while the pointer is far below, until a click
@@ -1323,28 +1418,29 @@ TEST_F(RealWindow, TheInputDialogTakesTypedTextAndEscTheDefault) {
   RgbImage shown;
   // The dialog is centred on the picture: its edit box is light where the picture is blue.
   auto light = [](uint32_t rgb) { return (rgb >> 16) > 0xB0 && ((rgb >> 8) & 0xFF) > 0xB0; };
+  // Around the dialog the picture stays (dimmed) blue; a window not painted
+  // yet is light all over.
   ASSERT_TRUE(Eventually([&] {
     window = FindWindow("--pid " + std::to_string(program.pid()));
     return window && Capture(window, scratch_.path() + "dialog.png", shown) && shown.height > 480 &&
-           light(shown.pixel(320, shown.height - 240));
+           light(shown.pixel(320, shown.height - 240)) && !light(shown.pixel(20, shown.height - 20));
   })) << scratch_.read("err.txt");
-  // Around the dialog the picture stays (dimmed) blue.
-  EXPECT_FALSE(light(shown.pixel(20, shown.height - 20)));
   const std::string id = std::to_string(window);
   ASSERT_EQ(Shell("xdotool windowfocus --sync " + id).status, 0);
   // No default text: Esc leaves the dialog open.
   ASSERT_EQ(Shell("xdotool key Escape").status, 0);
   ASSERT_EQ(Shell("xdotool type --delay 20 abcdefghijk").status, 0);
   {
-    BoxAnswerer answerer(display(), "文字列入力", "Return");
+    InWindowBoxAnswerer answerer(scratch_.path() + "err.txt", "文字列入力", "Return", [window] { return window; });
     ASSERT_EQ(Shell("xdotool key Return").status, 0);
     EXPECT_TRUE(answerer.answered());
   }
   EXPECT_NE(scratch_.read("err.txt").find("box: 文字列入力\t文字列が長すぎます。\n"), std::string::npos)
       << scratch_.read("err.txt");
-  // The dialog is back with the rejected text: select it all and type over it.
+  // The dialog is back with the rejected text (a loaded machine takes a while
+  // to open it again): select it all and type over it.
   ASSERT_EQ(Shell("xdotool windowfocus --sync " + id).status, 0);
-  std::this_thread::sleep_for(milliseconds(300));
+  std::this_thread::sleep_for(milliseconds(1000));
   ASSERT_EQ(Shell("xdotool key ctrl+a").status, 0);
   ASSERT_EQ(Shell("xdotool type --delay 20 abc").status, 0);
   ASSERT_EQ(Shell("xdotool key Return").status, 0);
@@ -1373,7 +1469,7 @@ TEST_F(RealWindow, TheCloseButtonWorksWhileTheInputDialogIsOpen) {
     return window && Capture(window, scratch_.path() + "dialog.png", shown) && shown.height > 480 &&
            light(shown.pixel(320, shown.height - 240));
   })) << scratch_.read("err.txt");
-  BoxAnswerer answerer(display(), "終了確認", "Return");
+  InWindowBoxAnswerer answerer(scratch_.path() + "err.txt", "終了確認", "Return", [window] { return window; });
   ASSERT_TRUE(SendCloseRequest(display(), window));
   ASSERT_TRUE(program.finish()) << scratch_.read("err.txt");
   EXPECT_TRUE(answerer.answered());
@@ -1640,6 +1736,404 @@ TEST_F(RealWindow, TheSaveLoadDialogClosesAndDoesNothing) {
   }
 }
 
+// Two X servers of their own: a bare one, as Xvfb starts, and one run by a
+// window manager (openbox), so that a test sees the window both ways.
+class WithAndWithoutWindowManager : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (!InPath("Xvfb") || !InPath("openbox")) return;
+    bare_ = new XvfbServer;
+    managed_ = new XvfbServer;
+    // A common desktop's screen: a 640 x 480 game fits it twice with the bar.
+    if (!bare_->start(startError_, "1280x1024x24") || !managed_->start(startError_, "1280x1024x24")) return;
+    manager_ = fork();
+    if (manager_ == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      setenv("DISPLAY", managed_->display().c_str(), 1);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (!Eventually([] { return WindowManagerRuns(managed_->display()); })) startError_ = "openbox did not start";
+  }
+  static void TearDownTestSuite() {
+    if (manager_ > 0) {
+      kill(manager_, SIGTERM);
+      waitpid(manager_, nullptr, 0);
+      manager_ = -1;
+    }
+    delete bare_;
+    delete managed_;
+    bare_ = managed_ = nullptr;
+  }
+  void SetUp() override {
+    if (!InPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(InPath("openbox")) << "openbox is needed (scripts/install-deps installs it)";
+    ASSERT_TRUE(startError_.empty()) << startError_;
+    ASSERT_TRUE(InPath("xdotool") && InPath("import")) << "xdotool and ImageMagick's import are needed";
+    IsolateTestProcess();
+  }
+  // Runs body once on each display, with DISPLAY naming it.
+  void onEachDisplay(const std::function<void(const std::string& display)>& body) {
+    for (const XvfbServer* server : {bare_, managed_}) {
+      SCOPED_TRACE(server == bare_ ? "without a window manager" : "with openbox");
+      setenv("DISPLAY", server->display().c_str(), 1);
+      body(server->display());
+      if (HasFatalFailure()) return;
+    }
+  }
+
+  static XvfbServer* bare_;
+  static XvfbServer* managed_;
+  static pid_t manager_;
+  static std::string startError_;
+  GameFolder scratch_;
+};
+XvfbServer* WithAndWithoutWindowManager::bare_ = nullptr;
+XvfbServer* WithAndWithoutWindowManager::managed_ = nullptr;
+pid_t WithAndWithoutWindowManager::manager_ = -1;
+std::string WithAndWithoutWindowManager::startError_;
+
+// A window of the game's size below the built-in bar, showing blue.
+struct BlueWindowWithBar : ShownWindow {
+  int bar = 0;
+  std::vector<Span> labels;
+  explicit BlueWindowWithBar(int scale) : ShownWindow(scale, 640, 480) {
+    if (!id) return;
+    platform.setMenuBar(BuiltInMenuBar());
+    TestPicture blue(640, 480, 0);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        blue.set(x, y, 0x0000FF);
+    platform.present(blue.view(), PixelRect{0, 0, 640, 480});
+  }
+  // Pumps until the window shows the bar over the blue picture; false when it never did.
+  bool awaitBar(const std::string& shotPath, int scale) {
+    RgbImage shown;
+    return Eventually(
+        [&] {
+          if (!Capture(id, shotPath, shown) || shown.height <= 480 * scale ||
+              shown.pixel(320 * scale, shown.height - 10) != 0x0000FF)
+            return false;
+          bar = shown.height - 480 * scale;
+          labels = BarLabels(shown, bar);
+          return labels.size() == 10;
+        },
+        [&] { pump(); });
+  }
+  // Passes of the event loop until a message matching want came, at most limit; limit + 1 when none came.
+  int passesUntil(const std::function<bool(const Message&)>& want, int limit) {
+    for (int pass = 1; pass <= limit; ++pass) {
+      platform.pollEvents(queue);
+      platform.sleep(10);
+      Message m;
+      bool found = false;
+      while (queue.take(m))
+        found |= want(m);
+      if (found) return pass;
+    }
+    return limit + 1;
+  }
+  // Whether some label of the bar is lit (the light blue of a hovered or open item).
+  bool anyLabelLit(const std::string& shotPath) {
+    RgbImage shown;
+    if (!Capture(id, shotPath, shown)) return true;
+    for (const Span& label : labels) {
+      int lit = 0;
+      for (int x = label.first; x <= label.last; ++x) {
+        const uint32_t p = shown.pixel(x, bar / 2);
+        lit += (p & 0xFF) > 200 && ((p >> 16) & 0xFF) < 160 && ((p >> 8) & 0xFF) < 210;
+      }
+      if (lit > (label.last - label.first) / 2) return true;
+    }
+    return false;
+  }
+};
+
+bool IsCommand(const Message& m, int32_t command) { return m.id == MsgId::Command && m.param == command; }
+
+// The bar's items act on the click that chooses them, at once and with no
+// other input after it, and leave the bar unlit: a top-level item, an item of
+// a menu, the same menu again after the dialog its item opened, and right
+// clicks on the picture afterwards.
+TEST_F(WithAndWithoutWindowManager, EveryMenuItemActsOnTheClickThatChoosesIt) {
+  onEachDisplay([&](const std::string&) {
+    BlueWindowWithBar w(1);
+    ASSERT_NE(w.id, 0u);
+    ASSERT_TRUE(w.awaitBar(scratch_.path() + "bar.png", 1));
+    const std::string id = std::to_string(w.id);
+    auto at = [&](int x, int y) { return "xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y); };
+    constexpr int kLimit = 30; // passes of 10 ms
+    // Top-level items, clicked the moment the pointer arrives.
+    for (const auto& [label, command] : {std::pair{5, kMenuSkip}, std::pair{8, kMenuVersion}, std::pair{5, kMenuSkip}}) {
+      SCOPED_TRACE(command);
+      ASSERT_EQ(Shell(at(w.labels[label].middle(), w.bar / 2) + " click 1").status, 0);
+      EXPECT_LE(w.passesUntil([&](const Message& m) { return IsCommand(m, command); }, kLimit), kLimit);
+      for (int i = 0; i < 5; ++i) w.pump();
+      EXPECT_FALSE(w.anyLabelLit(scratch_.path() + "after.png")) << "a label stays lit after its action";
+    }
+    // "ボリューム" → "ボリューム", then the dialog it opens, closed with Escape.
+    ASSERT_EQ(Shell(at(w.labels[4].middle(), w.bar / 2) + " click 1").status, 0);
+    for (int i = 0; i < 10; ++i) w.pump();
+    ASSERT_EQ(Shell(at(w.labels[4].middle(), w.bar + 50) + " click 1").status, 0);
+    EXPECT_LE(w.passesUntil([&](const Message& m) { return IsCommand(m, kMenuVolumeDialog); }, kLimit), kLimit);
+    auto escape = [](Uint32, void*) -> Uint32 {
+      Shell("xdotool key Escape");
+      return 0;
+    };
+    const SDL_TimerID timer = SDL_AddTimer(500, escape, nullptr);
+    int32_t positions[3] = {0, 0, 0};
+    const std::string caption = Sjis("ボリュームの設定"), voice = Sjis("ボイス"), se = Sjis("効果音"), bgm = Sjis("ＢＧＭ");
+    VolumeDialogView view{caption, {voice, se, bgm}};
+    EXPECT_EQ(w.platform.volumeDialog(view, positions, [](void*, const int32_t (&)[3]) {}, nullptr, w.queue),
+              DialogOutcome::Cancelled);
+    SDL_RemoveTimer(timer);
+    // The menu opens again on one click, and its item acts on one more.
+    ASSERT_EQ(Shell(at(w.labels[4].middle(), w.bar / 2) + " click 1").status, 0);
+    for (int i = 0; i < 10; ++i) w.pump();
+    ASSERT_EQ(Shell(at(w.labels[4].middle(), w.bar + 50) + " click 1").status, 0);
+    EXPECT_LE(w.passesUntil([&](const Message& m) { return IsCommand(m, kMenuVolumeDialog); }, kLimit), kLimit);
+    // Right clicks on the picture are the game's.
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(Shell(at(320, w.bar + 240) + " click 3").status, 0);
+      EXPECT_LE(w.passesUntil([](const Message& m) { return m.id == MsgId::RButtonUp; }, kLimit), kLimit);
+    }
+  });
+}
+
+// A box lies centred over the game's picture, inside its window, with or
+// without a window manager and at every scale; its keys answer it.
+TEST_F(WithAndWithoutWindowManager, ABoxIsCentredOverTheGamePicture) {
+  onEachDisplay([&](const std::string& display) {
+    for (const int scale : {1, 2}) {
+      SCOPED_TRACE("scale " + std::to_string(scale));
+      // 1280 x 960 and a frame do not fit the 1280 x 1024 screen: the window manager would shrink it.
+      if (scale == 2 && WindowManagerRuns(display)) continue;
+      const std::string logPath = scratch_.path() + "boxes.txt";
+      std::FILE* log = std::fopen(logPath.c_str(), "w");
+      ASSERT_NE(log, nullptr);
+      std::setvbuf(log, nullptr, _IONBF, 0);
+      {
+        ShownWindow w(scale, 640, 480, log);
+        ASSERT_NE(w.id, 0u);
+        TestPicture blue(640, 480, 0);
+        for (int y = 0; y < 480; ++y)
+          for (int x = 0; x < 640; ++x)
+            blue.set(x, y, 0x0000FF);
+        w.platform.present(blue.view(), PixelRect{0, 0, 640, 480});
+        ASSERT_EQ(w.awaitPicture(blue, scale, scratch_.path() + "blue.png"), 0);
+        SdlPlatform& platform = w.platform;
+        // The box's light pixels, looked at from the answerer's process, as "x0 y0 x1 y1 width height".
+        const std::string seen = scratch_.path() + "seen.txt";
+        std::remove(seen.c_str());
+        const std::string shot = scratch_.path() + "box.png";
+        InWindowBoxAnswerer answerer(logPath, "orvn centred box", "Return", [&] { return w.id; },
+                                     [&](unsigned long window) {
+                                       RgbImage image;
+                                       if (!Capture(window, shot, image)) return;
+                                       Box light{image.width, image.height, -1, -1};
+                                       for (int y = 0; y < image.height; ++y)
+                                         for (int x = 0; x < image.width; ++x)
+                                           if (Light(image.pixel(x, y))) {
+                                             light.x0 = std::min(light.x0, x), light.y0 = std::min(light.y0, y);
+                                             light.x1 = std::max(light.x1, x), light.y1 = std::max(light.y1, y);
+                                           }
+                                       std::FILE* out = std::fopen(seen.c_str(), "w");
+                                       std::fprintf(out, "%d %d %d %d %d %d", light.x0, light.y0, light.x1, light.y1,
+                                                    image.width, image.height);
+                                       std::fclose(out);
+                                     });
+        EXPECT_EQ(platform.messageBox("orvn centred box", Sjis("セーブしました。 Saved."), BoxButtons::Ok,
+                                      BoxIcon::Information),
+                  BoxAnswer::Ok);
+        EXPECT_TRUE(answerer.answered());
+        Box box;
+        int width = 0, height = 0;
+        std::FILE* in = std::fopen(seen.c_str(), "r");
+        ASSERT_NE(in, nullptr) << "the box was not looked at";
+        ASSERT_EQ(std::fscanf(in, "%d %d %d %d %d %d", &box.x0, &box.y0, &box.x1, &box.y1, &width, &height), 6);
+        std::fclose(in);
+        // The picture fills the window (no bar here); the box is the only light thing on it.
+        ASSERT_EQ(width, 640 * scale);
+        const int bar = height - 480 * scale;
+        ASSERT_EQ(bar, 0);
+        EXPECT_GT(box.x1 - box.x0, 100 * scale);
+        EXPECT_NEAR((box.x0 + box.x1) / 2.0, 320 * scale, 2.0 * scale);
+        EXPECT_NEAR((box.y0 + box.y1) / 2.0, bar + 240 * scale, 2.0 * scale);
+      }
+      std::fclose(log);
+    }
+  });
+}
+
+// A slider of the volume dialog dragged with the mouse follows the pointer
+// while the button is held (its number is its value), and every move reaches
+// the engine at once.
+TEST_F(WithAndWithoutWindowManager, AVolumeSliderFollowsADrag) {
+  onEachDisplay([&](const std::string&) {
+    ShownWindow w(1, 640, 480);
+    ASSERT_NE(w.id, 0u);
+    // The dialog (228 x 196, an 18-pixel title bar) is centred on the picture:
+    // the sound-effect slider runs from (314, 172) to (338, 302), full volume at its top.
+    const std::string id = std::to_string(w.id);
+    const pid_t player = fork();
+    if (player == 0) {
+      std::this_thread::sleep_for(milliseconds(800));
+      Shell("xdotool windowfocus --sync " + id + " mousemove --window " + id + " 326 175");
+      std::this_thread::sleep_for(milliseconds(200));
+      Shell("xdotool mousedown 1");
+      for (int y = 185; y <= 240; y += 11) {
+        Shell("xdotool mousemove --window " + id + " 326 " + std::to_string(y));
+        std::this_thread::sleep_for(milliseconds(60));
+      }
+      std::this_thread::sleep_for(milliseconds(200));
+      Shell("xdotool mouseup 1");
+      std::this_thread::sleep_for(milliseconds(200));
+      _exit(Shell("xdotool key Escape").status == 0 ? 0 : 1);
+    }
+    struct Seen {
+      int moves = 0;
+      int32_t last = 0;
+    } seen;
+    int32_t positions[3] = {0, 0, 0};
+    const std::string caption = Sjis("ボリュームの設定"), voice = Sjis("ボイス"), se = Sjis("効果音"),
+                      bgm = Sjis("ＢＧＭ");
+    const VolumeDialogView view{caption, {voice, se, bgm}};
+    const DialogOutcome outcome = w.platform.volumeDialog(
+        view, positions,
+        [](void* context, const int32_t (&now)[3]) {
+          Seen& s = *static_cast<Seen*>(context);
+          ++s.moves;
+          s.last = now[1];
+        },
+        &seen, w.queue);
+    int status = 0;
+    waitpid(player, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(outcome, DialogOutcome::Cancelled);
+    // 65 of the slider's 130 pixels down: about half the volume.
+    EXPECT_NEAR(positions[1], 50, 12);
+    EXPECT_EQ(positions[0], 0);
+    EXPECT_EQ(positions[2], 0);
+    EXPECT_GT(seen.moves, 2) << "the engine heard of the moves as they came";
+    EXPECT_EQ(seen.last, positions[1]);
+  });
+}
+
+// Without --scale the window takes the largest whole factor at which the
+// picture, the bar at that factor and the window manager's real frame fit the
+// screen's work area: a 640 x 480 game on a 1280 x 1024 screen opens at 2x
+// without a window manager; with one, at 2x exactly when its frame leaves room.
+TEST_F(WithAndWithoutWindowManager, TheDefaultScaleFitsTheWorkAreaWithTheRealFrame) {
+  onEachDisplay([&](const std::string& display) {
+    // As the game starts: the window made, its bar set, then shown.
+    SdlPlatform platform(SdlOptions{0, nullptr});
+    ASSERT_TRUE(platform.ok());
+    platform.createWindow(640, 480);
+    platform.setMenuBar(BuiltInMenuBar());
+    const std::string title = "orvn-scale-test-" + std::to_string(getpid());
+    platform.setTitle(title);
+    platform.showWindow();
+    MessageQueue queue;
+    struct {
+      unsigned long id = 0;
+    } w;
+    auto pump = [&] {
+      platform.pollEvents(queue);
+      platform.sleep(1);
+      queue.clear();
+    };
+    ASSERT_TRUE(Eventually([&] { return (w.id = FindWindow("--name '^" + title + "$'")) != 0; }, pump));
+    const int scale = platform.scale();
+    Geometry g;
+    ASSERT_TRUE(Eventually([&] { return (g = WindowGeometry(w.id)).width == 640 * scale; }, pump)) << g;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (WindowManagerRuns(display)) {
+      const ShellResult r = Shell("xprop -id " + std::to_string(w.id) + " _NET_FRAME_EXTENTS");
+      ASSERT_EQ(std::sscanf(r.out.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left, &right, &top,
+                            &bottom),
+                4)
+          << r.out;
+      EXPECT_GT(top, 0);
+    } else {
+      EXPECT_EQ(scale, 2);
+      // And all of it on the screen.
+      EXPECT_GE(g.x, 0);
+      EXPECT_GE(g.y, 0);
+      EXPECT_LE(g.x + g.width, 1280);
+      EXPECT_LE(g.y + g.height, 1024);
+    }
+    const int bar = g.height - 480 * scale;
+    EXPECT_NEAR(bar, 18 * scale, 2) << "one row of the bar at the window's scale";
+    EXPECT_LE(g.height + top + bottom, 1024) << "the window with its frame fits";
+    // The next factor would not fit.
+    const int next = scale + 1;
+    EXPECT_TRUE(640 * next + left + right > 1280 || 480 * next + 18 * next + top + bottom > 1024);
+  });
+}
+
+// Two different games play side by side in windows; a second window of the
+// same game is refused (status 4) with the start-up box, which names the
+// game's folder, and the first plays on.
+TEST_F(WithAndWithoutWindowManager, TwoGamesPlaySideBySideAndTheSameGameTwiceIsRefused) {
+  GameFolder one, two;
+  const std::string game = "*define\ngame\n*start\nbg #0000ff,1\n*loop\nwait 50\ngoto *loop\n";
+  one.script(game);
+  two.script(game);
+  onEachDisplay([&](const std::string& display) {
+    SteppedProgram first({"--scale", "1", one.path()}, display, scratch_.path() + "first.txt");
+    SteppedProgram second({"--scale", "1", two.path()}, display, scratch_.path() + "second.txt");
+    ASSERT_TRUE(first.stopped() && second.stopped());
+    first.resume();
+    second.resume();
+    auto shown = [&](SteppedProgram& program) {
+      return Eventually([&] { return FindWindow("--pid " + std::to_string(program.pid())) != 0; });
+    };
+    ASSERT_TRUE(shown(first)) << scratch_.read("first.txt");
+    ASSERT_TRUE(shown(second)) << scratch_.read("second.txt");
+    // The same game again, through another spelling of its folder.
+    BoxAnswerer answerer(display, "起動エラー", "Return");
+    SteppedProgram again({"--scale", "1", one.path() + "./"}, display, scratch_.path() + "again.txt");
+    ASSERT_TRUE(again.finish()) << scratch_.read("again.txt");
+    EXPECT_EQ(again.exitStatus(), 4);
+    EXPECT_EQ(scratch_.read("again.txt"), "box: 起動エラー\t同時に二つ実行しないでください\\n" +
+                                               std::filesystem::canonical(one.path()).string() + "\n");
+    EXPECT_TRUE(answerer.answered());
+    EXPECT_TRUE(first.poll() && second.poll()) << "both play on";
+  });
+}
+
+// The version box of the game, chosen while a long fade runs (one window
+// message a step, a step every quarter second): it shows at once, however
+// long the window's ticks and repaints have been coming meanwhile.
+TEST_F(WithAndWithoutWindowManager, TheVersionBoxShowsAtOnceDuringALongFade) {
+  GameFolder game;
+  game.script("*define\nversionstr \"Menu test\",\"orvn\"\ngame\n*start\nbg #0000ff,1\nbg #ff0000,10,60000\nend\n");
+  onEachDisplay([&](const std::string& display) {
+    SteppedProgram program({"--scale", "1", game.path()}, display, scratch_.path() + "err.txt");
+    ASSERT_TRUE(program.stopped());
+    program.resume();
+    PlayerAtWindow player{0, scratch_.path() + "window.png"};
+    RgbImage shown;
+    int bar = 0;
+    ASSERT_TRUE(Eventually([&] {
+      player.window = FindWindow("--pid " + std::to_string(program.pid()));
+      if (!player.window || !player.capture(shown) || shown.height <= 480) return false;
+      bar = shown.height - 480;
+      return BarLabels(shown, bar).size() == 9;
+    })) << scratch_.read("err.txt");
+    const std::vector<Span> labels = BarLabels(shown, bar);
+    // Five seconds of the fade: fifty ticks of the window timer came meanwhile.
+    std::this_thread::sleep_for(seconds(5));
+    ASSERT_TRUE(player.click(labels[7].middle(), bar / 2));
+    const auto clicked = Clock::now();
+    ASSERT_TRUE(Eventually([&] { return scratch_.read("err.txt").find("box: バージョン情報\t") != std::string::npos; }));
+    EXPECT_LT(Clock::now() - clicked, seconds(3)) << "the box came late";
+  });
+}
+
 } // namespace
 
 // A video in the real window: its picture fills the game picture while it
@@ -1684,7 +2178,13 @@ TEST_F(RealWindow, AVideoFillsTheWindowAndAClickSkipsIt) {
     return Capture(window, scratch_.path() + "after.png", shown) && shown.pixel(320, 240 + bar) == 0x206040;
   })) << "the game after the video: "
       << std::hex << shown.pixel(320, 240 + bar);
-  ASSERT_EQ(Shell("xdotool click --window " + id + " 1").status, 0);
+  // A click that lands before the last click wait begins is dropped as stale: click until the game ends.
+  program.resume();
+  EXPECT_TRUE(Eventually([&] {
+    Shell("xdotool click --window " + id + " 1");
+    std::this_thread::sleep_for(milliseconds(200));
+    return !program.poll();
+  })) << scratch_.read("err.txt");
   EXPECT_TRUE(program.finish()) << scratch_.read("err.txt");
   EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
   const std::string dumped = scratch_.read("dump.txt");

@@ -8,5 +8,11 @@
 
 // Sends WM_DELETE_WINDOW to window on display (":N"); false when the display cannot be opened.
 bool SendCloseRequest(const std::string& display, unsigned long window);
-// A mapped top-level window whose _NET_WM_NAME or WM_NAME is title; 0 when there is none.
+// A mapped top-level window (or one in a window manager's frame) whose
+// _NET_WM_NAME or WM_NAME is title; 0 when there is none.
 unsigned long FindTopLevelByTitle(const std::string& display, const std::string& title);
+// The window's legacy name (WM_NAME) decoded to UTF-8 as a window manager reads it (its type says how:
+// STRING is Latin-1, COMPOUND_TEXT and UTF8_STRING carry any text); "?" when it cannot be read.
+std::string LegacyWindowName(const std::string& display, unsigned long window);
+// Whether the display has an EWMH window manager running.
+bool WindowManagerRuns(const std::string& display);

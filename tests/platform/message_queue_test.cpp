@@ -110,10 +110,37 @@ TEST(MessageQueue, AFullQueueWithoutMouseMovesRefusesTheNewMessage) {
   EXPECT_TRUE(q.post(M(MsgId::Close)));
 }
 
+// A wait that takes one message a step (an effect) must not fall behind the
+// window's own messages: repaints and timer ticks are pending once, so that a
+// command posted after any number of them is the next but few. Moves and
+// clicks are all kept, in order.
+TEST(MessageQueue, RepaintsAndTicksArePendingOnce) {
+  MessageQueue q;
+  for (int i = 0; i < 500; ++i) {
+    q.post(M(MsgId::Timer, 1));
+    q.post(M(MsgId::Paint));
+  }
+  q.post(M(MsgId::Timer, 2)); // another timer's tick is its own
+  q.post(Message{MsgId::MouseMove, 1, 1, 0});
+  q.post(Message{MsgId::MouseMove, 2, 2, 0});
+  q.post(M(MsgId::LButtonUp));
+  q.post(M(MsgId::Command, 40005));
+  Message m;
+  std::vector<MsgId> ids;
+  while (q.take(m))
+    ids.push_back(m.id);
+  EXPECT_EQ(ids, (std::vector<MsgId>{MsgId::Timer, MsgId::Paint, MsgId::Timer, MsgId::MouseMove, MsgId::MouseMove,
+                                     MsgId::LButtonUp, MsgId::Command}));
+  // Once taken, the next tick queues again.
+  q.post(M(MsgId::Timer, 1));
+  q.post(M(MsgId::Paint));
+  EXPECT_EQ(q.size(), 2);
+}
+
 TEST(MessageQueue, ClearEmptiesIt) {
   MessageQueue q;
   q.post(M(MsgId::Paint));
-  q.post(M(MsgId::Paint));
+  q.post(M(MsgId::Char));
   q.clear();
   EXPECT_TRUE(q.empty());
   Message m;
