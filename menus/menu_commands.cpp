@@ -229,6 +229,14 @@ void ConfirmClose(Engine& engine) {
   DestroyMainWindow(engine, EndReason::Closed);
 }
 
+void EndOnTerminationSignal(Engine& engine) {
+  // As a confirmed close, without the question: nobody may be there to answer it.
+  engine.modes.autoMode = false;
+  engine.modes.skipMode = false;
+  StopVideo(engine);
+  DestroyMainWindow(engine, EndReason::Signal);
+}
+
 void ShowMenuBarNearTop(Engine& engine, int32_t y) {
   if (!engine.window.displayMode) return;
   MenuSettings& menu = engine.menu;

@@ -82,7 +82,9 @@ public:
   void closeAudio() override;
   // Captures the mix from now on (silence while no stream is open) into a WAV
   // file, finished by finishAudioCapture. False when the file cannot be made.
-  bool captureAudio(const std::string& path) { return StartAudioCapture(audio_, path); }
+  bool captureAudio(const std::string& path, uint32_t maxSeconds = kLongestCaptureSeconds) {
+    return StartAudioCapture(audio_, path, maxSeconds);
+  }
   bool finishAudioCapture(std::string& error);
   // Frames of audio pulled since the start.
   uint64_t audioFrames() const { return audio_.framesDone; }
