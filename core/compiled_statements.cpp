@@ -12,18 +12,19 @@
 
 namespace {
 
-constexpr int kMaxCompiledNesting = 90;  // below the readers' own limit of 100
+constexpr int kMaxCompiledNesting = 90; // below the readers' own limit of 100
 
 inline bool IsBlankByte(char c) { return c == ' ' || c == '\t'; }
 
 struct Compiler {
   Engine& engine;
   const char* text;
-  std::vector<Operand>& operands;  // the statement's operands from base on
+  std::vector<Operand>& operands; // the statement's operands from base on
   size_t base;
 
   int32_t Blanks(int32_t at) const {
-    while (IsBlankByte(text[at])) ++at;
+    while (IsBlankByte(text[at]))
+      ++at;
     return at;
   }
   // A name token in lower case and the blanks after it; false for an empty or over-long one.
@@ -66,7 +67,7 @@ struct Compiler {
     op.start = signAt;
     op.end = Blanks(inner.end);
     if (inner.tag == OperandTag::Constant) {
-      if (inner.value < 0 || inner.value >= kVariableCount) return false;  // the byte path reports it
+      if (inner.value < 0 || inner.value >= kVariableCount) return false; // the byte path reports it
       op.tag = known;
       op.value = inner.value;
       operands.pop_back();
@@ -109,7 +110,7 @@ struct Compiler {
     if (!Name(at, name)) return false;
     const auto found = engine.vars.numberAliases.find(name.view());
     if (found == engine.vars.numberAliases.end()) return false;
-    Operand& alias = At(index);  // Name may not add slots, but keep the reference fresh
+    Operand& alias = At(index); // Name may not add slots, but keep the reference fresh
     alias.value = found->second;
     alias.end = at;
     return true;
@@ -133,7 +134,8 @@ struct Compiler {
     const char c = text[at];
     if (c == '(' || c == '[') return Bytes(index, start, OperandTag::StringBytes, OperandKind::String);
     if (c == '$') {
-      if (!Reference(index, at, OperandTag::StringVariable, OperandTag::StringVariableAt, depth)) return false;
+      if (!Reference(index, at, OperandTag::StringVariable, OperandTag::StringVariableAt, depth))
+        return false;
       At(index).start = start;
       return true;
     }
@@ -154,13 +156,14 @@ struct Compiler {
 
   bool Label(int32_t index, int32_t start) {
     int32_t at = Blanks(start);
-    if (text[at] == '"' || text[at] == '$') return Bytes(index, start, OperandTag::LabelBytes, OperandKind::Label);
+    if (text[at] == '"' || text[at] == '$')
+      return Bytes(index, start, OperandTag::LabelBytes, OperandKind::Label);
     if (text[at] != '*') return false;
     ++at;
     NameToken name;
     if (!Name(at, name)) return false;
     const auto found = engine.script.labelIndex.find(name.view());
-    if (found == engine.script.labelIndex.end()) return false;  // the jump reports it
+    if (found == engine.script.labelIndex.end()) return false; // the jump reports it
     Operand& op = At(index);
     op.tag = OperandTag::Label;
     op.value = found->second;
@@ -192,7 +195,7 @@ struct Compiler {
     if (left > 255 || !Number(left, start, 0)) return false;
     int32_t p = Blanks(At(left).end);
     const char op = text[p], next = text[p + 1];
-    int kind;  // 0 ==, 1 !=, 2 <, 3 <=, 4 >, 5 >=
+    int kind; // 0 ==, 1 !=, 2 <, 3 <=, 4 >, 5 >=
     if (op == '=') {
       kind = 0;
       p += next == '=' ? 2 : 1;
@@ -221,20 +224,20 @@ struct Compiler {
 
   bool Convert(int32_t index, const ShapeOperand& item) {
     switch (item.kind) {
-      case OperandKind::Number: return Number(index, item.start, 0);
-      case OperandKind::String: return String(index, item.start, 0);
-      case OperandKind::Label: return Label(index, item.start);
-      case OperandKind::NumericVariable: return Target(index, item.start, '%');
-      case OperandKind::StringVariable: return Target(index, item.start, '$');
-      case OperandKind::Array: {
-        Operand& op = At(index);
-        op.tag = OperandTag::ArrayBytes;
-        op.start = Blanks(item.start) + 1;
-        op.end = item.end;
-        return true;
-      }
-      case OperandKind::Condition: return Condition(index, item.start);
-      default: return false;
+    case OperandKind::Number: return Number(index, item.start, 0);
+    case OperandKind::String: return String(index, item.start, 0);
+    case OperandKind::Label: return Label(index, item.start);
+    case OperandKind::NumericVariable: return Target(index, item.start, '%');
+    case OperandKind::StringVariable: return Target(index, item.start, '$');
+    case OperandKind::Array: {
+      Operand& op = At(index);
+      op.tag = OperandTag::ArrayBytes;
+      op.start = Blanks(item.start) + 1;
+      op.end = item.end;
+      return true;
+    }
+    case OperandKind::Condition: return Condition(index, item.start);
+    default: return false;
     }
   }
 };
@@ -242,11 +245,14 @@ struct Compiler {
 void SetSlot(StatementCache& cache, int32_t position, int32_t slot) {
   const size_t page = static_cast<size_t>(position) >> StatementCache::kPageBits;
   if (page >= cache.pages.size()) cache.pages.resize(page + 1);
-  if (!cache.pages[page]) cache.pages[page] = std::make_unique<int32_t[]>(size_t{1} << StatementCache::kPageBits);
+  if (!cache.pages[page])
+    cache.pages[page] = std::make_unique<int32_t[]>(size_t{1} << StatementCache::kPageBits);
   cache.pages[page][static_cast<size_t>(position) & ((1u << StatementCache::kPageBits) - 1)] = slot;
 }
 
-bool KeepsInRecord(OperandKind kind) { return kind != OperandKind::Keyword && kind != OperandKind::Punctuation; }
+bool KeepsInRecord(OperandKind kind) {
+  return kind != OperandKind::Keyword && kind != OperandKind::Punctuation;
+}
 
 int32_t Compile(Engine& engine, int32_t position) {
   ScriptState& script = engine.script;
@@ -273,7 +279,8 @@ int32_t Compile(Engine& engine, int32_t position) {
     int32_t end = 0;
     if (!ReadThroughShape(text, at, spec->shape, items, end)) return StatementCache::kBytePath;
     size_t count = 0;
-    for (const ShapeOperand& item : items) count += KeepsInRecord(item.kind);
+    for (const ShapeOperand& item : items)
+      count += KeepsInRecord(item.kind);
     if (count > 255) return StatementCache::kBytePath;
     const size_t base = cache.operands.size();
     cache.operands.resize(base + count);
@@ -290,14 +297,15 @@ int32_t Compile(Engine& engine, int32_t position) {
     statement.firstOperand = static_cast<uint32_t>(base);
     statement.operandCount = static_cast<uint8_t>(count);
     int32_t lineEnd = end;
-    while (text[lineEnd] != '\n' && text[lineEnd] != 0) ++lineEnd;
+    while (text[lineEnd] != '\n' && text[lineEnd] != 0)
+      ++lineEnd;
     statement.lineEnd = text[lineEnd] == '\n' ? lineEnd + 1 : lineEnd;
   }
   cache.statements.push_back(statement);
   return static_cast<int32_t>(cache.statements.size());
 }
 
-}  // namespace
+} // namespace
 
 void ClearStatementCache(StatementCache& cache) {
   cache.pages.clear();
@@ -314,42 +322,42 @@ int32_t CompileStatement(Engine& engine, int32_t position) {
 
 size_t StatementCacheBytes(const StatementCache& cache) {
   size_t pages = 0;
-  for (const auto& page : cache.pages) pages += page ? sizeof(int32_t) << StatementCache::kPageBits : 0;
+  for (const auto& page : cache.pages)
+    pages += page ? sizeof(int32_t) << StatementCache::kPageBits : 0;
   return pages + cache.pages.capacity() * sizeof(cache.pages[0]) +
-         cache.statements.capacity() * sizeof(CompiledStatement) + cache.operands.capacity() * sizeof(Operand) +
-         cache.strings.capacity();
+         cache.statements.capacity() * sizeof(CompiledStatement) +
+         cache.operands.capacity() * sizeof(Operand) + cache.strings.capacity();
 }
 
 int32_t EvalNumberSlow(Engine& engine, const Operand* operands, const Operand& op) {
   switch (op.tag) {
-    case OperandTag::VariableAt: {
-      const int32_t index = EvalNumber(engine, operands, operands[op.value]);
-      if (index < 0 || index >= kVariableCount) {
-        engine.script.cursor = operands[op.value].end;
-        CheckVariableIndex(engine, index);
-      }
-      return engine.vars.numbers[static_cast<size_t>(index)];
+  case OperandTag::VariableAt: {
+    const int32_t index = EvalNumber(engine, operands, operands[op.value]);
+    if (index < 0 || index >= kVariableCount) {
+      engine.script.cursor = operands[op.value].end;
+      CheckVariableIndex(engine, index);
     }
-    case OperandTag::NumberBytes:
-      engine.script.cursor = op.start;
-      return ReadNumberParam(engine);
-    default:
-      return op.value;
+    return engine.vars.numbers[static_cast<size_t>(index)];
+  }
+  case OperandTag::NumberBytes: engine.script.cursor = op.start; return ReadNumberParam(engine);
+  default: return op.value;
   }
 }
 
-std::string_view EvalString(Engine& engine, const Operand* operands, const Operand& op, StringParam& scratch) {
+std::string_view EvalString(Engine& engine, const Operand* operands, const Operand& op,
+                            StringParam& scratch) {
   switch (op.tag) {
-    case OperandTag::StringConstant:
-      return std::string_view(engine.script.statements.strings).substr(static_cast<size_t>(op.value), op.length);
-    case OperandTag::StringVariable:
-    case OperandTag::StringVariableAt:
-      return std::string_view(engine.vars.strings[static_cast<size_t>(EvalVariableIndex(engine, operands, op))])
-          .substr(0, 255);
-    default:
-      engine.script.cursor = op.start;
-      scratch = ReadStringParam(engine);
-      return scratch.view();
+  case OperandTag::StringConstant:
+    return std::string_view(engine.script.statements.strings)
+        .substr(static_cast<size_t>(op.value), op.length);
+  case OperandTag::StringVariable:
+  case OperandTag::StringVariableAt:
+    return std::string_view(engine.vars.strings[static_cast<size_t>(EvalVariableIndex(engine, operands, op))])
+        .substr(0, 255);
+  default:
+    engine.script.cursor = op.start;
+    scratch = ReadStringParam(engine);
+    return scratch.view();
   }
 }
 

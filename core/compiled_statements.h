@@ -18,37 +18,37 @@
 struct Engine;
 
 enum class OperandTag : uint8_t {
-  Constant,        // value
-  Variable,        // %value, the index known
-  VariableAt,      // %(operand value): the index is another operand
-  StringConstant,  // the text at value, length bytes, in the cache's string pool
-  StringVariable,  // $value
+  Constant,       // value
+  Variable,       // %value, the index known
+  VariableAt,     // %(operand value): the index is another operand
+  StringConstant, // the text at value, length bytes, in the cache's string pool
+  StringVariable, // $value
   StringVariableAt,
-  Label,           // the label table's entry value
-  NumberBytes,     // read again from start by the number reader
-  StringBytes,     // ... by the string reader
-  LabelBytes,      // ... by the label reader
-  ArrayBytes,      // an array reference read again from start (just after its '?')
-  Condition,       // an if condition: value is its comparison, left and right the two following operands
-  ConditionBytes,  // fchk and lchk, read again from start
-  Word,            // a keyword or punctuation the shape holds; value unused
+  Label,          // the label table's entry value
+  NumberBytes,    // read again from start by the number reader
+  StringBytes,    // ... by the string reader
+  LabelBytes,     // ... by the label reader
+  ArrayBytes,     // an array reference read again from start (just after its '?')
+  Condition,      // an if condition: value is its comparison, left and right the two following operands
+  ConditionBytes, // fchk and lchk, read again from start
+  Word,           // a keyword or punctuation the shape holds; value unused
 };
 
 struct Operand {
   OperandTag tag = OperandTag::Constant;
-  uint8_t length = 0;  // StringConstant: bytes
+  uint8_t length = 0; // StringConstant: bytes
   int32_t value = 0;
-  int32_t start = 0;   // where the operand's reader begins
-  int32_t end = 0;     // where its reader leaves the cursor
+  int32_t start = 0; // where the operand's reader begins
+  int32_t end = 0;   // where its reader leaves the cursor
 };
 
 struct CompiledStatement {
   const CommandSpec* spec = nullptr;
-  CompiledHandler run = nullptr;  // nullptr: the command's own handler runs from afterName
-  CommandHandler compiledFor = nullptr;  // the spec's handler when compiled (a test may swap it)
-  int32_t afterName = 0;  // the cursor after the command's name and its blanks
-  int32_t end = 0;        // the cursor after the statement's parameters
-  int32_t lineEnd = 0;    // after the newline that ends the line (if and notif skip there)
+  CompiledHandler run = nullptr;        // nullptr: the command's own handler runs from afterName
+  CommandHandler compiledFor = nullptr; // the spec's handler when compiled (a test may swap it)
+  int32_t afterName = 0;                // the cursor after the command's name and its blanks
+  int32_t end = 0;                      // the cursor after the statement's parameters
+  int32_t lineEnd = 0;                  // after the newline that ends the line (if and notif skip there)
   uint32_t firstOperand = 0;
   uint8_t operandCount = 0;
 };
@@ -58,8 +58,8 @@ struct CompiledStatement {
 struct StatementCache {
   static constexpr int kPageBits = 10;
   static constexpr int32_t kNotCompiled = 0;
-  static constexpr int32_t kBytePath = -1;  // the statement keeps the byte path
-  std::vector<std::unique_ptr<int32_t[]>> pages;  // per position: index + 1, or one of the above
+  static constexpr int32_t kBytePath = -1;       // the statement keeps the byte path
+  std::vector<std::unique_ptr<int32_t[]>> pages; // per position: index + 1, or one of the above
   std::vector<CompiledStatement> statements;
   std::vector<Operand> operands;
   std::string strings;

@@ -171,7 +171,7 @@ bool InterpreterStep(Engine& engine) {
   } else if (c == ';') {
     while (text[at] != 0 && text[at] != '\n') ++at;
   } else if (IsCommandStart(c)) {
-    if (mode == RunMode::Run) {
+    if (mode == RunMode::Run && engine.interp.compileStatements) {
       int32_t slot = StatementSlot(engine.script.statements, at);
       if (slot == StatementCache::kNotCompiled) slot = CompileStatement(engine, at);
       if (slot > 0) {

@@ -12,6 +12,7 @@ struct InterpreterState {
   RunMode mode = RunMode::Run;
   std::string textSegment;  // the assembled text line; capacity kept between lines
   int paramNesting = 0;     // number and string readers active at once (they recurse)
+  bool compileStatements = true;  // false: every statement read from its bytes (tests compare both)
 };
 
 void RunInterpreter(Engine& engine, RunMode mode);
