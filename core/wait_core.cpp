@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "graphics/animation.h"
 #include "menus/window_procedure.h"
+#include "text/glyph_ahead.h"
 #include "platform/clock_order.h"
 
 namespace {
@@ -25,9 +26,12 @@ uint32_t TimerIdleMs(Engine& engine) {
 } // namespace
 
 void IdleSleep(Engine& engine, uint32_t limit) {
-  const uint32_t ms = engine.messages.empty() ? std::min({limit, engine.platform.longestIdleSleep(),
-                                                          AnimationIdleMs(engine), TimerIdleMs(engine)})
-                                              : 0;
+  uint32_t ms = engine.messages.empty() ? std::min({limit, engine.platform.longestIdleSleep(),
+                                                    AnimationIdleMs(engine), TimerIdleMs(engine)})
+                                        : 0;
+  // Half of a longer idle time renders the characters that come next, so that
+  // the next page draws from the glyph cache.
+  if (ms >= 4) ms -= std::min(ms, RenderGlyphsAhead(engine, ms / 2));
   engine.platform.sleep(ms);
 }
 
@@ -64,7 +68,8 @@ bool MessagePending(Engine& engine) {
 }
 
 bool WaitInterrupted(Engine& engine) {
-  return engine.window.destroyed || engine.life.restartFlag != 0 || engine.life.menuResetRequest != 0;
+  return engine.window.destroyed || engine.life.restartFlag != 0 || engine.life.menuResetRequest != 0 ||
+         engine.input.steppedBack;
 }
 
 void DropStaleClicks(Engine& engine) {
@@ -135,6 +140,14 @@ void SleepUntil(Engine& engine, uint32_t deadline) {
   }
 }
 
-void BeginPlayerWait(Engine& engine) { engine.platform.playerWaitBegins(); }
+void BeginPlayerWait(Engine& engine) {
+  ++engine.input.playerWaitsBegun;
+  ++engine.input.playerWaitDepth;
+  engine.modes.pageAtOnce = false;
+  engine.platform.playerWaitBegins();
+}
 
-void EndPlayerWait(Engine& engine) { engine.platform.playerWaitEnds(); }
+void EndPlayerWait(Engine& engine) {
+  --engine.input.playerWaitDepth;
+  engine.platform.playerWaitEnds();
+}

@@ -32,6 +32,7 @@ constexpr int32_t kMenuVolumeDialog = 40024;
 constexpr int32_t kMenuKidokuOn = 40025;
 constexpr int32_t kMenuKidokuOff = 40026;
 constexpr int32_t kMenuReset = 40027;
+constexpr int32_t kMenuRollback = 40028; // "戻る": step back one page
 
 // Keyword comparison: ASCII letters in either case are equal.
 // The built-in bar; a full restart brings it back.
@@ -57,8 +58,13 @@ void ListFontFaces(MenuItem& fontMenu, const std::vector<std::string>& faces);
 void ListFontFacesInBar(MenuBar& bar, const std::vector<std::string>& faces);
 
 struct Engine;
-// The menu bar of a new run: the built-in bar, with the installed faces in
-// its font menu, checked "デフォルト", and given to the window.
+// Lists the installed faces (fontconfig) in the font table and in the bar's
+// font menus the first time they are needed, and gives the bar to the window
+// again; later calls do nothing.
+void ListFontFacesOnce(Engine& engine);
+// The menu bar of a new run: the built-in bar, checked "デフォルト", and given
+// to the window; its font menu holds the installed faces once they are listed
+// (at once when the window draws the bar).
 void SetUpMenuBarForRun(Engine& engine);
 // The menu's part of `game`: a game's own bar gets check marks that match the
 // current settings (menu commands are posted to the window for this); the

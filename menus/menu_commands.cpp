@@ -9,6 +9,8 @@
 #include "core/main_loop.h"
 #include "core/value_commands.h"
 #include "core/wait_core.h"
+#include "menus/font_faces.h"
+#include "persist/rollback.h"
 #include "platform/encoding.h"
 #include "sound/audio_dialogs.h"
 #include "sound/cd_player.h"
@@ -161,8 +163,19 @@ void CmdMenuDwavVol(Engine& engine) { ChooseFromScript(engine, kMenuVolumeDialog
 
 void AttachMenuBar(Engine& engine) { engine.platform.setMenuBar(engine.menuBar); }
 
+void ListFontFacesOnce(Engine& engine) {
+  MenuSettings& menu = engine.menu;
+  if (menu.fontFacesListed) return;
+  menu.fontFacesListed = true;
+  menu.fontFaces = FixedPitchJapaneseFaces();
+  ListFontFacesInBar(engine.menuBar, menu.fontFaces);
+  AttachMenuBar(engine);
+}
+
 void HandleMenuCommand(Engine& engine, int32_t id) {
   const int32_t command = id & 0xFFFF;
+  // Font items are numbered by their place in the table, which is made when first needed.
+  if (command >= 0 && static_cast<size_t>(command) < kMaxFontFaces) ListFontFacesOnce(engine);
   if (command >= 0 && static_cast<size_t>(command) < engine.menu.fontFaces.size()) {
     ChooseFont(engine, command);
     return;
@@ -175,6 +188,9 @@ void HandleMenuCommand(Engine& engine, int32_t id) {
   case kMenuDefaultFont: ChooseFont(engine, kMenuDefaultFont); break;
   case kMenuVersion: ShowVersion(engine); break;
   case kMenuSkip: StartSkipping(engine); break;
+  case kMenuRollback:
+    if (StepBackAllowed(engine)) StepBack(engine);
+    break;
   case kMenuClickPage:
     // Under autoclick the display format stays as it is.
     if (engine.textDisplay.autoClickMs != 0) break;

@@ -65,6 +65,7 @@ public:
   bool readWindow(uint8_t* pixels, int width, int height, int stride) override;
   void setMenuBar(const MenuBar& bar) override { menuBar_ = bar; }
   void setMenuBarShown(bool shown) override { menuBarShown_ = shown; }
+  bool drawsMenuBar() override { return false; }
   // Succeeds unless failures were injected with failFullScreenChanges.
   bool setFullScreen(bool on) override;
   // OK boxes are answered OK; a Yes/No box takes the next answer event (one
