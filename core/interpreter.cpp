@@ -150,14 +150,8 @@ bool InterpreterStep(Engine& engine) {
   if (TrapsArmed(engine.traps)) CheckTraps(engine);
   const RunMode mode = engine.interp.mode;
   if (mode == RunMode::Run && engine.textWindow.curCol == 0 && engine.textWindow.curRow == 0 &&
-      engine.saves.saveEnabled) {
-    // Blanks, separators, comments and labels keep the page: their save point needs no state now.
-    const char b = engine.script.buffer[static_cast<size_t>(engine.script.cursor)];
-    if (b == ' ' || b == '\t' || b == '\n' || b == ':' || b == '~' || b == ';' || b == '*')
-      DeferSnapshot(engine.saves, engine.script.cursor);
-    else
-      TakeSnapshot(engine);
-  }
+      engine.saves.saveEnabled)
+    TakeSnapshot(engine);
   if (!engine.readMarks.bits.empty()) MarkReadPosition(engine, engine.script.cursor);
 
   const char* text = engine.script.buffer.data();
