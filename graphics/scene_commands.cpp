@@ -89,7 +89,7 @@ void CmdBg(Engine& engine) {
   bool fill = false;
   uint32_t colour = 0;
   StringParam name;  // the picture's tag, or the colour as written
-  if (first == '"') {
+  if (IsQuote(first)) {
     name = ReadStringParam(engine);
   } else if (first == '#') {
     colour = static_cast<uint32_t>(ReadColour(engine, cursor + 1));
