@@ -383,6 +383,16 @@ bool CheckShape(std::string_view shape, std::string* problem) {
   return CheckSequence(shape, problem);
 }
 
+int32_t ScanParameter(const char* text, int32_t position, OperandKind kind) {
+  const char items[] = {'n', 's', 'l', 'c', '%', '$', '?', 'w', 'p', 'k'};
+  const auto item = static_cast<size_t>(kind);
+  if (item >= sizeof items) return -1;
+  std::vector<ShapeOperand> operands;
+  Walker walker{Scanner{text}, operands};
+  int32_t at = position;
+  return walker.Item(items[item], at) ? at : -1;
+}
+
 bool ReadThroughShape(const char* text, int32_t position, std::string_view shape,
                       std::vector<ShapeOperand>& operands, int32_t& end) {
   operands.clear();

@@ -46,6 +46,10 @@ struct ShapeOperand {
 // Whether text is a well-formed shape; what is wrong with it otherwise.
 bool CheckShape(std::string_view shape, std::string* problem = nullptr);
 
+// Where a parameter of one kind that begins at position (before its blanks) ends, as its reader
+// would leave the cursor; -1 when the text holds no such parameter.
+int32_t ScanParameter(const char* text, int32_t position, OperandKind kind);
+
 // Reads the parameters of a statement through a shape, from position (just after the command's
 // name and its blanks) in a NUL-terminated script text. Fills operands in reading order and end
 // with the position after the last one. False when the text does not fit the shape.

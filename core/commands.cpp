@@ -20,7 +20,7 @@ void RegisterCommandNames(CommandRegistry& registry) {
                      int(entry.name.size()), entry.name.data(), problem.c_str());
         std::abort();
       }
-      registry.specs.push_back(CommandSpec{entry.name, entry.cls, entry.handler, entry.shape});
+      registry.specs.push_back(CommandSpec{entry.name, entry.cls, entry.handler, entry.shape, entry.compiled});
     }
 }
 
@@ -31,6 +31,7 @@ void BindCommand(CommandRegistry& registry, std::string_view name, CommandHandle
     std::abort();
   }
   registry.specs[found->second].handler = handler;
+  registry.specs[found->second].compiled = nullptr;
 }
 
 const CommandSpec* FindCommand(const CommandRegistry& registry, std::string_view name) {

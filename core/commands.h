@@ -11,6 +11,11 @@ struct Engine;
 
 enum class CommandClass : uint8_t { Common, DefineOnly, RunOnly };
 using CommandHandler = void (*)(Engine&);
+struct CompiledStatement;
+struct Operand;
+// A handler of compiled operands (core/compiled_statements.h): evaluates them, then acts, and
+// leaves the cursor where the byte path would.
+using CompiledHandler = void (*)(Engine&, const CompiledStatement&, const Operand*);
 
 // One line of a subsystem's command table. The shape is the parameter list in the shape
 // notation of core/command_shape.h; the reader, the checker and the command reference all read
@@ -20,6 +25,7 @@ struct CommandEntry {
   CommandClass cls;
   std::string_view shape;
   CommandHandler handler;
+  CompiledHandler compiled = nullptr;  // the same command on compiled operands, where one exists
 };
 using CommandTable = std::span<const CommandEntry>;
 
@@ -28,6 +34,7 @@ struct CommandSpec {
   CommandClass cls;
   CommandHandler handler; // nullptr: reported as an unknown command
   std::string_view shape = {};
+  CompiledHandler compiled = nullptr;
 };
 
 struct CommandRegistry {

@@ -4,6 +4,7 @@
 
 #include "core/control_flow.h"
 #include "core/engine.h"
+#include "core/operand_eval.h"
 #include "core/main_loop.h"
 #include "core/readers.h"
 #include "core/script_error.h"
@@ -323,6 +324,97 @@ void RunConditional(Engine& engine, bool wanted) {
   }
 }
 
+// --- control flow on compiled operands --------------------------------------------------------
+
+// Jumps to a label operand: one resolved when compiled, or one read again (a string label).
+void JumpToOperand(Engine& engine, const Operand& label) {
+  if (label.tag == OperandTag::Label) {
+    Label& target = engine.script.labels[static_cast<size_t>(label.value)];
+    engine.script.cursor = target.position;
+    LogLabel(engine.logs.labelLog, target);
+    return;
+  }
+  engine.script.cursor = label.start;
+  const StringParam name = ReadLabelParam(engine);
+  JumpToLabel(engine, name.view());
+}
+
+void CompiledGoto(Engine& engine, const CompiledStatement&, const Operand* ops) { JumpToOperand(engine, ops[0]); }
+
+void CompiledGosub(Engine& engine, const CompiledStatement& statement, const Operand* ops) {
+  CallStack& stack = engine.callStack;
+  if (stack.depth > kCallStackSize - 1) {
+    engine.script.cursor = statement.afterName;
+    ScriptFail(engine, "スタックエラー", "gosub文のせいでスタックが溢れました。");
+  }
+  JumpToOperand(engine, ops[0]);
+  Push(stack, statement.end);
+}
+
+bool CompiledCondition(Engine& engine, const Operand* ops, const Operand& condition) {
+  if (condition.tag == OperandTag::ConditionBytes) {
+    engine.script.cursor = condition.start;
+    return Condition(engine);
+  }
+  const int32_t left = EvalNumber(engine, ops, ops[condition.length]);
+  const int32_t right = EvalNumber(engine, ops, ops[condition.length + 1]);
+  switch (condition.value) {
+    case 0: return left == right;
+    case 1: return left != right;
+    case 2: return left < right;
+    case 3: return left <= right;
+    case 4: return left > right;
+    default: return left >= right;
+  }
+}
+
+template <bool Wanted>
+void CompiledConditional(Engine& engine, const CompiledStatement& statement, const Operand* ops) {
+  for (int i = 0; i < statement.operandCount; ++i) {
+    if (CompiledCondition(engine, ops, ops[i]) != Wanted) {
+      engine.script.cursor = statement.lineEnd;
+      return;
+    }
+  }
+  engine.script.cursor = statement.end;
+}
+
+void CompiledFor(Engine& engine, const CompiledStatement& statement, const Operand* ops) {
+  // A word after the limit that begins with s is taken for step by the byte path, whose error
+  // for anything else only it gives.
+  const char after = engine.script.buffer[static_cast<size_t>(statement.end)];
+  if (statement.operandCount == 3 && (after == 's' || after == 'S')) {
+    engine.script.cursor = statement.afterName;
+    CmdFor(engine);
+    return;
+  }
+  CallStack& stack = engine.callStack;
+  if (stack.depth > kCallStackSize - kLoopFrameSize) {
+    engine.script.cursor = statement.afterName;
+    ScriptFail(engine, "スタックエラー", "for文のせいでスタックが溢れました。");
+  }
+  const int32_t index = EvalVariableIndex(engine, ops, ops[0]);
+  engine.vars.numbers[static_cast<size_t>(index)] = EvalNumber(engine, ops, ops[1]);
+  ApplyIntLimits(engine.vars);
+  const int32_t limit = EvalNumber(engine, ops, ops[2]);
+  const int32_t step = statement.operandCount > 3 ? EvalNumber(engine, ops, ops[3]) : 1;
+  Push(stack, index);
+  Push(stack, limit);
+  Push(stack, step);
+  Push(stack, -statement.end);
+  engine.script.cursor = statement.end;
+}
+
+void CompiledCmp(Engine& engine, const CompiledStatement& statement, const Operand* ops) {
+  const int32_t index = EvalVariableIndex(engine, ops, ops[0]);
+  StringParam firstScratch, secondScratch;
+  const std::string_view first = EvalString(engine, ops, ops[1], firstScratch);
+  const std::string_view second = EvalString(engine, ops, ops[2], secondScratch);
+  const int order = first.compare(second);
+  engine.vars.numbers[static_cast<size_t>(index)] = order < 0 ? -1 : order > 0 ? 1 : 0;
+  engine.script.cursor = statement.end;
+}
+
 void CmdIf(Engine& engine) { RunConditional(engine, true); }
 void CmdNotIf(Engine& engine) { RunConditional(engine, false); }
 
@@ -419,19 +511,19 @@ void ResetControlFlow(Engine& engine) {
 namespace {
 
 constexpr CommandEntry kControlCommands[] = {
-    {"goto", CommandClass::Common, "l", CmdGoto},
-    {"gosub", CommandClass::Common, "l", CmdGosub},
+    {"goto", CommandClass::Common, "l", CmdGoto, CompiledGoto},
+    {"gosub", CommandClass::Common, "l", CmdGosub, CompiledGosub},
     {"return", CommandClass::Common, "", CmdReturn},
     {"tablegoto", CommandClass::Common, "n,l{,l}", CmdTableGoto},
-    {"for", CommandClass::Common, "%=n'to'n['step'n]", CmdFor},
+    {"for", CommandClass::Common, "%=n'to'n['step'n]", CmdFor, CompiledFor},
     {"next", CommandClass::Common, "", CmdNext},
     {"break", CommandClass::Common, "[l]", CmdBreak},
     {"skip", CommandClass::Common, "n", CmdSkip},
     {"jumpf", CommandClass::Common, "", CmdJumpForward},
     {"jumpb", CommandClass::Common, "", CmdJumpBack},
-    {"if", CommandClass::Common, "k{&k}", CmdIf},
-    {"notif", CommandClass::Common, "k{&k}", CmdNotIf},
-    {"cmp", CommandClass::Common, "%,s,s", CmdCmp},
+    {"if", CommandClass::Common, "k{&k}", CmdIf, CompiledConditional<true>},
+    {"notif", CommandClass::Common, "k{&k}", CmdNotIf, CompiledConditional<false>},
+    {"cmp", CommandClass::Common, "%,s,s", CmdCmp, CompiledCmp},
     {"textgosub", CommandClass::DefineOnly, "l", CmdTextGosub},
     {"rgosub", CommandClass::DefineOnly, "l", CmdRgosub},
     {"texec", CommandClass::Common, "", CmdTexec},

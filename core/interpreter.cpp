@@ -184,6 +184,18 @@ void LogLabelLine(Engine& engine, std::string_view name) {
 
 } // namespace
 
+void RunCompiledStatement(Engine& engine, const CompiledStatement& statement) {
+  const CommandSpec* spec = statement.spec;
+  // A pending reset, a statement kept to its name, or a handler swapped since: the command's own
+  // handler reads from after the name, as on the byte path.
+  if (engine.life.systemResetRequest || statement.run == nullptr || spec->handler != statement.compiledFor) {
+    engine.script.cursor = statement.afterName;
+    RunCommand(engine, spec->name, spec);
+    return;
+  }
+  statement.run(engine, statement, engine.script.statements.operands.data() + statement.firstOperand);
+}
+
 void DispatchCommand(Engine& engine, std::string_view name) {
   RunCommand(engine, name, FindCommand(engine.commands, name));
 }
@@ -198,13 +210,13 @@ bool InterpreterStep(Engine& engine) {
   engine.input.steppedBack = false;
   engine.platform.yieldStatement();
   // Music is decoded here and in the waits, never on the audio thread.
-  FillMixerStreams(engine.sound.mixer);
-  CheckTraps(engine);
+  if (MixerStreamsWantFill(engine.sound.mixer)) FillMixerStreams(engine.sound.mixer);
+  if (TrapsArmed(engine.traps)) CheckTraps(engine);
   const RunMode mode = engine.interp.mode;
   if (mode == RunMode::Run && engine.textWindow.curCol == 0 && engine.textWindow.curHalf == 0 &&
       engine.textWindow.curRow == 0 && engine.saves.saveEnabled)
     TakeSnapshot(engine);
-  MarkReadPosition(engine, engine.script.cursor);
+  if (!engine.readMarks.bits.empty()) MarkReadPosition(engine, engine.script.cursor);
 
   const char* text = engine.script.buffer.data();
   int32_t& at = engine.script.cursor;
@@ -223,6 +235,14 @@ bool InterpreterStep(Engine& engine) {
     while (text[at] != 0 && text[at] != '\n')
       ++at;
   } else if (IsCommandStart(c)) {
+    if (mode == RunMode::Run && engine.interp.compileStatements) {
+      int32_t slot = StatementSlot(engine.script.statements, at);
+      if (slot == StatementCache::kNotCompiled) slot = CompileStatement(engine, at);
+      if (slot > 0) {
+        RunCompiledStatement(engine, engine.script.statements.statements[static_cast<size_t>(slot - 1)]);
+        return life.restartFlag == 0 && !engine.window.destroyed;
+      }
+    }
     const int32_t start = at;
     NameToken name = ReadNameToken(engine);
     RunCommand(engine, name.view(),

@@ -26,6 +26,7 @@ void ClearLabels(ScriptState& script) {
   script.labels.clear();
   script.labelIndex.clear();
   script.commandCache.slots.clear();
+  ClearStatementCache(script.statements);
 }
 
 void ScanLabels(Engine& engine) {

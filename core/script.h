@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/commands.h"
+#include "core/compiled_statements.h"
 #include "core/string_hash.h"
 
 struct Engine;
@@ -41,13 +42,15 @@ struct ScriptState {
   std::vector<Label> labels;
   StringMap<int32_t> labelIndex;  // name -> index into labels
   CommandCache commandCache;      // valid for this text only: rebuilt by ScanLabels
+  StatementCache statements;      // the compiled statements of this text: dropped with the labels
 };
 
 // Fills the script buffer from the game folder's script source.
 void LoadScript(Engine& engine);
 // Fills the label table from the loaded text, and starts an empty command cache for it.
 void ScanLabels(Engine& engine);
-// Forgets the labels and the command cache: the text they were made for is going away.
+// Forgets the labels, the command cache and the compiled statements: the text they were made
+// for is going away.
 void ClearLabels(ScriptState& script);
 // Moves the cursor to a label (case-insensitive) and records it in the label log.
 void JumpToLabel(Engine& engine, std::string_view name);

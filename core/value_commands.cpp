@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/operand_eval.h"
 #include "core/readers.h"
 #include "core/script_error.h"
 #include "platform/file_resolver.h"
@@ -225,14 +226,58 @@ std::array<int32_t, 3> TimeFields(const std::tm& local) { return {local.tm_hour,
 
 namespace {
 
+// --- the arithmetic on compiled operands: the target's index is checked before the operand is
+// read, as on the byte path, and a division by zero is reported after both were read.
+
+inline bool IsStringTarget(const Operand& op) {
+  return op.tag == OperandTag::StringVariable || op.tag == OperandTag::StringVariableAt;
+}
+
+template <int64_t (*Apply)(int64_t, int64_t)>
+void CompiledArithmetic(Engine& engine, const CompiledStatement& statement, const Operand* ops) {
+  const int32_t index = EvalVariableIndex(engine, ops, ops[0]);
+  const int64_t operand = statement.operandCount > 1 ? EvalNumber(engine, ops, ops[1]) : 1;
+  engine.script.cursor = statement.end;
+  StoreLimited(engine, index, Wrap(Apply(engine.vars.numbers[static_cast<size_t>(index)], operand)));
+}
+
+int64_t Plus(int64_t a, int64_t b) { return a + b; }
+int64_t Minus(int64_t a, int64_t b) { return a - b; }
+int64_t Times(int64_t a, int64_t b) { return a * b; }
+
+void CompiledAdd(Engine& engine, const CompiledStatement& statement, const Operand* ops) {
+  if (!IsStringTarget(ops[0])) {
+    CompiledArithmetic<Plus>(engine, statement, ops);
+    return;
+  }
+  const int32_t index = EvalVariableIndex(engine, ops, ops[0]);
+  StringParam scratch;
+  const std::string_view text = EvalString(engine, ops, ops[1], scratch);
+  engine.vars.strings[static_cast<size_t>(index)].append(text.data(), text.size());
+  engine.script.cursor = statement.end;
+}
+
+template <bool Remainder>
+void CompiledDivision(Engine& engine, const CompiledStatement& statement, const Operand* ops) {
+  const int32_t index = EvalVariableIndex(engine, ops, ops[0]);
+  const int32_t divisor = EvalNumber(engine, ops, ops[1]);
+  engine.script.cursor = statement.end;
+  if (divisor == 0) {
+    if (Remainder) ScriptFail(engine, "０除算エラー", "０で剰余演算しました。");
+    ScriptFail(engine, "０除算エラー", "０で除算しました。");
+  }
+  const int64_t value = engine.vars.numbers[static_cast<size_t>(index)];
+  StoreLimited(engine, index, Wrap(Remainder ? value % divisor : value / divisor));
+}
+
 constexpr CommandEntry kValueCommands[] = {
-    {"add", CommandClass::Common, "(%,n|$,s)", CmdAdd},
-    {"sub", CommandClass::Common, "%,n", CmdSub},
-    {"mul", CommandClass::Common, "%,n", CmdMul},
-    {"div", CommandClass::Common, "%,n", CmdDiv},
-    {"mod", CommandClass::Common, "%,n", CmdMod},
-    {"inc", CommandClass::Common, "%", CmdInc},
-    {"dec", CommandClass::Common, "%", CmdDec},
+    {"add", CommandClass::Common, "(%,n|$,s)", CmdAdd, CompiledAdd},
+    {"sub", CommandClass::Common, "%,n", CmdSub, CompiledArithmetic<Minus>},
+    {"mul", CommandClass::Common, "%,n", CmdMul, CompiledArithmetic<Times>},
+    {"div", CommandClass::Common, "%,n", CmdDiv, CompiledDivision<false>},
+    {"mod", CommandClass::Common, "%,n", CmdMod, CompiledDivision<true>},
+    {"inc", CommandClass::Common, "%", CmdInc, CompiledArithmetic<Plus>},
+    {"dec", CommandClass::Common, "%", CmdDec, CompiledArithmetic<Minus>},
     {"rnd", CommandClass::Common, "%,n", CmdRnd},
     {"rnd2", CommandClass::Common, "%,n,n", CmdRnd2},
     {"itoa", CommandClass::Common, "$,n", CmdItoa},

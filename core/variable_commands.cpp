@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/operand_eval.h"
 #include "core/readers.h"
 #include "core/script_error.h"
 
@@ -136,12 +137,35 @@ void CmdMovl(Engine& engine) {
 
 namespace {
 
+// mov on compiled operands: the target (its index checked), then the value, then the store.
+void CompiledMov(Engine& engine, const CompiledStatement& statement, const Operand* ops) {
+  const Operand& target = ops[0];
+  if (target.tag == OperandTag::ArrayBytes) {
+    engine.script.cursor = target.start;
+    const ArrayRef ref = ReadArrayRef(engine, ArrayCheck::Whole);
+    const int32_t value = EvalNumber(engine, ops, ops[1]);
+    engine.script.cursor = statement.end;
+    StoreArrayElement(engine, ref, value);
+    return;
+  }
+  const int32_t index = EvalVariableIndex(engine, ops, target);
+  if (target.tag == OperandTag::StringVariable || target.tag == OperandTag::StringVariableAt) {
+    StringParam scratch;
+    const std::string_view value = EvalString(engine, ops, ops[1], scratch);
+    engine.vars.strings[static_cast<size_t>(index)].assign(value.data(), value.size());
+  } else {
+    engine.vars.numbers[static_cast<size_t>(index)] = EvalNumber(engine, ops, ops[1]);
+    ApplyIntLimits(engine.vars);
+  }
+  engine.script.cursor = statement.end;
+}
+
 constexpr CommandEntry kVariableCommands[] = {
     {"dim", CommandClass::DefineOnly, "?", CmdDim},
     {"intlimit", CommandClass::DefineOnly, "n,n,n", CmdIntLimit},
     {"numalias", CommandClass::DefineOnly, "w,n", CmdNumAlias},
     {"stralias", CommandClass::DefineOnly, "w,s", CmdStrAlias},
-    {"mov", CommandClass::Common, "(%,n|?,n|$,s)", CmdMov},
+    {"mov", CommandClass::Common, "(%,n|?,n|$,s)", CmdMov, CompiledMov},
     {"mov3", CommandClass::Common, "%,n,n,n", CmdMovRun<3>},
     {"mov4", CommandClass::Common, "%,n,n,n,n", CmdMovRun<4>},
     {"mov5", CommandClass::Common, "%,n,n,n,n,n", CmdMovRun<5>},

@@ -132,6 +132,8 @@ struct PlayerWaitScope {
 
 // The trap check of the interpreter step: may jump to a trap's label.
 void CheckTraps(Engine& engine);
+// Whether CheckTraps can do anything: a timer trap is on or the click trap has a label.
+inline bool TrapsArmed(const TrapState& traps) { return traps.timerOn || !traps.clickLabel.empty(); }
 // Empties the click trap's label (the define block starts without one).
 void ClearClickTrapLabel(Engine& engine);
 // A game reset: both modes off, both trap labels emptied. The triggers, the

@@ -422,27 +422,32 @@ void RunNumberedEffect(Engine& engine, int32_t number, const ScreenRect* rect) {
   RunEffect(engine, entry.type, entry.duration, entry.mask, rect);
 }
 
-void ReadAndRunEffect(Engine& engine) {
-  const int32_t number = ReadNumberParam(engine);
-  HideTextWindow(engine);
+EffectParams ReadEffectParams(Engine& engine) {
+  EffectParams p;
+  p.number = ReadNumberParam(engine);
   SkipBlanks(engine);
   const std::vector<char>& text = engine.script.buffer;
+  if (text[engine.script.cursor] != ',') return p;
+  ++engine.script.cursor;
+  p.inlineEffect = true;
+  p.duration = ReadNumberParam(engine);
+  SkipBlanks(engine);
   if (text[engine.script.cursor] == ',') {
     ++engine.script.cursor;
-    const int32_t duration = ReadNumberParam(engine);
-    StringParam mask;
-    SkipBlanks(engine);
-    if (text[engine.script.cursor] == ',') {
-      ++engine.script.cursor;
-      mask = ReadStringParam(engine);
-    }
-    const ScreenRect dirty = engine.screen.dirtyRect;
-    Compose(engine, &dirty);
-    RunEffect(engine, number, duration, mask.view(), &dirty);
-    return;
+    p.mask = ReadStringParam(engine);
   }
-  if (number == 0) return;
+  return p;
+}
+
+void RunEffectParams(Engine& engine, const EffectParams& p) {
+  HideTextWindow(engine);
+  if (!p.inlineEffect && p.number == 0) return;
   const ScreenRect dirty = engine.screen.dirtyRect;
   Compose(engine, &dirty);
-  RunNumberedEffect(engine, number, &dirty);
+  if (p.inlineEffect)
+    RunEffect(engine, p.number, p.duration, p.mask.view(), &dirty);
+  else
+    RunNumberedEffect(engine, p.number, &dirty);
 }
+
+void ReadAndRunEffect(Engine& engine) { RunEffectParams(engine, ReadEffectParams(engine)); }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/fixed_string.h"
 #include "graphics/dirty_rect.h"
 #include "graphics/effect_table.h"
 
@@ -25,8 +26,17 @@ void RunNumberedEffect(Engine& engine, int32_t number, const ScreenRect* rect);
 
 // The effect parameter of the picture commands: a number n of the effect table
 // (0: the change stays pending), or an inline effect "type,duration[,mask]".
-// Hides the text window first when picture commands erase it, then composes
-// the dirty region and runs the effect on it.
+struct EffectParams {
+  int32_t number = 0;  // the table entry, or the inline effect's type
+  bool inlineEffect = false;
+  int32_t duration = 0;
+  StringParam mask;
+};
+EffectParams ReadEffectParams(Engine& engine);
+// Hides the text window when picture commands erase it, then composes the dirty region and
+// runs the effect on it.
+void RunEffectParams(Engine& engine, const EffectParams& params);
+// Both, for commands whose effect is their only parameter (print).
 void ReadAndRunEffect(Engine& engine);
 // Reads an effect definition of `effect` and `windoweffect`: type[, duration[, mask]].
 EffectEntry ReadEffectDefinition(Engine& engine);

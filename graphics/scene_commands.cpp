@@ -77,78 +77,117 @@ void FillBackground(Engine& engine, std::string_view name, uint32_t colour) {
   engine.scene.backgroundName.assign(name);
 }
 
+// The scene commands read all their parameters, effect included, then act: hide the text
+// window, change the layer, run the effect. A picture that fails to load is reported with the
+// cursor just after its name, where the error stood when the picture was loaded as it was read.
+
 // bg "tag" | #rrggbb | black | white, effect
 void CmdBg(Engine& engine) {
-  HideTextWindow(engine);
   SkipBlanks(engine);
   int32_t& cursor = engine.script.cursor;
   const char first = engine.script.buffer[cursor];
+  bool fill = false;
+  uint32_t colour = 0;
+  StringParam name;  // the picture's tag, or the colour as written
   if (IsQuote(first)) {
-    LoadBackgroundPicture(engine, ReadStringParam(engine).view());
+    name = ReadStringParam(engine);
   } else if (first == '#') {
-    const uint32_t colour = static_cast<uint32_t>(ReadColour(engine, cursor + 1));
-    FillBackground(engine, std::string_view(engine.script.buffer.data() + cursor, 7), colour);
+    colour = static_cast<uint32_t>(ReadColour(engine, cursor + 1));
+    name.append(std::string_view(engine.script.buffer.data() + cursor, 7));
+    fill = true;
     cursor += 7;
     SkipBlanks(engine);
   } else {
     const int32_t start = cursor;
     const NameToken word = ReadNameToken(engine);
     if (word.view() == "black" || word.view() == "white") {
-      FillBackground(engine, word.view(), word.view() == "white" ? 0xFFFFFF : 0x000000);
+      name.append(word.view());
+      colour = word.view() == "white" ? 0xFFFFFF : 0x000000;
+      fill = true;
     } else {
       // Any other word names a string alias, as do $n and the other string forms.
       cursor = start;
-      LoadBackgroundPicture(engine, ReadStringParam(engine).view());
+      name = ReadStringParam(engine);
     }
   }
+  const int32_t afterPicture = cursor;
+  ExpectComma(engine);
+  const EffectParams effect = ReadEffectParams(engine);
+  const int32_t end = cursor;
+
+  HideTextWindow(engine);
+  cursor = afterPicture;
+  if (fill)
+    FillBackground(engine, name.view(), colour);
+  else
+    LoadBackgroundPicture(engine, name.view());
+  cursor = end;
   for (StandingPicture& picture : engine.scene.standing) {
     FreeSurface(picture.surface);
     picture.tag.clear();
   }
   engine.screen.dirtyRect = DirtyRect{0, 0, engine.window.screenWidth - 1, engine.window.screenHeight - 1};
-  ExpectComma(engine);
-  ReadAndRunEffect(engine);
+  RunEffectParams(engine, effect);
 }
 
 // ld l|c|r, "tag", effect: the picture stands on the baseline, centred on its anchor.
 void CmdLd(Engine& engine) {
-  HideTextWindow(engine);
   const int index = PositionIndex(ReadPositionLetter(engine));
+  StringParam tag;
+  int32_t afterTag = engine.script.cursor;
   if (index >= 0) {
-    MarkPictureDirty(engine, engine.scene.standing[static_cast<size_t>(index)]);
     ExpectComma(engine);
-    LoadStandingPicture(engine, index, ReadStringParam(engine).view());
+    tag = ReadStringParam(engine);
+    afterTag = engine.script.cursor;
   }
   ExpectComma(engine);
-  ReadAndRunEffect(engine);
+  const EffectParams effect = ReadEffectParams(engine);
+  const int32_t end = engine.script.cursor;
+
+  HideTextWindow(engine);
+  if (index >= 0) {
+    MarkPictureDirty(engine, engine.scene.standing[static_cast<size_t>(index)]);
+    engine.script.cursor = afterTag;
+    LoadStandingPicture(engine, index, tag.view());
+    engine.script.cursor = end;
+  }
+  RunEffectParams(engine, effect);
 }
 
 // cl l|c|r|a, effect
 void CmdCl(Engine& engine) {
-  HideTextWindow(engine);
   const char letter = ReadPositionLetter(engine);
+  ExpectComma(engine);
+  const EffectParams effect = ReadEffectParams(engine);
+
+  HideTextWindow(engine);
   if (letter == 'a') {
     for (StandingPicture& picture : engine.scene.standing)
       RemovePicture(engine, picture);
   } else if (const int index = PositionIndex(letter); index >= 0) {
     RemovePicture(engine, engine.scene.standing[static_cast<size_t>(index)]);
   }
-  ExpectComma(engine);
-  ReadAndRunEffect(engine);
+  RunEffectParams(engine, effect);
 }
 
 // tal l|c|r, opacity, effect: the picture is drawn blended from then on.
 void CmdTal(Engine& engine) {
-  HideTextWindow(engine);
   const int index = PositionIndex(ReadPositionLetter(engine));
   ExpectComma(engine);
+  int32_t opacity = 0;
   if (index >= 0) {
-    StandingPicture& picture = engine.scene.standing[static_cast<size_t>(index)];
-    picture.surface.opacity = std::clamp(ReadNumberParam(engine), 0, 255);
-    MarkPictureDirty(engine, picture);
+    opacity = std::clamp(ReadNumberParam(engine), 0, 255);
     ExpectComma(engine);
   }
-  ReadAndRunEffect(engine);
+  const EffectParams effect = ReadEffectParams(engine);
+
+  HideTextWindow(engine);
+  if (index >= 0) {
+    StandingPicture& picture = engine.scene.standing[static_cast<size_t>(index)];
+    picture.surface.opacity = opacity;
+    MarkPictureDirty(engine, picture);
+  }
+  RunEffectParams(engine, effect);
 }
 
 } // namespace

@@ -46,7 +46,6 @@ SpriteSlot& DefinedSprite(Engine& engine, int32_t n) {
 // same tag as loaded keeps the picture and its opacity and restarts at cell 0.
 // A number outside the table loads nothing.
 void LoadSprite(Engine& engine, bool show) {
-  HideTextWindow(engine);
   const int32_t n = ReadNumberParam(engine);
   ExpectComma(engine);
   const StringParam tag = ReadStringParam(engine);
@@ -56,6 +55,7 @@ void LoadSprite(Engine& engine, bool show) {
   const int32_t y = ReadNumberParam(engine);
   const bool hasOpacity = OptionalComma(engine);
   const int32_t opacity = hasOpacity ? ReadNumberParam(engine) : 0;
+  HideTextWindow(engine);
   SpriteSlot* sprite = FindSprite(engine, n);
   if (sprite == nullptr) return;
   if (sprite->tag.size > 0 && sprite->visible) MarkSpriteArea(engine, *sprite);
@@ -81,8 +81,8 @@ void ClearSprite(Engine& engine, SpriteSlot& sprite) {
 
 // csp n: clears sprite n, or every sprite for -1. Undefined sprites are left alone.
 void CmdCsp(Engine& engine) {
-  HideTextWindow(engine);
   const int32_t n = ReadNumberParam(engine);
+  HideTextWindow(engine);
   if (n == -1) {
     for (SpriteSlot& sprite : engine.scene.sprites)
       if (sprite.tag.size > 0) ClearSprite(engine, sprite);
@@ -98,10 +98,10 @@ void CmdCsp(Engine& engine) {
 
 // vsp n, flag: shows (non-zero) or hides (0) sprite n.
 void CmdVsp(Engine& engine) {
-  HideTextWindow(engine);
   const int32_t n = ReadNumberParam(engine);
   ExpectComma(engine);
   const int32_t flag = ReadNumberParam(engine);
+  HideTextWindow(engine);
   SpriteSlot& sprite = DefinedSprite(engine, n);
   if (sprite.visible == flag) return;
   sprite.visible = flag;
@@ -153,8 +153,8 @@ void MoveSprite(Engine& engine, SpriteSlot& sprite, int32_t x, int32_t y) {
 
 // msp n, dx, dy[, dopacity]: moves by an offset; an opacity of -1 (none) counts as 255.
 void CmdMsp(Engine& engine) {
-  HideTextWindow(engine);
   const MoveParams p = ReadMoveParams(engine);
+  HideTextWindow(engine);
   SpriteSlot& sprite = DefinedSprite(engine, p.n);
   MoveSprite(engine, sprite, WrappingAdd(sprite.x, p.x), WrappingAdd(sprite.y, p.y));
   if (p.hasOpacity) {
@@ -165,8 +165,8 @@ void CmdMsp(Engine& engine) {
 
 // amsp n, x, y[, opacity]: moves to a position.
 void CmdAmsp(Engine& engine) {
-  HideTextWindow(engine);
   const MoveParams p = ReadMoveParams(engine);
+  HideTextWindow(engine);
   SpriteSlot& sprite = DefinedSprite(engine, p.n);
   MoveSprite(engine, sprite, p.x, p.y);
   if (p.hasOpacity) sprite.surface.opacity = ClampOpacity(p.opacity);

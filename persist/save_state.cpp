@@ -49,10 +49,7 @@ void TakeSnapshot(Engine& engine) {
     TakeSnapshotNow(engine);
     return;
   }
-  SaveState& saves = engine.saves;
-  saves.savePoint = engine.script.cursor;
-  saves.trailerWritten = false;
-  saves.snapshotDeferred = true;
+  DeferSnapshot(engine.saves, engine.script.cursor);
 }
 
 void TakeSnapshotNow(Engine& engine) {

@@ -56,6 +56,14 @@ int32_t FindSavePoint(std::string_view script, SavePoint point);
 // The name of a slot's file: "save%d.dat".
 std::string SaveFileName(int32_t slot);
 
+// Moves the save point to the statement at position, its state block written only when a save
+// needs it: what a statement that keeps the page costs.
+inline void DeferSnapshot(SaveState& saves, int32_t position) {
+  saves.savePoint = position;
+  saves.trailerWritten = false;
+  saves.snapshotDeferred = true;
+}
+
 // Takes the save point: the script position and the state block. Before a
 // statement that only computes or jumps (and at blanks, labels and comments)
 // the state block is written only when a save needs it.

@@ -99,6 +99,16 @@ bool MixerStreamEnded(Mixer& mixer, int slot);
 // Main thread: decodes ahead into the rings of the attached streams until they
 // are full or their sources end. Cheap when they are full; allocation-free.
 void FillMixerStreams(Mixer& mixer);
+// Whether FillMixerStreams has anything to do: a stream with a source that has not ended and room
+// in its ring. The interpreter step asks this before it calls it.
+inline bool MixerStreamsWantFill(const Mixer& mixer) {
+  for (const MixerStream& stream : mixer.streams)
+    if (stream.render && stream.source && !stream.drained.load(std::memory_order_relaxed) &&
+        stream.written.load(std::memory_order_relaxed) - stream.taken.load(std::memory_order_acquire) <
+            kStreamRingFrames)
+      return true;
+  return false;
+}
 
 struct VoiceStatus {
   bool hasSound = false;
