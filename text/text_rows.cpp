@@ -29,8 +29,11 @@ void TintRectTable(uint8_t* first, ptrdiff_t stride, int rows, size_t from, int 
   const size_t bytes = size_t(pixels) * 3;
   for (int y = 0; y < rows; ++y) {
     uint8_t* p = first + y * stride;
-    for (size_t i = from; i < bytes; ++i)
-      p[i] = tint[i % 3][p[i]];
+    int k = int(from % 3); // the channel of the byte
+    for (size_t i = from; i < bytes; ++i) {
+      p[i] = tint[k][p[i]];
+      k = k == 2 ? 0 : k + 1;
+    }
   }
 }
 
