@@ -29,8 +29,11 @@ void TintRectTable(uint8_t* first, ptrdiff_t stride, int rows, size_t from, int 
   const size_t bytes = size_t(pixels) * 3;
   for (int y = 0; y < rows; ++y) {
     uint8_t* p = first + y * stride;
-    for (size_t i = from; i < bytes; ++i)
-      p[i] = tint[i % 3][p[i]];
+    int k = int(from % 3); // the channel of the byte
+    for (size_t i = from; i < bytes; ++i) {
+      p[i] = tint[k][p[i]];
+      k = k == 2 ? 0 : k + 1;
+    }
   }
 }
 
@@ -233,6 +236,7 @@ ORVN_AVX2 void BlendCoverageRectAvx2(uint8_t* first, ptrdiff_t stride, const uin
   }
 }
 
+template <bool kWhite>
 ORVN_AVX2 void StoreCoverageRectAvx2(uint8_t* layerFirst, ptrdiff_t layerStride, uint8_t* mapFirst,
                                      ptrdiff_t mapStride, const uint8_t* coverage, ptrdiff_t coverageStride,
                                      int rows, int count, uint32_t rgb) {
@@ -262,7 +266,8 @@ ORVN_AVX2 void StoreCoverageRectAvx2(uint8_t* layerFirst, ptrdiff_t layerStride,
       _mm_storeu_si128(reinterpret_cast<__m128i*>(mapAt), _mm_blendv_epi8(cur, oldMap, zeroes));
       for (int q = 0; q < 3; ++q) {
         const __m128i c = _mm_shuffle_epi8(cur, pieces.spread[q]);
-        const __m128i value = Narrow(MulDiv255(pieces.colour[q], _mm256_cvtepu8_epi16(c)));
+        // T[255][c] is c: white text stores its coverage.
+        const __m128i value = kWhite ? c : Narrow(MulDiv255(pieces.colour[q], _mm256_cvtepu8_epi16(c)));
         __m128i* at = reinterpret_cast<__m128i*>(layerAt + 16 * q);
         _mm_storeu_si128(at, _mm_blendv_epi8(value, _mm_loadu_si128(at), _mm_cmpeq_epi8(c, zero)));
       }
@@ -315,8 +320,12 @@ void StoreCoverageRect(BlendKernel kernel, uint8_t* layerFirst, ptrdiff_t layerS
   if (rows <= 0 || count <= 0) return;
 #if ORVN_TEXT_X86
   if (kernel == BlendKernel::Avx2) {
-    StoreCoverageRectAvx2(layerFirst, layerStride, mapFirst, mapStride, coverage, coverageStride, rows, count,
-                          rgb);
+    if ((rgb & 0xFFFFFF) == 0xFFFFFF)
+      StoreCoverageRectAvx2<true>(layerFirst, layerStride, mapFirst, mapStride, coverage, coverageStride,
+                                  rows, count, rgb);
+    else
+      StoreCoverageRectAvx2<false>(layerFirst, layerStride, mapFirst, mapStride, coverage, coverageStride,
+                                   rows, count, rgb);
     return;
   }
 #else
