@@ -30,7 +30,8 @@ bench: build
 # make fuzz: build the libFuzzer targets with clang and run each for
 # FUZZ_SECONDS (default 60) on its seed corpus.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz:
+	@bash scripts/install-deps fuzz
 	@bash scripts/run-fuzz $(FUZZ_SECONDS)
 
 clean:
