@@ -22,9 +22,8 @@ namespace {
 struct Home {
   std::string root;
   Home() {
-    IsolateTestProcess(); // once per process: it must not undo the settings below later
-    char pattern[] = "/tmp/orvn-install-e2e-XXXXXX";
-    root = std::string(mkdtemp(pattern)) + "/";
+    std::string pattern = TestScratchFolder() + "install-XXXXXX";
+    root = std::string(mkdtemp(pattern.data())) + "/";
     for (const char* f : {"home", "config", "data", "run", "disc"})
       fs::create_directories(root + f);
     setenv("HOME", (root + "home").c_str(), 1);
