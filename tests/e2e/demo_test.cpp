@@ -133,7 +133,7 @@ TEST(Demo, ItsInputPlaysTheStoryThrough) {
 
 // The title screen: the start panel lights from the button sheet under the
 // pointer, the quit word turns gold, a click on it ends the game before the
-// story; without input the title gives way to the story after its timeout.
+// story; without input the title waits for the player (a minute and more).
 TEST(Demo, TitleScreenButtons) {
   GameFolder scratch;
   const std::string lit = scratch.path() + "lit.png", gold = scratch.path() + "gold.png";
@@ -159,14 +159,12 @@ TEST(Demo, TitleScreenButtons) {
   EXPECT_EQ(shot.pixel(321, 301), 0x8890B0u) << "the panel at rest";
   EXPECT_GT(goldPixels(shot), 20) << "the quit word in its highlight cell";
 
-  std::remove((scratch.path() + "dump.txt").c_str());
-  // Without input the story then waits at its first page until the idle limit.
-  ProgramRun waited = RunProgram({"--headless", "--dump", scratch.path() + "dump.txt", DemoCopy(scratch)});
+  // Without input the title is still there when the idle limit ends the run.
+  GameFolder idle;
+  ProgramRun waited =
+      RunProgram({"--headless", "--idle-limit", "90000", "--dump", idle.path() + "dump.txt", DemoCopy(idle)});
   EXPECT_EQ(waited.exitStatus, 3) << waited.err;
-  const std::string dump = scratch.read("dump.txt");
-  EXPECT_NE(dump.find("%30=-2\n"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("end=idle"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("$1="), std::string::npos) << "the story ran after the timeout: " << dump;
+  EXPECT_EQ(idle.read("dump.txt"), "%200=1\nend=idle\n") << "the title did not wait: the story ran";
 }
 
 // Without the clicks the demo waits for the player (its title, then its first page) until the idle limit.
