@@ -109,11 +109,13 @@ TEST(Demo, ItsInputPlaysTheStoryThrough) {
 
   // The room, a JPEG stored in the archive: a brown floor. The first row
   // ends a cell early, its last character moved down with the full stop.
-  // The right-click menu: six items, the one under the pointer in white; the
-  // window erased; the lookback's page in pale yellow in the text window.
+  // The right-click menu: six items in near-white, the one under the pointer
+  // in gold; the window erased; the lookback's page in pale yellow in the
+  // text window.
   ASSERT_TRUE(ReadPng(scratch.path() + "demo-3a-menu.png", shot));
-  EXPECT_TRUE(AnyPixel(shot, 296, 300, 200, 26, White)) << "the highlighted item";
-  EXPECT_TRUE(AnyPixel(shot, 296, 216, 80, 26, [](Rgb p) { return Near(p, {0xAA, 0xAA, 0xAA}, 4); }))
+  EXPECT_TRUE(AnyPixel(shot, 296, 300, 200, 26, [](Rgb p) { return Near(p, {0xFF, 0xE0, 0x60}, 4); }))
+      << "the highlighted item";
+  EXPECT_TRUE(AnyPixel(shot, 296, 216, 80, 26, [](Rgb p) { return Near(p, {0xF0, 0xF0, 0xF0}, 4); }))
       << "an item in the normal colour";
   EXPECT_FALSE(AnyPixel(shot, 40, 424, 26 * 24, 5 * 24, White)) << "the page's text is not shown under the menu";
   ASSERT_TRUE(ReadPng(scratch.path() + "demo-3b-erased.png", shot));
@@ -122,6 +124,13 @@ TEST(Demo, ItsInputPlaysTheStoryThrough) {
   const auto paleYellow = [](Rgb p) { return p.r > 240 && p.g > 240 && p.b > 100 && p.b < 160; };
   EXPECT_TRUE(AnyPixel(shot, 40, 424, 26 * 24, 2 * 24, paleYellow)) << "the page before, in the lookback colour";
   EXPECT_TRUE(std::filesystem::exists(scratch.path() + "demo/save1.dat")) << "saved through the menu";
+  // The slot list over the dimmed room: the empty slots in pale blue, far
+  // brighter than the scene under them (once dim blue that hardly read).
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-7a-slots.png", shot));
+  EXPECT_TRUE(AnyPixel(shot, 180, 244, 440, 24, [](Rgb p) { return Near(p, {0xA8, 0xC4, 0xEC}, 4); }))
+      << "an empty slot in the no-data colour";
+  const Rgb wall = At(shot, 100, 300);
+  EXPECT_LT(wall.r + wall.g + wall.b, (0xA8 + 0xC4 + 0xEC) / 2) << "the scene under the list is dimmed";
 
   ASSERT_TRUE(ReadPng(scratch.path() + "demo-7-room.png", shot));
   const Rgb floor = At(shot, 790, 590);
