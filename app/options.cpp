@@ -25,9 +25,9 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 after the game ended or its window was closed, 1 after a\n"
     "script error or when there is no display to open a window on, 2 for a usage\n"
-    "error, 3 when the idle limit ended a headless run, 4 when another run holds\n"
-    "the lock (every windowed game shares one; a headless run locks its game\n"
-    "folder) and nothing was played.\n";
+    "error, 3 when the idle limit ended a headless run, 4 when another run of the\n"
+    "same game folder holds its lock (windows and headless runs lock apart) and\n"
+    "nothing was played.\n";
 
 namespace {
 bool ParseCount(const char* text, long minimum, long& out) {

@@ -107,7 +107,7 @@ int RunHeadless(const Options& options, const std::string& folder) {
   auto engine = std::make_unique<Engine>(platform);
   engine->life.gameFolder = folder;
   // Authors' tests run in parallel: a headless run excludes only other runs of its game folder.
-  engine->life.instanceScope = GameFolderScope(folder);
+  engine->life.instanceScope = GameFolderScope(folder, RunKind::Headless);
   const EndReason reason = RunEngine(*engine);
   if (reason != EndReason::AlreadyRunning) WriteEndFiles(options, *engine, platform, reason);
   engine.reset(); // the engine closes its audio stream: the capture ends here
@@ -131,6 +131,8 @@ int RunWindowed(const Options& options, const std::string& folder) {
   }
   auto engine = std::make_unique<Engine>(platform);
   engine->life.gameFolder = folder;
+  // Different games play side by side; a second window of the same game is refused.
+  engine->life.instanceScope = GameFolderScope(folder, RunKind::Windowed);
   const EndReason reason = RunEngine(*engine);
   if (reason != EndReason::AlreadyRunning) WriteEndFiles(options, *engine, platform, reason);
   return ExitStatus(reason);

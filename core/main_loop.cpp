@@ -1,12 +1,14 @@
 // The engine's skeleton: process start, the two loops, game reset, shutdown.
 #include "core/main_loop.h"
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "core/control_flow.h"
 #include "core/engine.h"
 #include "core/script_error.h"
+#include "core/start_checks.h"
 #include "persist/persistence.h"
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
@@ -93,6 +95,7 @@ bool PrepareRun(Engine& engine) {
   engine.vars.numberAliases.clear();
   engine.vars.stringAliases.clear();
   ScanLabels(engine);
+  WarnDefineBlockWithoutGame(engine);
   RunInterpreter(engine, RunMode::Define);
   if (engine.window.destroyed) return false;
   ChooseLookbackButtons(engine.lookbackSettings);
@@ -150,8 +153,10 @@ void EngineShutdown(Engine& engine) {
 
 EndReason RunEngine(Engine& engine) {
   if (!AcquireNamedLock(engine.life.instanceLock, engine.life.instanceScope.lockName)) {
-    engine.platform.messageBox(Utf8ToCp932("起動エラー"), Utf8ToCp932("同時に二つ実行しないでください"), BoxButtons::Ok,
-                               BoxIcon::Error);
+    // The second line names the game that is already running.
+    std::string text = Utf8ToCp932("同時に二つ実行しないでください");
+    if (!engine.life.instanceScope.folder.empty()) text += "\n" + Utf8ToCp932(engine.life.instanceScope.folder);
+    engine.platform.messageBox(Utf8ToCp932("起動エラー"), text, BoxButtons::Ok, BoxIcon::Error);
     return EndReason::AlreadyRunning;
   }
   // Seeded from the machine's tick count, as at every restart: the engine clock
@@ -162,12 +167,16 @@ EndReason RunEngine(Engine& engine) {
   // What a killed run of this game left: the lock says no run writes them now.
   EmptyTemporaryFolder(engine.life.tempFolder);
   RemoveStaleTemporaries(engine.life.gameFolder);
+  // And what killed runs of other games left in the runtime folder.
+  SweepDeadRuns();
   engine.music.cdTrack = -1;
   engine.platform.createWindow(engine.window.screenWidth, engine.window.screenHeight);
   engine.window.created = true;
   try {
     EngineBody(engine);
   } catch (const ScriptError& error) {
+    std::fprintf(stderr, "orvn: %s\n", error.english.c_str());
+    std::fflush(stderr);
     engine.platform.messageBox(error.caption, error.message, BoxButtons::Ok, BoxIcon::Error);
     engine.music.cdFadeTime = engine.music.mp3FadeTime = 0;
     StopAllMedia(engine);

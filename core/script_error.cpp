@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/engine.h"
+#include "core/script_error_english.h"
 #include "platform/encoding.h"
 
 namespace {
@@ -52,11 +53,38 @@ std::string ScriptPositionReport(const Engine& engine, int32_t position) {
   return out;
 }
 
+namespace {
+
+// The English line of an error at the cursor. An unknown command is told
+// apart from a command of the other block, and the nearest name is offered.
+std::string EnglishErrorLine(const Engine& engine, std::string_view caption, std::string_view message) {
+  int line = 1;
+  std::string out = ScriptFileName(engine, engine.script.cursor, line);
+  out += ":" + std::to_string(line) + ": ";
+  const std::string messageUtf8 = Cp932ToUtf8(message, BadBytes::Escape);
+  std::string text = EnglishErrorText(Cp932ToUtf8(caption, BadBytes::Escape), messageUtf8);
+  constexpr std::string_view kUnknown = "unknown command \"";
+  if (text.starts_with(kUnknown) && text.size() > kUnknown.size()) {
+    const std::string name = text.substr(kUnknown.size(), text.size() - kUnknown.size() - 1);
+    const CommandSpec* spec = FindCommand(engine.commands, name);
+    if (spec && spec->handler && spec->cls == CommandClass::DefineOnly)
+      text = "\"" + name + "\" belongs in the define block (before game)";
+    else if (spec && spec->handler && spec->cls == CommandClass::RunOnly)
+      text = "\"" + name + "\" cannot be used in the define block (only after game)";
+    else if (const std::string near = NearestCommandName(engine.commands, name); !near.empty() && near != name)
+      text += " (did you mean \"" + near + "\"?)";
+  }
+  out += EscapeControl(text);
+  return out;
+}
+
+}  // namespace
+
 void ReportScriptError(Engine& engine, std::string_view caption, std::string_view message) {
   std::string full(message);
   full += "\n\n";
   full += ScriptPositionReport(engine, engine.script.cursor);
-  throw ScriptError{std::string(caption), std::move(full)};
+  throw ScriptError{std::string(caption), std::move(full), EnglishErrorLine(engine, caption, message)};
 }
 
 void ScriptFail(Engine& engine, const char* captionUtf8, const char* messageUtf8) {

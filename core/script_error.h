@@ -9,6 +9,7 @@ struct Engine;
 struct ScriptError {
   std::string caption;  // CP932
   std::string message;  // CP932, with the position header and the excerpt
+  std::string english;  // UTF-8 for the author's terminal: "0.txt:11: unknown command \"bgg\""
 };
 
 [[noreturn]] void ReportScriptError(Engine& engine, std::string_view caption, std::string_view message);

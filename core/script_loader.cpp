@@ -1,9 +1,12 @@
 // Loads the script from the game folder into the script buffer.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "core/engine.h"
+#include "core/script_encoding.h"
 #include "core/script_error.h"
+#include "platform/encoding.h"
 #include "platform/file_resolver.h"
 #include "platform/regular_file.h"
 
@@ -56,6 +59,22 @@ int32_t EndFile(Engine& engine, int32_t offset) {
   return offset + 1;
 }
 
+// A script file saved as UTF-8 would play as garbage and end in an unrelated
+// error (usually text overflowing the window): the start says so instead. A
+// stray byte that no Shift-JIS reading accepts is only reported; the file plays.
+void CheckScriptFileEncoding(const char* name, const std::string& bytes) {
+  const EncodingVerdict verdict = ClassifyScriptBytes(bytes);
+  if (verdict.encoding == ScriptEncoding::Utf8) {
+    const std::string text = std::string(name) + " looks like UTF-8: save it as Shift-JIS (CP932)";
+    throw ScriptError{"orvn", Utf8ToCp932(text + "\n\niconv -f UTF-8 -t CP932 " + name + " > sjis-" + name), text};
+  }
+  if (verdict.encoding == ScriptEncoding::NotShiftJis) {
+    const int line = 1 + int(std::count(bytes.begin(), bytes.begin() + verdict.badOffset, '\n'));
+    std::fprintf(stderr, "orvn: %s:%d: byte 0x%02X is not Shift-JIS (CP932) text\n", name, line,
+                 static_cast<unsigned char>(bytes[size_t(verdict.badOffset)]));
+  }
+}
+
 int32_t LoadNumberedFiles(Engine& engine) {
   int32_t offset = 0;
   std::string bytes;
@@ -67,6 +86,7 @@ int32_t LoadNumberedFiles(Engine& engine) {
       engine.script.fileEnds[n] = kFileEndMissing;
       continue;
     }
+    CheckScriptFileEncoding(name, bytes);
     offset = CopyFileBytes(engine.script.buffer, offset, bytes, true, nullptr, 0);
     engine.script.fileEnds[n] = offset;
     offset = EndFile(engine, offset);

@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "graphics/jpeg_decode.h"
 #include "graphics/picture_plugin_abi.h"
 #include "graphics/plugin_libraries.h"
+#include "graphics/png_decode.h"
 #include "graphics/text_picture.h"
 #include "persist/logs.h"
 #include "platform/file_resolver.h"
@@ -78,8 +81,14 @@ void MakePlaceholder(Surface& surface) { CreateDibBitmap(surface.bitmap, 2, 2, 2
   ScriptFailWith(engine, "ロードエラー", "ファイル%sを開けません。", name);
 }
 
-// Decodes the file by the extension; false when no decoder takes it.
-bool DecodeByExtension(Engine& engine, const std::string& extension, const std::string& path, DibBitmap& bitmap) {
+// Decodes the file by the extension; false when no decoder takes it. A PNG
+// with transparency leaves its alpha plane in alpha.
+bool DecodeByExtension(Engine& engine, const std::string& extension, const std::string& path, DibBitmap& bitmap,
+                       std::vector<uint8_t>& alpha) {
+  if (extension == "png") {
+    LoadPngFile(path, bitmap, alpha);
+    return true;
+  }
   if (extension == "jpg" || extension == "jpeg") {
     LoadJpegFile(path, bitmap);
     return true;
@@ -119,6 +128,40 @@ void JoinMask(Engine& engine, Surface& surface, std::string_view maskName) {
   CopyRect(mask, 0, 0, joined, width, 0, width, height);
   surface.bitmap = std::move(joined.bitmap);
   surface.cellCount = 1;
+  surface.mode = kModeAlpha;
+}
+
+// A PNG's own alpha turned into the engine's alpha picture: each cell
+// becomes the cell's colours beside its mask (255 - alpha in all three
+// bytes), so that it is drawn exactly as a BMP with that mask would be. The
+// tag's copy mode draws the colours opaque, and a mask file (':m') brings
+// its own mask; both leave the alpha unused.
+void ApplyOwnAlpha(Surface& surface, const ImageTag& tag, const std::vector<uint8_t>& alpha) {
+  if (alpha.empty() || !HasPicture(surface) || tag.hasMask || (tag.modeGiven && tag.mode == kModeCopy)) return;
+  const DibBitmap& colours = surface.bitmap;
+  const int32_t cells = std::max(surface.cellCount, 1), width = colours.width, height = colours.height;
+  if (alpha.size() != size_t(width) * size_t(height)) return;
+  const int32_t cellWidth = width / cells;
+  DibBitmap joined;
+  if (int64_t(cellWidth) * cells * 2 > INT32_MAX || !CreateDibBitmap(joined, 2 * cellWidth * cells, height, 24)) {
+    FreeDibBitmap(surface.bitmap);  // too large to join: no picture
+    return;
+  }
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* src = RowOf(colours, y);
+    const uint8_t* a = alpha.data() + size_t(y) * width;
+    uint8_t* dst = RowOf(joined, y);
+    for (int32_t c = 0; c < cells; ++c) {
+      uint8_t* left = dst + size_t(3) * 2 * cellWidth * c;
+      uint8_t* right = left + size_t(3) * cellWidth;
+      std::memcpy(left, src + size_t(3) * cellWidth * c, size_t(3) * cellWidth);
+      for (int32_t x = 0; x < cellWidth; ++x) {
+        const uint8_t mask = uint8_t(255 - a[cellWidth * c + x]);
+        right[3 * x] = right[3 * x + 1] = right[3 * x + 2] = mask;
+      }
+    }
+  }
+  surface.bitmap = std::move(joined);
   surface.mode = kModeAlpha;
 }
 
@@ -188,6 +231,29 @@ bool DecodeJpegPicture(const uint8_t* data, size_t size, DibBitmap& bitmap) {
       palette[4 * i + 3] = 0;
     }
   return true;
+}
+
+bool DecodePngPicture(const uint8_t* data, size_t size, DibBitmap& bitmap, std::vector<uint8_t>& alpha) {
+  FreeDibBitmap(bitmap);
+  alpha.clear();
+  PngPicture png;
+  if (!DecodePng(data, size, png)) return false;
+  if (!CreateDibBitmap(bitmap, png.width, png.height, 24)) return false;
+  if (bitmap.stride != png.stride || bitmap.pixels.size() != png.pixels.size()) {
+    FreeDibBitmap(bitmap);
+    return false;
+  }
+  bitmap.pixels = std::move(png.pixels);
+  alpha = std::move(png.alpha);
+  return true;
+}
+
+bool LoadPngFile(const std::string& path, DibBitmap& bitmap, std::vector<uint8_t>& alpha) {
+  FreeDibBitmap(bitmap);
+  alpha.clear();
+  std::vector<uint8_t> bytes;
+  if (!ReadPictureFile(path, bytes)) return false;
+  return DecodePngPicture(bytes.data(), bytes.size(), bitmap, alpha);
 }
 
 bool LoadJpegFile(const std::string& path, DibBitmap& bitmap) {
@@ -333,8 +399,10 @@ PictureLoad LoadPicture(Engine& engine, Surface& surface, std::string_view tagVi
         CannotOpen(engine, name);
       }
     }
-    if (!path.empty() && !DecodeByExtension(engine, ExtensionOf(name), path, surface.bitmap) && !quiet)
+    std::vector<uint8_t> alpha;
+    if (!path.empty() && !DecodeByExtension(engine, ExtensionOf(name), path, surface.bitmap, alpha) && !quiet)
       CannotOpen(engine, name);
+    ApplyOwnAlpha(surface, tag, alpha);
   }
 
   if (tag.hasMask) JoinMask(engine, surface, tag.maskName);

@@ -1,11 +1,12 @@
 #pragma once
 // Loading pictures named by image tags into surfaces: from loose files, the
-// archives or the archive plug-ins, decoded as BMP, JPEG, SPB or through a
+// archives or the archive plug-ins, decoded as BMP, JPEG, PNG, SPB or through a
 // picture plug-in, with the tag's options applied and load errors reported.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/surface.h"
 
@@ -50,6 +51,10 @@ inline constexpr size_t kPictureFileLimit = size_t(256) << 20;
 
 bool DecodeJpegPicture(const uint8_t* data, size_t size, DibBitmap& bitmap);
 bool LoadJpegFile(const std::string& path, DibBitmap& bitmap);
+// PNG data as a 24-bit picture; a file with transparency also fills alpha
+// (width x height bytes, top row first, 255 opaque), else alpha is emptied.
+bool DecodePngPicture(const uint8_t* data, size_t size, DibBitmap& bitmap, std::vector<uint8_t>& alpha);
+bool LoadPngFile(const std::string& path, DibBitmap& bitmap, std::vector<uint8_t>& alpha);
 // A picture plug-in library (by file name, through the plug-in library table)
 // decoding the file at path with its "GetPicture".
 bool LoadPluginPicture(Engine& engine, std::string_view library, const std::string& path, DibBitmap& bitmap);

@@ -15,6 +15,7 @@
 #include "graphics/lzss.h"
 #include "graphics/plugin_libraries.h"
 #include "platform/atomic_file.h"
+#include "platform/confined_write.h"
 #include "platform/file_resolver.h"
 #include "platform/regular_file.h"
 
@@ -51,12 +52,13 @@ bool InsideFile(const std::string& path, uint64_t offset, uint64_t length) {
 }
 
 // Writes the file with the atomic writer, so that a reader of an earlier file
-// of the same name keeps its copy and nobody sees a torn one. The files live
-// in the temporary folder for the run alone: they are not synced to disk.
+// of the same name keeps its copy and nobody sees a torn one; a link at the
+// name is replaced, never followed. The files live in the temporary folder
+// for the run alone: they are not synced to disk.
 template <typename Writer>
 bool WriteOutput(const std::string& path, Writer write) {
   AtomicFile out;
-  if (!OpenAtomicFile(out, path, kWithoutSync) || !write(out)) return false;
+  if (!OpenAtomicFile(out, path, kConfinedScratchWrite) || !write(out)) return false;
   return CommitAtomicFile(out).ok();
 }
 

@@ -8,7 +8,7 @@
 #include "core/wait_core.h"
 #include "menus/menu_bar.h"
 #include "persist/persist_bytes.h"
-#include "platform/atomic_file.h"
+#include "platform/confined_write.h"
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
 
@@ -123,6 +123,5 @@ void LoadEnvData(Engine& engine) {
 }
 
 void WriteEnvData(Engine& engine) {
-  WriteFileAtomically(GameFileForWriting(engine.life.gameFolder, kEnvDataFile),
-                      EnvDataImage(CurrentEnvData(engine)));
+  WriteGameFile(engine.life.gameFolder, kEnvDataFile, EnvDataImage(CurrentEnvData(engine)));
 }

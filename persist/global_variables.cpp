@@ -4,7 +4,7 @@
 #include "core/engine.h"
 #include "persist/persist_bytes.h"
 #include "persist/persistence.h"
-#include "platform/atomic_file.h"
+#include "platform/confined_write.h"
 #include "platform/file_resolver.h"
 
 namespace {
@@ -45,6 +45,5 @@ void LoadGlobalVariables(Engine& engine) {
 
 void WriteGlobalVariables(Engine& engine) {
   if (!engine.persistenceSettings.globalsEnabled) return;
-  WriteFileAtomically(GameFileForWriting(engine.life.gameFolder, kGlobalsFile),
-                      GlobalVariablesImage(engine.vars));
+  WriteGameFile(engine.life.gameFolder, kGlobalsFile, GlobalVariablesImage(engine.vars));
 }

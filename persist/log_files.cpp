@@ -6,7 +6,7 @@
 #include "core/engine.h"
 #include "core/script.h"
 #include "persist/persist_bytes.h"
-#include "platform/atomic_file.h"
+#include "platform/confined_write.h"
 #include "platform/file_resolver.h"
 
 namespace {
@@ -56,7 +56,7 @@ void LoadLog(Engine& engine, NameLog& list, const char* name) {
 }
 
 void WriteLog(Engine& engine, const NameLog& list, const char* name) {
-  WriteFileAtomically(GameFileForWriting(engine.life.gameFolder, name), LogFileImage(list));
+  WriteGameFile(engine.life.gameFolder, name, LogFileImage(list));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 #include "core/engine.h"
 #include "persist/persist_bytes.h"
-#include "platform/atomic_file.h"
+#include "platform/confined_write.h"
 #include "platform/file_resolver.h"
 
 namespace {
@@ -41,5 +41,5 @@ void LoadReadMarks(Engine& engine) {
 void WriteReadMarks(Engine& engine) {
   const std::vector<uint8_t>& bits = engine.readMarks.bits;
   if (bits.empty()) return;
-  WriteFileAtomically(GameFileForWriting(engine.life.gameFolder, kReadMarksFile), bits.data(), bits.size());
+  WriteGameFile(engine.life.gameFolder, kReadMarksFile, bits.data(), bits.size());
 }

@@ -5,8 +5,7 @@
 
 #include "core/engine.h"
 #include "persist/save_state.h"
-#include "platform/atomic_file.h"
-#include "platform/file_resolver.h"
+#include "platform/confined_write.h"
 
 namespace {
 
@@ -35,6 +34,6 @@ bool SaveGame(Engine& engine, int32_t slot) {
     saves.trailerWritten = true;
     AppendTrailer(engine);
   }
-  const std::string path = GameFileForWriting(engine.life.gameFolder, SaveFileName(slot));
-  return WriteFileAtomically(path, saves.snapshot.data(), saves.stream.position).ok();
+  return WriteGameFile(engine.life.gameFolder, SaveFileName(slot), saves.snapshot.data(), saves.stream.position)
+      .ok();
 }

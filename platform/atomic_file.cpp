@@ -199,6 +199,10 @@ bool OpenAtomicFile(AtomicFile& file, const std::string& path, const AtomicWrite
     struct stat here {};
     const bool exists = lstat(path.c_str(), &here) == 0;
     if (exists && S_ISDIR(here.st_mode)) return Fail(file, AtomicWriteStep::Open, EISDIR);
+    // A FIFO, device or socket at the name is nobody's file to replace, and
+    // never opened (a FIFO would wait, a device take the bytes): the write fails.
+    if (exists && !S_ISREG(here.st_mode) && !S_ISLNK(here.st_mode))
+      return Fail(file, AtomicWriteStep::Open, ENXIO);
     if (!CreateTemporary(file)) return false;
     if (exists && S_ISREG(here.st_mode)) KeepOwnerAndMode(file.fd, here);
     return true;

@@ -30,9 +30,10 @@ struct AtomicWriteOptions {
   bool durable = true;
   AtomicWriteFaults faults; // for tests
   // Write exactly the name given: a link there is replaced by the new file
-  // rather than followed, and a FIFO or device there is replaced rather than
-  // written into. For files that must stay in a folder (script-named files of
-  // the game folder) once the folder itself has been checked.
+  // rather than followed, and a FIFO, device or socket there fails the write
+  // (it is neither opened nor replaced). For the files written for a game
+  // (saves, the player's files, script-named files, extracted files) once
+  // their folder has been checked.
   bool replaceLink = false;
 };
 inline constexpr AtomicWriteOptions kWithoutSync{.durable = false, .faults = {}, .replaceLink = false};

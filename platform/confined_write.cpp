@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -79,4 +80,11 @@ bool RemoveConfinedGameFile(const std::string& gameFolder, std::string_view name
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   return unlink(path.c_str()) == 0;
+}
+
+AtomicWriteResult WriteGameFile(const std::string& gameFolder, std::string_view name, const void* data,
+                                size_t size) {
+  const std::string path = ConfinedGameFileForWriting(gameFolder, name);
+  if (path.empty()) return AtomicWriteResult{AtomicWriteStep::Open, EACCES};
+  return WriteFileAtomically(path, data, size, kConfinedWrite);
 }

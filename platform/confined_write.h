@@ -10,9 +10,12 @@
 
 #include "platform/atomic_file.h"
 
-// Options for writing a script-named file: the link (or FIFO, or device) found
-// at the name is replaced by the new file, never written through.
+// Options for writing a file for the game: the link found at the name is
+// replaced by the new file, never written through; a FIFO, device or socket
+// there fails the write.
 inline constexpr AtomicWriteOptions kConfinedWrite{.durable = true, .faults = {}, .replaceLink = true};
+// The same for scratch files of the engine's own temporary folder.
+inline constexpr AtomicWriteOptions kConfinedScratchWrite{.durable = false, .faults = {}, .replaceLink = true};
 
 // The path to write the script-named file at: its folder fully resolved and
 // checked to lie inside the game folder (also resolved). "" when the name
@@ -26,3 +29,14 @@ std::string ConfinedGameFileForWriting(const std::string& gameFolder, std::strin
 // to); a folder, a name outside the game folder or through a link out of it is
 // left alone. True when a file was removed.
 bool RemoveConfinedGameFile(const std::string& gameFolder, std::string_view name);
+
+// Writes a file of the game (a save slot, one of the player's files) through
+// the confined path: the name checked as a script-named file's, a link at it
+// replaced, never followed. Fails (Open, EACCES) when the name leaves the
+// game folder.
+AtomicWriteResult WriteGameFile(const std::string& gameFolder, std::string_view name, const void* data,
+                                size_t size);
+inline AtomicWriteResult WriteGameFile(const std::string& gameFolder, std::string_view name,
+                                       std::string_view bytes) {
+  return WriteGameFile(gameFolder, name, bytes.data(), bytes.size());
+}

@@ -2,7 +2,9 @@
 // private temporary folders.
 #include "platform/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <string_view>
+
+#include "platform/stale_temporaries.h"
 
 std::string RuntimeFolder() {
   std::string base;
@@ -23,6 +29,38 @@ std::string RuntimeFolder() {
   if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return "/tmp";
   return base;
 }
+
+namespace {
+
+// Takes the lock without waiting for a holder. A start that sweeps a killed
+// run's lock holds it for a moment only: a lock busy that briefly is tried
+// again, so that the game it belonged to can start meanwhile.
+bool TakeFlock(int fd) {
+  constexpr int kTries = 20;
+  for (int attempt = 0;; ++attempt) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK || attempt + 1 == kTries) return false;
+    usleep(5000);
+  }
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The process id in a post socket's name "window-PID-N.sock", or 0.
+pid_t SocketOwner(std::string_view name) {
+  if (!StartsWith(name, "window-") || !EndsWith(name, ".sock")) return 0;
+  long pid = 0;
+  size_t i = 7;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && i < 7 + 9; ++i)
+    pid = pid * 10 + (name[i] - '0');
+  return i > 7 && i < name.size() && name[i] == '-' ? pid_t(pid) : 0;
+}
+
+} // namespace
 
 NamedLock::~NamedLock() {
   if (fd < 0) return;
@@ -37,7 +75,7 @@ bool AcquireNamedLock(NamedLock& lock, const std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return true;  // no lock possible: do not refuse to start
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!TakeFlock(fd)) {
       close(fd);
       return false;
     }
@@ -53,7 +91,7 @@ bool AcquireNamedLock(NamedLock& lock, const std::string& name) {
   return true;
 }
 
-InstanceScope GameFolderScope(const std::string& gameFolder) {
+InstanceScope GameFolderScope(const std::string& gameFolder, RunKind kind) {
   std::string canonical = gameFolder;
   if (char* resolved = realpath(gameFolder.c_str(), nullptr)) {
     canonical = resolved;
@@ -68,7 +106,8 @@ InstanceScope GameFolderScope(const std::string& gameFolder) {
   }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  return InstanceScope{std::string("game-") + hex, std::string("temp-") + hex};
+  const std::string kindName = kind == RunKind::Windowed ? "window-" : "";
+  return InstanceScope{"game-" + kindName + hex, "temp-" + kindName + hex, canonical};
 }
 
 std::string CreateTemporaryFolder(const std::string& name) {
@@ -92,4 +131,41 @@ std::string ProgramFolder() {
   if (n <= 0) return "./";
   std::string path(buffer, n);
   return path.substr(0, path.find_last_of('/') + 1);
+}
+
+void SweepDeadRuns() {
+  const std::string runtime = RuntimeFolder();
+  // Without a runtime folder of its own the engine shares /tmp: nothing there is swept.
+  if (runtime == "/tmp") return;
+  DIR* dir = opendir(runtime.c_str());
+  if (!dir) return;
+  const InstanceScope unscoped; // the scope of engines made without a game folder
+  std::set<std::string> scopes; // what follows "game-" and "temp-" in each scope met, "" for the default
+  while (dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    struct stat st {};
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != geteuid()) continue;
+    if (StartsWith(name, "game-") && EndsWith(name, ".lock") && S_ISREG(st.st_mode))
+      scopes.insert(std::string(name.substr(5, name.size() - 5 - 5)));
+    else if (StartsWith(name, "temp-") && S_ISDIR(st.st_mode))
+      scopes.insert(std::string(name.substr(5)));
+    else if (name == unscoped.lockName + ".lock" || (name == unscoped.tempFolderName && S_ISDIR(st.st_mode)))
+      scopes.insert("");
+    else if (const pid_t owner = SocketOwner(name); owner > 0 && S_ISSOCK(st.st_mode) && owner != getpid() &&
+                                                    kill(owner, 0) != 0 && errno == ESRCH)
+      unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+  for (const std::string& hex : scopes) {
+    const InstanceScope scope = hex.empty() ? unscoped : InstanceScope{"game-" + hex, "temp-" + hex, ""};
+    // Held by nobody: its run is gone. The probe's lock file goes with it.
+    NamedLock probe;
+    if (!AcquireNamedLock(probe, scope.lockName) || probe.fd < 0) continue;
+    const std::string temp = runtime + "/" + scope.tempFolderName;
+    struct stat st {};
+    if (lstat(temp.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {
+      EmptyTemporaryFolder(temp);
+      rmdir(temp.c_str());
+    }
+  }
 }

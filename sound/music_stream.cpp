@@ -3,9 +3,12 @@
 #include "sound/music_stream.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 #include "platform/regular_file.h"
+#include "sound/ogg_headers.h"
+#include "sound/wave_file.h"
 
 namespace {
 
@@ -47,9 +50,13 @@ bool OpenMusicStream(MusicStream& stream, const std::string& path) {
   // the descriptor, also when it fails to open the file.
   const int fd = OpenRegularFile(path);
   if (fd < 0) return false;
+  if (!VorbisHeadersReadable(fd)) {
+    close(fd);
+    return false;
+  }
   SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!file) return false;
-  if (info.channels <= 0 || info.samplerate <= 0) {
+  if (info.channels <= 0 || !IsSoundRate(info.samplerate)) {
     sf_close(file);
     return false;
   }

@@ -2,12 +2,14 @@
 #include "sound/wave_file.h"
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
 #include "platform/regular_file.h"
+#include "sound/ogg_headers.h"
 
 namespace {
 
@@ -46,17 +48,25 @@ WaveFileResult DecodeWithSndfile(const std::string& path, std::vector<int16_t>& 
   // the descriptor, also when it fails to open the file.
   const int fd = OpenRegularFile(path);
   if (fd < 0) return WaveFileResult::Undecodable;
+  if (!VorbisHeadersReadable(fd)) {
+    close(fd);
+    return WaveFileResult::Undecodable;
+  }
   SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (!file) return WaveFileResult::Undecodable;
-  std::vector<int16_t> frames;
-  if (info.channels > 0) {
-    std::vector<short> block(4096 * static_cast<size_t>(info.channels));
-    sf_count_t got;
-    while (frames.size() < kMaxDecodedSamples && (got = sf_readf_short(file, block.data(), 4096)) > 0)
-      frames.insert(frames.end(), block.begin(), block.begin() + got * info.channels);
+  if (info.channels <= 0 || !IsSoundRate(info.samplerate)) {
+    sf_close(file);
+    return info.channels <= 0 ? WaveFileResult::Undecodable : WaveFileResult::BadRate;
   }
+  // The decoded frames are kept up to 30 minutes at the file's own rate.
+  const size_t channels = static_cast<size_t>(info.channels);
+  const uint64_t mostSamples = uint64_t{30} * 60 * uint64_t(info.samplerate) * channels;
+  std::vector<int16_t> frames;
+  std::vector<short> block(4096 * channels);
+  sf_count_t got;
+  while (frames.size() < mostSamples && (got = sf_readf_short(file, block.data(), 4096)) > 0)
+    frames.insert(frames.end(), block.begin(), block.begin() + got * info.channels);
   sf_close(file);
-  if (info.channels <= 0 || info.samplerate <= 0) return WaveFileResult::Undecodable;
   samples = ToOutputFormat(frames, info.channels, static_cast<uint32_t>(info.samplerate));
   return WaveFileResult::Ok;
 }
@@ -144,9 +154,9 @@ WaveFileResult DecodeWaveFile(const std::string& path, std::vector<int16_t>& sam
   if (!ScanWaveChunks(bytes, chunks)) return WaveFileResult::NoChunks;
   if (chunks.formatTag == 1) {
     const int bits = chunks.bitsPerSample;
-    if (chunks.channels == 0 || chunks.sampleRate == 0 ||
-        (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+    if (chunks.channels == 0 || (bits != 8 && bits != 16 && bits != 24 && bits != 32))
       return WaveFileResult::Undecodable;
+    if (!IsSoundRate(chunks.sampleRate)) return WaveFileResult::BadRate;
     const std::vector<int16_t> pcm =
         ConvertPcm(chunks, bytes.data() + chunks.dataOffset, bytes.size() - chunks.dataOffset);
     samples = ToOutputFormat(pcm, chunks.channels, chunks.sampleRate);

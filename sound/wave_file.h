@@ -9,10 +9,17 @@
 
 enum class WaveFileResult {
   Ok,
-  CannotOpen, // the file cannot be read
-  NoChunks,   // no "fmt " or no "data" chunk before the end
-  Undecodable // a format that nothing here decodes
+  CannotOpen,  // the file cannot be read
+  NoChunks,    // no "fmt " or no "data" chunk before the end
+  Undecodable, // a format that nothing here decodes
+  BadRate      // a sample rate no sound has (below 1000 Hz or above 384000 Hz)
 };
+
+// The sample rates a sound file may have: a header outside them is damaged
+// (at 1 Hz every source frame would become 44100 output frames).
+constexpr uint32_t kLowestSoundRate = 1000;
+constexpr uint32_t kHighestSoundRate = 384000;
+inline bool IsSoundRate(int64_t rate) { return rate >= kLowestSoundRate && rate <= kHighestSoundRate; }
 
 // The chunk scan's findings.
 struct WaveChunks {
@@ -36,7 +43,8 @@ std::vector<int16_t> ConvertPcm(const WaveChunks& chunks, const uint8_t* data, s
 
 // Interleaved 16-bit frames of channels at rate, as stereo at the output rate
 // (mono doubled, more than two channels: the first two), by linear interpolation;
-// at most 30 minutes of it.
+// at most 30 minutes of it, and never more than the frames given times the
+// rate ratio.
 std::vector<int16_t> ToOutputFormat(const std::vector<int16_t>& frames, int channels, uint32_t rate);
 
 WaveFileResult DecodeWaveFile(const std::string& path, std::vector<int16_t>& samples);

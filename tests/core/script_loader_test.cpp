@@ -159,7 +159,7 @@ TEST(LoadScript, LengthLimit) {
     game.write("0.txt", std::string(c.firstSize, ';'));
     if (c.secondSize) game.write("1.txt", std::string(c.secondSize, ';'));
     FolderEngine f(game);
-    ScriptError e{"<no error>", "<no error>"};
+    ScriptError e{"<no error>", "<no error>", ""};
     try {
       LoadScript(*f.engine);
     } catch (const ScriptError& error) {

@@ -50,18 +50,20 @@ TEST(HeadlessProgram, TheDumpCanGoToStandardOutput) {
   EXPECT_EQ(run.out, "%3=7\nend=end\n");
 }
 
-TEST(HeadlessProgram, AScriptErrorIsOneBoxLineAndStatusOne) {
+TEST(HeadlessProgram, AScriptErrorIsAnEnglishLineABoxLineAndStatusOne) {
   GameFolder game, out;
   game.script(kErrorGame);
   ProgramRun run = RunProgram({"--headless", "--dump", out.path() + "dump.txt", game.path()});
   EXPECT_EQ(run.exitStatus, 1);
   const std::vector<std::string> lines = Lines(run.err);
-  ASSERT_EQ(lines.size(), 1u) << run.err;
+  ASSERT_EQ(lines.size(), 2u) << run.err;
   ASSERT_EQ(run.err.back(), '\n');
-  // Caption, a tab, then the message with its position and excerpt, newlines escaped.
+  // The author's line in English, then the box: caption, a tab, then the message with its
+  // position and excerpt, newlines escaped.
+  EXPECT_EQ(lines[0], "orvn: 0.txt:4: unknown command \"foo\" (did you mean \"for\"?)");
   const std::string start = "box: 構文エラー\t不正な命令\"foo\"です。\\n\\n0.txt line:4\\n";
-  EXPECT_EQ(lines[0].rfind(start, 0), 0u) << lines[0];
-  EXPECT_NE(lines[0].find("\\n|*start\\n>foo"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1].rfind(start, 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("\\n|*start\\n>foo"), std::string::npos) << lines[1];
   EXPECT_EQ(out.read("dump.txt"), "end=error\n");
 }
 
@@ -83,7 +85,9 @@ TEST(HeadlessProgram, ASecondRunOfTheGameShowsTheStartUpErrorAndEndsWithFour) {
   ASSERT_TRUE(AcquireNamedLock(first, GameFolderScope(game.path()).lockName));
   ProgramRun run = RunProgram({"--headless", "--dump", out.path() + "dump.txt", game.path()});
   EXPECT_EQ(run.exitStatus, 4);
-  EXPECT_EQ(run.err, "box: 起動エラー\t同時に二つ実行しないでください\n");
+  // The box names the game folder already running.
+  EXPECT_EQ(run.err, "box: 起動エラー\t同時に二つ実行しないでください\\n" +
+                         std::filesystem::canonical(game.path()).string() + "\n");
   EXPECT_FALSE(out.exists("dump.txt"));
 }
 

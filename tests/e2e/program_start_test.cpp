@@ -31,7 +31,11 @@ constexpr auto kPatience = std::chrono::seconds(60);
 
 const char kEndingGame[] = "*define\ngame\n*start\nend\n";
 const char kNoDisplay[] = "orvn: no display to open a window on (try --headless)\n";
-const char kRefusedBox[] = "box: 起動エラー\t同時に二つ実行しないでください\n";
+// The start-up error box of a refused run: its second line names the game folder already running.
+std::string RefusedBox(const std::string& gameFolder) {
+  return "box: 起動エラー\t同時に二つ実行しないでください\\n" + std::filesystem::canonical(gameFolder).string() +
+         "\n";
+}
 
 // A change of the program's environment: a value, or nullptr to remove the variable.
 struct EnvChange {
@@ -237,7 +241,8 @@ TEST(ProgramStart, LocksKeepOnlyRunsOfOneScopeApart) {
       {"a player's window beside a headless test of its game", Headless, Windowed, one.path(), 0},
       {"a headless test beside a player's window of its game", Windowed, Headless, one.path(), 0},
       {"headless runs of one folder, spelt two ways", Headless, Headless, link + "/", 4},
-      {"windowed runs of different games", Windowed, Windowed, two.path(), 4},
+      {"windowed runs of different games", Windowed, Windowed, two.path(), 0},
+      {"windowed runs of one folder, spelt two ways", Windowed, Windowed, link, 4},
   };
   auto args = [&](Mode mode, const std::string& game, const std::string& dump) {
     std::vector<std::string> list;
@@ -252,7 +257,8 @@ TEST(ProgramStart, LocksKeepOnlyRunsOfOneScopeApart) {
     SCOPED_TRACE(c.what);
     for (const char* dump : {"first.txt", "second.txt"})
       std::filesystem::remove(out.path() + dump);
-    const InstanceScope scope = c.firstMode == Headless ? GameFolderScope(one.path()) : InstanceScope{};
+    const InstanceScope scope =
+        GameFolderScope(one.path(), c.firstMode == Headless ? RunKind::Headless : RunKind::Windowed);
     const std::string lock = RuntimeFolder() + "/" + scope.lockName + ".lock";
     const std::string temp = RuntimeFolder() + "/" + scope.tempFolderName;
     ASSERT_FALSE(LockHeld(lock));
@@ -266,7 +272,7 @@ TEST(ProgramStart, LocksKeepOnlyRunsOfOneScopeApart) {
                                            env(c.secondMode), out.path() + "second-err");
     EXPECT_EQ(second.exitStatus, c.secondStatus) << second.err;
     if (c.secondStatus == 4) {
-      EXPECT_EQ(WithoutToolkitLogLines(second.err), kRefusedBox);
+      EXPECT_EQ(WithoutToolkitLogLines(second.err), RefusedBox(one.path()));
       EXPECT_FALSE(out.exists("second.txt")) << "a refused run plays nothing";
     } else {
       EXPECT_EQ(WithoutToolkitLogLines(second.err), "");

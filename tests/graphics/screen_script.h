@@ -89,7 +89,7 @@ struct ScreenScript {
     } catch (const ScriptError& error) {
       return error;
     }
-    return ScriptError{"<no error>", "<no error>"};
+    return ScriptError{"<no error>", "<no error>", ""};
   }
   uint32_t now() { return platform.now(); }
 };

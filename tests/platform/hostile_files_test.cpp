@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,73 @@ TEST(PersistentFiles, AFifoInPlaceOfAnyOfThemDoesNotHoldTheRun) {
     struct stat st {};
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0) << name;
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << name;
+  }
+}
+
+// Bytes waiting to be read from a descriptor opened without blocking.
+size_t BytesWaiting(int fd) {
+  size_t total = 0;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+    total += size_t(n);
+  return total;
+}
+
+// Each file the engine writes for a game, as a link in the game folder to
+// something outside it: a file of the player's, a FIFO with a reader, and a
+// terminal (a character device that takes bytes until nobody reads it, then
+// blocks). The run ends as usual, the link is replaced by the game's own new
+// file, and nothing outside receives a byte.
+TEST(PersistentFiles, ALinkAtTheirNameIsReplacedAndNothingOutsideIsWritten) {
+  enum class Outside { File, Fifo, Terminal };
+  for (const char* name :
+       {"save1.dat", "gloval.sav", "kidoku.dat", "envdata", "Orvnllog.dat", "Orvnflog.dat"}) {
+    for (const Outside kind : {Outside::File, Outside::Fifo, Outside::Terminal}) {
+      SCOPED_TRACE(std::string(name) + (kind == Outside::File ? " to a file"
+                                        : kind == Outside::Fifo ? " to a FIFO"
+                                                                : " to a terminal"));
+      GameFolder game, outside;
+      game.script("*define\nglobalon\nkidokuskip\nlabellog\nfilelog\ngame\n*start\nmov %200,5\n"
+                  "savegame 1\ngoto *seen\n*seen\nend\n");
+      std::string target;
+      int reader = -1;      // the FIFO's reader, or the terminal's master side
+      if (kind == Outside::File) {
+        target = outside.path() + "precious";
+        outside.write("precious", "the player's own");
+      } else if (kind == Outside::Fifo) {
+        target = outside.path() + "fifo";
+        ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+        reader = open(target.c_str(), O_RDONLY | O_NONBLOCK);
+      } else {
+        reader = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(reader, 0);
+        ASSERT_EQ(grantpt(reader), 0);
+        ASSERT_EQ(unlockpt(reader), 0);
+        target = ptsname(reader);
+        fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) | O_NONBLOCK);
+      }
+      ASSERT_GE(kind == Outside::File ? 0 : reader, 0);
+      fs::create_symlink(target, game.path() + name);
+      std::future<EndReason> run =
+          std::async(std::launch::async, [&game] { return RunInProcess(game).reason; });
+      if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the run blocked writing through the link";
+        while (run.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+          BytesWaiting(reader);
+        close(reader);
+        continue;
+      }
+      EXPECT_EQ(run.get(), EndReason::End);
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(game.path() + name)));
+      EXPECT_GT(fs::file_size(game.path() + name), 0u);
+      if (kind == Outside::File) {
+        EXPECT_EQ(ReadAll(target), "the player's own");
+      }
+      if (reader >= 0) {
+        EXPECT_EQ(BytesWaiting(reader), 0u);
+        close(reader);
+      }
+    }
   }
 }
 
@@ -246,10 +314,12 @@ TEST(ConfinedWrite, TheLinkAtTheNameIsReplacedAndItsTargetKept) {
   EXPECT_FALSE(fs::is_symlink(g.game.path() + "x.txt"));
   EXPECT_EQ(ReadAll(g.game.path() + "x.txt"), "new");
 
-  // A FIFO at the name is replaced too, rather than opened (which would wait).
+  // A FIFO at the name is nobody's file to replace: it is neither opened
+  // (which would wait) nor replaced, and the write fails.
   ASSERT_EQ(mkfifo((g.game.path() + "pipe.txt").c_str(), 0600), 0);
-  ASSERT_TRUE(WriteFileAtomically(g.game.path() + "pipe.txt", "data", kConfinedWrite).ok());
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(g.game.path() + "pipe.txt")));
+  EXPECT_EQ(WriteFileAtomically(g.game.path() + "pipe.txt", "data", kConfinedWrite).failedStep,
+            AtomicWriteStep::Open);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(g.game.path() + "pipe.txt")));
   // A folder stays a folder.
   EXPECT_FALSE(WriteFileAtomically(g.game.path() + "inside", "data", kConfinedWrite).ok());
 }

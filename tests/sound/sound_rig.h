@@ -46,7 +46,7 @@ struct SoundRig {
     } catch (const ScriptError& e) {
       return e;
     }
-    return ScriptError{"<no error>", "<no error>"};
+    return ScriptError{"<no error>", "<no error>", ""};
   }
 
   VoiceStatus voice(int index) { return ReadVoiceStatus(engine->sound.mixer, index); }

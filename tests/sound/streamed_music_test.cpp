@@ -1,5 +1,6 @@
 // Streamed music: decoding as it plays, its volume, fade, repeat and errors.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sndfile.h>
 
 #include "sound/media.h"
@@ -58,6 +59,40 @@ TEST(MusicStream, ReadsCompressedFormatsOfTheLibrary) {
   MusicStream stream;
   game.write("text.mp3", "not music at all");
   EXPECT_FALSE(OpenMusicStream(stream, game.path() + "text.mp3"));
+}
+
+// An Ogg Vorbis file cut short within its headers is refused, and refusing it
+// costs nothing: the library leaked its decoder's info record (5784 bytes) at
+// each such open, 157 MB over 20000 tries of one `bgm`. The heap must not
+// grow over many tries (a leak check, under the leak sanitizer, also sees it).
+TEST(MusicStream, AnOggCutShortIsRefusedWithoutLeaking) {
+  GameFolder game;
+  const std::string path = game.path() + "m.ogg";
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 2;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+  const std::vector<int16_t> sound = TestSound(20000);
+  sf_writef_short(out, sound.data(), 20000);
+  sf_close(out);
+  // Whole, it plays (lossy: about as many frames as written).
+  EXPECT_NEAR(double(StreamAll(path).size()), double(sound.size()), 4096.0);
+  const std::string whole = game.read("m.ogg");
+  ASSERT_GT(whole.size(), 4000u);
+  for (const size_t length : {size_t(100), size_t(58), size_t(400), size_t(3000)}) {
+    SCOPED_TRACE(length);
+    game.write("cut.ogg", whole.substr(0, length));
+    MusicStream first;
+    EXPECT_FALSE(OpenMusicStream(first, game.path() + "cut.ogg"));
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 300; ++i) {
+      MusicStream stream;
+      OpenMusicStream(stream, game.path() + "cut.ogg");
+    }
+    EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024) << "the heap grew over 300 refused opens";
+  }
 }
 
 TEST(StreamedMusic, PlaysAtTheBgmVolume) {

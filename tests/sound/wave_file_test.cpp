@@ -14,6 +14,7 @@
 
 #include "tests/sound/wav_bytes.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/memory_limit.h"
 
 namespace {
 
@@ -70,7 +71,8 @@ TEST(WaveFile, DataShorterThanItsStatedSizeIsPaddedWithSilenceOfItsFormat) {
 
 // Found by fuzzing: a damaged header stating 4 GiB of data made the decoder
 // allocate all of it as silence, and a rate of 1 Hz made 44100 output frames
-// of each source frame. Padding stops after a minute, the output after 30.
+// of each source frame (such rates are refused now). Padding stops after a
+// minute, the output after 30.
 TEST(WaveFile, AHeaderPromisingFarMoreThanTheFileHoldsDecodesBoundedly) {
   GameFolder game;
   const size_t kMinute = 60 * 44100, kHalfHour = 30 * kMinute;
@@ -81,17 +83,62 @@ TEST(WaveFile, AHeaderPromisingFarMoreThanTheFileHoldsDecodesBoundedly) {
   } cases[] = {
       {"4 GiB stated, 4 frames present", 44100, 0xFFFFFFF0u, 4 + kMinute},
       {"a minute and one frame stated", 44100, uint32_t(2 * (kMinute + 5)), kMinute + 4},
-      {"an hour present at 1 Hz", 1, 2 * 3600, kHalfHour},
+      {"an hour present at 1 kHz", 1000, 2 * 3600 * 1000, kHalfHour},
   };
   for (const Case& c : cases) {
     std::string data = Pcm16Bytes({1000, -1000, 2000, -2000});
-    if (c.rate == 1) data = Pcm16Bytes(std::vector<int16_t>(3600, 500));
+    if (c.rate == 1000) data = Pcm16Bytes(std::vector<int16_t>(3600 * 1000, 500));
     WaveFileResult result;
     const auto samples = DecodeBytes(game, WavFile(1, 1, c.rate, 16, data, c.stated), result);
     ASSERT_EQ(result, WaveFileResult::Ok) << c.what;
     EXPECT_EQ(samples.size(), 2 * c.frames) << c.what;
     EXPECT_NE(samples[0], 0) << c.what; // the data present comes first
   }
+}
+
+// A rate no sound has is a damaged header: below 1000 Hz (at 1 Hz a 4 KB
+// file became 30 minutes of sound, 317 MB a channel) or above 384 kHz the
+// file is refused. Within the range the decoded size follows the frames the
+// file holds times the rate ratio.
+TEST(WaveFile, RatesNoSoundHasAreRefusedAndOthersDecodeToTheFramesTheFileHolds) {
+  GameFolder game;
+  const std::string data = Pcm16Bytes(std::vector<int16_t>(2000, 700)); // 4 KB, 2000 mono frames
+  struct Case {
+    uint32_t rate;
+    WaveFileResult result;
+    size_t frames; // output frames
+  } cases[] = {
+      {0, WaveFileResult::BadRate, 0},           {1, WaveFileResult::BadRate, 0},
+      {999, WaveFileResult::BadRate, 0},         {1000, WaveFileResult::Ok, 2000 * 441 / 10},
+      {22050, WaveFileResult::Ok, 4000},         {384000, WaveFileResult::Ok, (2000 * 44100 + 383999) / 384000},
+      {384001, WaveFileResult::BadRate, 0},      {0xFFFFFFFFu, WaveFileResult::BadRate, 0},
+  };
+  for (const Case& c : cases) {
+    WaveFileResult result;
+    const auto samples = DecodeBytes(game, WavFile(1, 1, c.rate, 16, data, uint32_t(data.size())), result);
+    EXPECT_EQ(result, c.result) << c.rate;
+    EXPECT_EQ(samples.size(), 2 * c.frames) << c.rate;
+  }
+  // The streamed-music decoder refuses such a file too.
+  const std::string slow = game.path() + "slow.wav";
+  std::ofstream(slow, std::ios::binary) << WavFile(1, 1, 1, 16, data, uint32_t(data.size()));
+  MusicStream stream;
+  EXPECT_FALSE(OpenMusicStream(stream, slow));
+}
+
+// Four channels of a 4 KB sound whose header says 1 Hz: in a process of 1 GiB
+// they fit easily (they once took 1.27 GB).
+TEST(WaveFile, ASoundOfOneHertzCostsNoMemory) {
+  GameFolder game;
+  const std::string data = Pcm16Bytes(std::vector<int16_t>(2000, 700));
+  const std::string path = game.path() + "slow.wav";
+  std::ofstream(path, std::ios::binary) << WavFile(1, 1, 1, 16, data, uint32_t(data.size()));
+  EXPECT_TRUE(PassesWithinAddressSpace(size_t(1) << 30, [&] {
+    std::vector<std::vector<int16_t>> channels(4);
+    for (auto& samples : channels)
+      DecodeWaveFile(path, samples);
+    return true;
+  }));
 }
 
 // A FIFO under a sound's name: neither decoder waits for a writer.

@@ -112,5 +112,5 @@ template <typename F> ScriptError ScriptHarness::expectError(F f) {
   } catch (const ScriptError& e) {
     return e;
   }
-  return ScriptError{"<no error>", "<no error>"};
+  return ScriptError{"<no error>", "<no error>", ""};
 }

@@ -98,7 +98,7 @@ struct TextScreen {
     } catch (const ScriptError& error) {
       return error;
     }
-    return ScriptError{"<no error>", "<no error>"};
+    return ScriptError{"<no error>", "<no error>", ""};
   }
   uint32_t now() { return platform.now(); }
   uint8_t coverage(int x, int y) {
