@@ -21,6 +21,8 @@ void CreateLayerSurfaces(Engine& engine) {
   CreateSurface(s.effect, w, h);
   CreateSurface(s.textLayer, w, h);
   s.textCoverage.assign(static_cast<size_t>(w) * h, 0);
+  s.inkedTop = 0;
+  s.inkedBottom = -1;
 }
 
 void ClearScreenSurfaces(Engine& engine) {
@@ -28,7 +30,41 @@ void ClearScreenSurfaces(Engine& engine) {
   for (Surface* surface : {&s.display, &s.work, &s.background, &s.effect, &s.textLayer})
     FillSurface(*surface, 0x000000);
   std::fill(s.textCoverage.begin(), s.textCoverage.end(), 0);
+  s.inkedTop = 0;
+  s.inkedBottom = -1;
   EmptyDirtyRect(s.dirtyRect);
+}
+
+void MarkTextLayerInked(ScreenSurfaces& screen, int32_t top, int32_t bottom) {
+  if (top > bottom) return;
+  if (screen.inkedTop > screen.inkedBottom) {
+    screen.inkedTop = top;
+    screen.inkedBottom = bottom;
+    return;
+  }
+  screen.inkedTop = std::min(screen.inkedTop, top);
+  screen.inkedBottom = std::max(screen.inkedBottom, bottom);
+}
+
+void ClearTextLayerInk(ScreenSurfaces& screen) {
+  DibBitmap& layer = screen.textLayer.bitmap;
+  const int32_t width = layer.width, height = layer.height;
+  if (!HasPicture(layer) || layer.bitCount != 24 ||
+      screen.textCoverage.size() != size_t(width) * size_t(height)) {
+    FillSurface(screen.textLayer, 0x000000);
+    std::fill(screen.textCoverage.begin(), screen.textCoverage.end(), 0);
+  } else {
+    const int32_t top = std::max(screen.inkedTop, 0), bottom = std::min(screen.inkedBottom, height - 1);
+    if (top <= bottom) {
+      // Rows are bottom-up: the screen rows top..bottom are one run from the row of bottom on.
+      const size_t rows = size_t(bottom - top + 1);
+      std::fill_n(RowOf(layer, bottom), rows * size_t(layer.stride), uint8_t(0));
+      std::fill_n(screen.textCoverage.data() + size_t(height - 1 - bottom) * size_t(width),
+                  rows * size_t(width), uint8_t(0));
+    }
+  }
+  screen.inkedTop = 0;
+  screen.inkedBottom = -1;
 }
 
 void PresentDisplay(Engine& engine, const PixelRect& rect) {
@@ -44,5 +80,6 @@ void PresentSurface(Engine& engine, const Surface& surface, const PixelRect& rec
 }
 
 void PresentWholeDisplay(Engine& engine) {
-  PresentDisplay(engine, PixelRect{0, 0, engine.screen.display.bitmap.width, engine.screen.display.bitmap.height});
+  PresentDisplay(engine,
+                 PixelRect{0, 0, engine.screen.display.bitmap.width, engine.screen.display.bitmap.height});
 }

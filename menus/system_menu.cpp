@@ -5,6 +5,7 @@
 // to the title) are also what `systemcall` runs. The text of the page is kept
 // aside while the menu covers it and put back when the menu ends.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "graphics/animation.h"
 #include "graphics/compose.h"
 #include "graphics/effect.h"
+#include "graphics/screen.h"
 #include "menus/menu_bar.h"
 #include "menus/save_load_menu.h"
 #include "menus/system_menu.h"
@@ -44,6 +46,7 @@ void RestoreTextLayer(Engine& engine) {
     std::copy(state.savedTextPixels.begin(), state.savedTextPixels.end(), pixels.begin());
   if (state.savedCoverage.size() == engine.screen.textCoverage.size())
     std::copy(state.savedCoverage.begin(), state.savedCoverage.end(), engine.screen.textCoverage.begin());
+  MarkTextLayerInked(engine.screen, 0, INT32_MAX);
   state.textLayerRestored = true;
 }
 

@@ -6,8 +6,9 @@
 #include <algorithm>
 
 #include "core/engine.h"
-#include "graphics/blend_table.h"
+#include "graphics/screen.h"
 #include "text/glyph_blend.h"
+#include "text/text_rows.h"
 
 TextGlyphs::~TextGlyphs() {
   if (started) FreeGlyphRenderer(renderer);
@@ -47,25 +48,15 @@ void StoreInTextLayer(Engine& engine, const uint8_t* coverage, int32_t x, int32_
   if (!HasPicture(layer) || layer.bitCount != 24 ||
       screen.textCoverage.size() != size_t(width) * size_t(height))
     return;
-  const auto& T = kBlendTable.t;
-  const uint8_t* tint[3] = {T[rgb & 0xFF], T[(rgb >> 8) & 0xFF], T[(rgb >> 16) & 0xFF]};
   const int32_t fw = engine.textGlyphs.renderer.glyphWidth, fh = engine.textGlyphs.renderer.glyphHeight;
   const int64_t i0 = std::max<int64_t>(0, -int64_t(x)), i1 = std::min<int64_t>(fw, int64_t(width) - x);
   const int64_t j0 = std::max<int64_t>(0, -int64_t(y)), j1 = std::min<int64_t>(fh, int64_t(height) - y);
-  for (int64_t j = j0; j < j1; ++j) {
-    const int32_t row = int32_t(y + j);
-    uint8_t* pixels = RowOf(layer, row);
-    uint8_t* cov = screen.textCoverage.data() + size_t(height - 1 - row) * size_t(width);
-    const uint8_t* source = coverage + j * fw;
-    for (int64_t i = i0; i < i1; ++i) {
-      const uint8_t c = source[i];
-      if (c == 0) continue;
-      const int64_t px = x + i;
-      cov[px] = c;
-      for (int k = 0; k < 3; ++k)
-        pixels[3 * px + k] = tint[k][c];
-    }
-  }
+  if (i0 >= i1 || j0 >= j1) return;
+  const int32_t top = int32_t(y + j0);
+  MarkTextLayerInked(screen, top, int32_t(y + j1 - 1));
+  uint8_t* map = screen.textCoverage.data() + size_t(height - 1 - top) * size_t(width) + size_t(x + i0);
+  StoreCoverageRect(BestBlendKernel(), RowOf(layer, top) + 3 * (x + i0), -ptrdiff_t(layer.stride), map,
+                    -ptrdiff_t(width), coverage + j0 * fw + i0, fw, int(j1 - j0), int(i1 - i0), rgb);
 }
 
 // Blends the cell into the display surface and shows it on the window; the

@@ -11,6 +11,7 @@
 #include "graphics/draw_surface.h"
 #include "graphics/effect.h"
 #include "text/text_display.h"
+#include "text/text_rows.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ void RunWindowEffect(Engine& engine, const ScreenRect& rect) {
 
 } // namespace
 
-void ClearTextLayer(Engine& engine) {
-  FillSurface(engine.screen.textLayer, 0x000000);
-  std::fill(engine.screen.textCoverage.begin(), engine.screen.textCoverage.end(), 0);
-}
+void ClearTextLayer(Engine& engine) { ClearTextLayerInk(engine.screen); }
 
 void ResetTextDefaults(Engine& engine) {
   const int32_t windowBack = engine.textWindow.windowBack;
@@ -70,14 +68,9 @@ void DrawWindowBackground(Engine& engine, int32_t x1, int32_t y1, int32_t x2, in
   if (colour == 0xFFFFFF || !HasPicture(target) || target.bitmap.bitCount != 24) return;
   r.x2 = std::min(r.x2, target.bitmap.width - 1);
   r.y2 = std::min(r.y2, target.bitmap.height - 1);
-  const auto& T = kBlendTable.t;
-  const uint8_t* tint[3] = {T[colour & 0xFF], T[(colour >> 8) & 0xFF], T[colour >> 16]};
-  for (int32_t y = r.y1; y <= r.y2; ++y) {
-    uint8_t* p = RowOf(target.bitmap, y) + 3 * r.x1;
-    for (int32_t x = r.x1; x <= r.x2; ++x, p += 3)
-      for (int k = 0; k < 3; ++k)
-        p[k] = tint[k][p[k]];
-  }
+  if (r.x1 > r.x2 || r.y1 > r.y2) return;
+  TintRect(BestBlendKernel(), RowOf(target.bitmap, r.y1) + 3 * r.x1, -ptrdiff_t(target.bitmap.stride),
+           r.y2 - r.y1 + 1, r.x2 - r.x1 + 1, colour);
 }
 
 void DrawTextWindow(Engine& engine, const ScreenRect* clip) {

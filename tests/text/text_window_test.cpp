@@ -116,7 +116,7 @@ TEST(DrawGlyphTest, DisplayLayerAndCompositionAgree) {
   for (int shadow : {0, 1}) {
     Window w(std::string("setwindow 4,4,5,3,8,8,2,4,0,1,") + std::to_string(shadow) +
              ",#999999,2,2,61,45\ntexton\n");
-    w.runTo("end");  // the window stays open
+    w.runTo("end"); // the window stays open
     Engine& e = w.e();
     Surface before;
     CreateSurface(before, 64, 48);
@@ -293,6 +293,30 @@ TEST(TextWindowShowHide, TextClearEmptiesThePageAndTakesTheUserFont) {
   EXPECT_EQ(w.shown(8, 8), Tint(kBlue, 0x999999));
   EXPECT_EQ(t.shown, 1);
   EXPECT_EQ(Utf8(w.e().fonts.currentFont), "ＭＳ 明朝");
+}
+
+// A new page clears the rows text touched (the layer's colour and its
+// coverage), however far apart, and the whole layer once it was marked whole
+// (as the system menu does when it puts a page back).
+TEST(TextWindowShowHide, ANewPageClearsEveryRowTextTouched) {
+  Window w(std::string(kSmallWindow) + "puttext \"国/\"\nlocate 3,2\nputtext \"国/\"\ntextclear\n");
+  w.runTo("textclear");
+  ASSERT_TRUE(w.inked(4, 4, 10, 10));
+  ASSERT_TRUE(w.inked(34, 28, 10, 10));
+  w.run();
+  ScreenSurfaces& screen = w.e().screen;
+  const std::vector<uint8_t> blank(screen.textLayer.bitmap.pixels.size(), 0);
+  EXPECT_EQ(screen.textLayer.bitmap.pixels, blank);
+  EXPECT_FALSE(w.inked(0, 0, 64, 48));
+
+  for (size_t at : {size_t(0), screen.textCoverage.size() / 2, screen.textCoverage.size() - 1}) {
+    screen.textCoverage[at] = 200;
+    screen.textLayer.bitmap.pixels[3 * at] = 77;
+  }
+  MarkTextLayerInked(screen, 0, INT32_MAX);
+  ClearTextLayer(w.e());
+  EXPECT_EQ(screen.textLayer.bitmap.pixels, blank);
+  EXPECT_FALSE(w.inked(0, 0, 64, 48));
 }
 
 // The window dims what lies under it; with windowback, sprites at or below
