@@ -1,8 +1,28 @@
-// Finding commands by name, once per statement position.
+// The command registry built from the command tables, and finding commands by name, once per
+// statement position.
 #include "core/commands.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "core/command_shape.h"
+
+void RegisterCommandNames(CommandRegistry& registry) {
+  registry.specs.clear();
+  registry.index.clear();
+  for (const CommandTable& table : AllCommandTables())
+    for (const CommandEntry& entry : table) {
+      std::string problem;
+      if (!registry.index.emplace(entry.name, static_cast<uint16_t>(registry.specs.size())).second ||
+          !CheckShape(entry.shape, &problem)) {
+        std::fprintf(stderr, "orvn: command %.*s listed twice or with a bad shape (%s)\n",
+                     int(entry.name.size()), entry.name.data(), problem.c_str());
+        std::abort();
+      }
+      registry.specs.push_back(CommandSpec{entry.name, entry.cls, entry.handler, entry.shape});
+    }
+}
 
 void BindCommand(CommandRegistry& registry, std::string_view name, CommandHandler handler) {
   const auto found = registry.index.find(name);
@@ -38,9 +58,4 @@ const CommandSpec* FindCommandAt(const CommandRegistry& registry, CommandCache& 
   return slot == kNoCommand ? nullptr : &registry.specs[slot - 1u];
 }
 
-void RegisterCoreCommands(CommandRegistry& registry);
-
-void BuildCommandRegistry(CommandRegistry& registry) {
-  RegisterCommandNames(registry);
-  RegisterCoreCommands(registry);
-}
+void BuildCommandRegistry(CommandRegistry& registry) { RegisterCommandNames(registry); }

@@ -1,6 +1,8 @@
 #pragma once
-// The command registry: every command name with its class and handler.
+// The command registry, built from the command tables of the subsystems: every
+// command's name, class, parameter shape and handler.
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -10,10 +12,22 @@ struct Engine;
 enum class CommandClass : uint8_t { Common, DefineOnly, RunOnly };
 using CommandHandler = void (*)(Engine&);
 
+// One line of a subsystem's command table. The shape is the parameter list in the shape
+// notation of core/command_shape.h; the reader, the checker and the command reference all read
+// it from here.
+struct CommandEntry {
+  std::string_view name;
+  CommandClass cls;
+  std::string_view shape;
+  CommandHandler handler;
+};
+using CommandTable = std::span<const CommandEntry>;
+
 struct CommandSpec {
   std::string_view name;
   CommandClass cls;
-  CommandHandler handler;  // nullptr: not built yet, reported as an unknown command
+  CommandHandler handler; // nullptr: reported as an unknown command
+  std::string_view shape = {};
 };
 
 struct CommandRegistry {
@@ -21,9 +35,10 @@ struct CommandRegistry {
   std::unordered_map<std::string_view, uint16_t> index;
 };
 
-// Every command the script language knows, with no handlers bound.
+// Every command of the tables, with its class, shape and handler.
 void RegisterCommandNames(CommandRegistry& registry);
-// Binds a handler to a registered name (a name that is not registered is a programming error).
+// Puts another handler in place of a registered one (tests; a name that is not registered is a
+// programming error).
 void BindCommand(CommandRegistry& registry, std::string_view name, CommandHandler handler);
 const CommandSpec* FindCommand(const CommandRegistry& registry, std::string_view name);
 
@@ -41,5 +56,7 @@ void ResetCommandCache(CommandCache& cache, int32_t length);
 // the cache (a text the cache was not made for) is looked up by name.
 const CommandSpec* FindCommandAt(const CommandRegistry& registry, CommandCache& cache, int32_t position,
                                  std::string_view name);
-// Registers every name and binds every handler that exists.
+// The registry of every command table.
 void BuildCommandRegistry(CommandRegistry& registry);
+// The command tables of the subsystems, in the order their commands are registered.
+std::span<const CommandTable> AllCommandTables();

@@ -22,8 +22,6 @@ inline int32_t WrapAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-inline bool IsSjisTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 // Bytes taken by the character at position: 2 for a Shift-JIS pair, else 1.
 inline int32_t CharLength(const char* text, int32_t position) {
   return IsSjisLead(static_cast<unsigned char>(text[position])) &&
@@ -415,24 +413,30 @@ void ResetControlFlow(Engine& engine) {
   engine.callStack.depth = 0;
 }
 
-void RegisterControlCommands(CommandRegistry& registry) {
-  BindCommand(registry, "goto", CmdGoto);
-  BindCommand(registry, "gosub", CmdGosub);
-  BindCommand(registry, "return", CmdReturn);
-  BindCommand(registry, "tablegoto", CmdTableGoto);
-  BindCommand(registry, "for", CmdFor);
-  BindCommand(registry, "next", CmdNext);
-  BindCommand(registry, "break", CmdBreak);
-  BindCommand(registry, "skip", CmdSkip);
-  BindCommand(registry, "jumpf", CmdJumpForward);
-  BindCommand(registry, "jumpb", CmdJumpBack);
-  BindCommand(registry, "if", CmdIf);
-  BindCommand(registry, "notif", CmdNotIf);
-  BindCommand(registry, "cmp", CmdCmp);
-  BindCommand(registry, "textgosub", CmdTextGosub);
-  BindCommand(registry, "rgosub", CmdRgosub);
-  BindCommand(registry, "texec", CmdTexec);
-  BindCommand(registry, "end", CmdEnd);
-  BindCommand(registry, "reset", CmdReset);
-  BindCommand(registry, "definereset", CmdDefineReset);
-}
+namespace {
+
+constexpr CommandEntry kControlCommands[] = {
+    {"goto", CommandClass::Common, "l", CmdGoto},
+    {"gosub", CommandClass::Common, "l", CmdGosub},
+    {"return", CommandClass::Common, "", CmdReturn},
+    {"tablegoto", CommandClass::Common, "n,l{,l}", CmdTableGoto},
+    {"for", CommandClass::Common, "%=n'to'n['step'n]", CmdFor},
+    {"next", CommandClass::Common, "", CmdNext},
+    {"break", CommandClass::Common, "[l]", CmdBreak},
+    {"skip", CommandClass::Common, "n", CmdSkip},
+    {"jumpf", CommandClass::Common, "", CmdJumpForward},
+    {"jumpb", CommandClass::Common, "", CmdJumpBack},
+    {"if", CommandClass::Common, "k{&k}", CmdIf},
+    {"notif", CommandClass::Common, "k{&k}", CmdNotIf},
+    {"cmp", CommandClass::Common, "%,s,s", CmdCmp},
+    {"textgosub", CommandClass::DefineOnly, "l", CmdTextGosub},
+    {"rgosub", CommandClass::DefineOnly, "l", CmdRgosub},
+    {"texec", CommandClass::Common, "", CmdTexec},
+    {"end", CommandClass::Common, "", CmdEnd},
+    {"reset", CommandClass::RunOnly, "", CmdReset},
+    {"definereset", CommandClass::Common, "", CmdDefineReset},
+};
+
+} // namespace
+
+CommandTable ControlCommands() { return kControlCommands; }

@@ -26,9 +26,15 @@ void CmdAutoModeOn(Engine& engine) { engine.menu.autoModeEnabled = true; }
 
 }  // namespace
 
-void RegisterDefineCommands(CommandRegistry& registry) {
-  BindCommand(registry, "game", CmdGame);
-  BindCommand(registry, "versionstr", CmdVersionStr);
-  BindCommand(registry, "mode_ext", CmdAutoModeOn);
-  BindCommand(registry, "automode", CmdAutoModeOn);
-}
+namespace {
+
+constexpr CommandEntry kDefineCommands[] = {
+    {"game", CommandClass::DefineOnly, "", CmdGame},
+    {"versionstr", CommandClass::DefineOnly, "s,s", CmdVersionStr},
+    {"mode_ext", CommandClass::DefineOnly, "", CmdAutoModeOn},
+    {"automode", CommandClass::DefineOnly, "", CmdAutoModeOn},
+};
+
+} // namespace
+
+CommandTable DefineCommands() { return kDefineCommands; }

@@ -10,8 +10,6 @@
 namespace {
 
 inline bool IsCommandStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-// True when the byte can be the second byte of a two-byte Shift-JIS character.
-inline bool IsSjisTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 // Appends value in full-width digits: "－" for a negative sign, no leading zeros.
 void AppendFullWidth(std::string& out, int32_t value) {

@@ -3,13 +3,11 @@
 
 #include "core/engine.h"
 #include "core/script_error.h"
+#include "platform/ascii.h"
 
 namespace {
 
 inline char At(const Engine& engine) { return engine.script.buffer[engine.script.cursor]; }
-inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsHexDigit(char c) { return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f'); }
 
 // Reads the digits at the cursor (at most 18) into a 64-bit value.
 int64_t TakeDigits(Engine& engine) {
@@ -212,10 +210,11 @@ int32_t ReadColour(Engine& engine, int32_t position) {
   int32_t value = 0;
   for (int i = 0; i < 6; ++i) {
     const char c = text[position + i];
-    if (!IsHexDigit(c))
+    const int digit = HexDigitValue(c);
+    if (digit < 0)
       ScriptFail(engine, "構文エラー",
                  "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。");
-    value = value * 16 + (IsDigit(c) ? c - '0' : Lower(c) - 'a' + 10);
+    value = value * 16 + digit;
   }
   return value;
 }

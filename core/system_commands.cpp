@@ -163,13 +163,19 @@ void CmdCaption(Engine& engine) {
 
 }  // namespace
 
-void RegisterSystemCommands(CommandRegistry& registry) {
-  BindCommand(registry, "getreg", CmdGetReg);
-  BindCommand(registry, "getini", CmdGetIni);
-  BindCommand(registry, "shell", CmdShell);
-  BindCommand(registry, "winexec", CmdWinExec);
-  BindCommand(registry, "filecreate", CmdFileCreate);
-  BindCommand(registry, "fileremove", CmdFileRemove);
-  BindCommand(registry, "mesbox", CmdMesBox);
-  BindCommand(registry, "caption", CmdCaption);
-}
+namespace {
+
+constexpr CommandEntry kSystemCommands[] = {
+    {"getreg", CommandClass::Common, "$,s,s", CmdGetReg},
+    {"getini", CommandClass::Common, "$,s,s,s", CmdGetIni},
+    {"shell", CommandClass::Common, "s", CmdShell},
+    {"winexec", CommandClass::Common, "s,n", CmdWinExec},
+    {"filecreate", CommandClass::Common, "s", CmdFileCreate},
+    {"fileremove", CommandClass::Common, "s", CmdFileRemove},
+    {"mesbox", CommandClass::Common, "s,s", CmdMesBox},
+    {"caption", CommandClass::Common, "s", CmdCaption},
+};
+
+} // namespace
+
+CommandTable SystemCommands() { return kSystemCommands; }

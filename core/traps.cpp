@@ -7,10 +7,9 @@
 #include "core/engine.h"
 #include "core/script.h"
 #include "core/wait_core.h"
+#include "platform/clock_order.h"
 
 namespace {
-
-bool Reached(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) >= 0; }
 
 // Springs a trap: a stopped one becomes sprung, an armed one jumps and empties
 // its label; a sprung one stays as it is. True when it was armed or stopped.
@@ -27,7 +26,7 @@ bool Spring(Engine& engine, TrapPhase& phase, std::string& label) {
 
 void CheckTimerTrap(Engine& engine) {
   TrapState& t = engine.traps;
-  if (t.timerLabel.empty() || !Reached(engine.platform.now(), t.timerDeadline)) return;
+  if (t.timerLabel.empty() || !ClockReached(engine.platform.now(), t.timerDeadline)) return;
   Spring(engine, t.timerPhase, t.timerLabel);
 }
 

@@ -223,22 +223,28 @@ std::array<int32_t, 3> DateFields(const std::tm& local) {
 
 std::array<int32_t, 3> TimeFields(const std::tm& local) { return {local.tm_hour, local.tm_min, local.tm_sec}; }
 
-void RegisterValueCommands(CommandRegistry& registry) {
-  BindCommand(registry, "add", CmdAdd);
-  BindCommand(registry, "sub", CmdSub);
-  BindCommand(registry, "mul", CmdMul);
-  BindCommand(registry, "div", CmdDiv);
-  BindCommand(registry, "mod", CmdMod);
-  BindCommand(registry, "inc", CmdInc);
-  BindCommand(registry, "dec", CmdDec);
-  BindCommand(registry, "rnd", CmdRnd);
-  BindCommand(registry, "rnd2", CmdRnd2);
-  BindCommand(registry, "itoa", CmdItoa);
-  BindCommand(registry, "atoi", CmdAtoi);
-  BindCommand(registry, "len", CmdLen);
-  BindCommand(registry, "mid", CmdMid);
-  BindCommand(registry, "date", CmdDate);
-  BindCommand(registry, "time", CmdTime);
-  BindCommand(registry, "getversion", CmdGetVersion);
-  BindCommand(registry, "chkdbg", CmdChkDbg);
-}
+namespace {
+
+constexpr CommandEntry kValueCommands[] = {
+    {"add", CommandClass::Common, "(%,n|$,s)", CmdAdd},
+    {"sub", CommandClass::Common, "%,n", CmdSub},
+    {"mul", CommandClass::Common, "%,n", CmdMul},
+    {"div", CommandClass::Common, "%,n", CmdDiv},
+    {"mod", CommandClass::Common, "%,n", CmdMod},
+    {"inc", CommandClass::Common, "%", CmdInc},
+    {"dec", CommandClass::Common, "%", CmdDec},
+    {"rnd", CommandClass::Common, "%,n", CmdRnd},
+    {"rnd2", CommandClass::Common, "%,n,n", CmdRnd2},
+    {"itoa", CommandClass::Common, "$,n", CmdItoa},
+    {"atoi", CommandClass::Common, "%,s", CmdAtoi},
+    {"len", CommandClass::Common, "%,s", CmdLen},
+    {"mid", CommandClass::Common, "$,s,n,n", CmdMid},
+    {"date", CommandClass::Common, "%,%,%", CmdDate},
+    {"time", CommandClass::Common, "%,%,%", CmdTime},
+    {"getversion", CommandClass::Common, "%", CmdGetVersion},
+    {"chkdbg", CommandClass::DefineOnly, "%", CmdChkDbg},
+};
+
+} // namespace
+
+CommandTable ValueCommands() { return kValueCommands; }

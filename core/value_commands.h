@@ -6,9 +6,6 @@
 #include <string_view>
 
 struct Engine;
-struct CommandRegistry;
-
-void RegisterValueCommands(CommandRegistry& registry);
 
 // Reads a numeric variable %n as a command's target and returns n; any other
 // form is the syntax error with the given message (UTF-8).

@@ -134,19 +134,25 @@ void CmdMovl(Engine& engine) {
 
 }  // namespace
 
-void RegisterVariableCommands(CommandRegistry& registry) {
-  BindCommand(registry, "dim", CmdDim);
-  BindCommand(registry, "intlimit", CmdIntLimit);
-  BindCommand(registry, "numalias", CmdNumAlias);
-  BindCommand(registry, "stralias", CmdStrAlias);
-  BindCommand(registry, "mov", CmdMov);
-  BindCommand(registry, "mov3", CmdMovRun<3>);
-  BindCommand(registry, "mov4", CmdMovRun<4>);
-  BindCommand(registry, "mov5", CmdMovRun<5>);
-  BindCommand(registry, "mov6", CmdMovRun<6>);
-  BindCommand(registry, "mov7", CmdMovRun<7>);
-  BindCommand(registry, "mov8", CmdMovRun<8>);
-  BindCommand(registry, "mov9", CmdMovRun<9>);
-  BindCommand(registry, "mov10", CmdMovRun<10>);
-  BindCommand(registry, "movl", CmdMovl);
-}
+namespace {
+
+constexpr CommandEntry kVariableCommands[] = {
+    {"dim", CommandClass::DefineOnly, "?", CmdDim},
+    {"intlimit", CommandClass::DefineOnly, "n,n,n", CmdIntLimit},
+    {"numalias", CommandClass::DefineOnly, "w,n", CmdNumAlias},
+    {"stralias", CommandClass::DefineOnly, "w,s", CmdStrAlias},
+    {"mov", CommandClass::Common, "(%,n|?,n|$,s)", CmdMov},
+    {"mov3", CommandClass::Common, "%,n,n,n", CmdMovRun<3>},
+    {"mov4", CommandClass::Common, "%,n,n,n,n", CmdMovRun<4>},
+    {"mov5", CommandClass::Common, "%,n,n,n,n,n", CmdMovRun<5>},
+    {"mov6", CommandClass::Common, "%,n,n,n,n,n,n", CmdMovRun<6>},
+    {"mov7", CommandClass::Common, "%,n,n,n,n,n,n,n", CmdMovRun<7>},
+    {"mov8", CommandClass::Common, "%,n,n,n,n,n,n,n,n", CmdMovRun<8>},
+    {"mov9", CommandClass::Common, "%,n,n,n,n,n,n,n,n,n", CmdMovRun<9>},
+    {"mov10", CommandClass::Common, "%,n,n,n,n,n,n,n,n,n,n", CmdMovRun<10>},
+    {"movl", CommandClass::Common, "?,n{,n}", CmdMovl},
+};
+
+} // namespace
+
+CommandTable VariableCommands() { return kVariableCommands; }

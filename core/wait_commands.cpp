@@ -208,18 +208,24 @@ void CmdMouseCursor(Engine& engine) {
 
 } // namespace
 
-void RegisterWaitCommands(CommandRegistry& registry) {
-  BindCommand(registry, "wait", CmdWait);
-  BindCommand(registry, "delay", CmdDelay);
-  BindCommand(registry, "resettimer", CmdResetTimer);
-  BindCommand(registry, "waittimer", CmdWaitTimer);
-  BindCommand(registry, "gettimer", CmdGetTimer);
-  BindCommand(registry, "getmousepos", CmdGetMousePos);
-  BindCommand(registry, "trap", CmdTrap);
-  BindCommand(registry, "lr_trap", CmdLrTrap);
-  BindCommand(registry, "trap2", CmdTrap2);
-  BindCommand(registry, "lr_trap2", CmdLrTrap2);
-  BindCommand(registry, "timertrap", CmdTimerTrap);
-  BindCommand(registry, "mousecursor", CmdMouseCursor);
-  BindCommand(registry, "skipoff", CmdSkipOff);
-}
+namespace {
+
+constexpr CommandEntry kWaitCommands[] = {
+    {"wait", CommandClass::RunOnly, "n", CmdWait},
+    {"delay", CommandClass::RunOnly, "n", CmdDelay},
+    {"resettimer", CommandClass::RunOnly, "", CmdResetTimer},
+    {"waittimer", CommandClass::RunOnly, "n", CmdWaitTimer},
+    {"gettimer", CommandClass::RunOnly, "%", CmdGetTimer},
+    {"getmousepos", CommandClass::RunOnly, "%,%", CmdGetMousePos},
+    {"trap", CommandClass::RunOnly, "('off'|'stop'|'resume'|l)", CmdTrap},
+    {"lr_trap", CommandClass::RunOnly, "('off'|'stop'|'resume'|l)", CmdLrTrap},
+    {"trap2", CommandClass::RunOnly, "('off'|'stop'|'resume'|l)", CmdTrap2},
+    {"lr_trap2", CommandClass::RunOnly, "('off'|'stop'|'resume'|l)", CmdLrTrap2},
+    {"timertrap", CommandClass::RunOnly, "('off'|'stop'|'resume'|l,n)", CmdTimerTrap},
+    {"mousecursor", CommandClass::Common, "('off'|s)", CmdMouseCursor},
+    {"skipoff", CommandClass::RunOnly, "", CmdSkipOff},
+};
+
+} // namespace
+
+CommandTable WaitCommands() { return kWaitCommands; }

@@ -9,12 +9,11 @@
 #include "core/engine.h"
 #include "graphics/animation.h"
 #include "menus/window_procedure.h"
+#include "platform/clock_order.h"
 
 namespace {
 
 constexpr uint32_t kTimerPeriodMs = 100;
-
-bool Before(uint32_t now, uint32_t deadline) { return static_cast<int32_t>(now - deadline) < 0; }
 
 // Milliseconds until the window timer is due (UINT32_MAX when it is stopped).
 uint32_t TimerIdleMs(Engine& engine) {
@@ -120,17 +119,17 @@ void WaitUntil(Engine& engine, uint32_t deadline) {
     }
     if (WaitInterrupted(engine)) return;
     const uint32_t now = engine.platform.now();
-    if (!Before(now, deadline)) return;
+    if (!ClockBefore(now, deadline)) return;
     AnimationTick(engine);
     const uint32_t later = engine.platform.now();
-    IdleSleep(engine, Before(later, deadline) ? deadline - later : 0);
+    IdleSleep(engine, ClockBefore(later, deadline) ? deadline - later : 0);
   }
 }
 
 void SleepUntil(Engine& engine, uint32_t deadline) {
   for (;;) {
     const uint32_t now = engine.platform.now();
-    if (!Before(now, deadline) || engine.window.destroyed) return;
+    if (!ClockBefore(now, deadline) || engine.window.destroyed) return;
     engine.platform.sleep(std::min(deadline - now, engine.platform.longestIdleSleep()));
     CollectEvents(engine);
   }

@@ -7,10 +7,9 @@
 #include "graphics/compose.h"
 #include "graphics/effect.h"
 #include "graphics/sprites.h"
+#include "platform/clock_order.h"
 
 namespace {
-
-bool Reached(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
 
 // The duration of the current cell in the per-cell list; a cell outside the
 // list has none and steps at once.
@@ -102,7 +101,7 @@ void MakeStepDue(Surface& s, uint32_t now) {
 void AnimationTick(Engine& engine) {
   AnimationSchedule& a = engine.scene.animation;
   const uint32_t now = engine.platform.now();
-  if (!a.stale && !(a.anyAnimated && Reached(now, a.nextDue))) return;
+  if (!a.stale && !(a.anyAnimated && ClockReached(now, a.nextDue))) return;
 
   TickPass pass{engine, now};
   Scene& scene = engine.scene;
@@ -128,7 +127,7 @@ uint32_t AnimationIdleMs(Engine& engine) {
   if (a.stale) return 0;
   if (!a.anyAnimated) return UINT32_MAX;
   const uint32_t now = engine.platform.now();
-  return Reached(now, a.nextDue) ? 0 : a.nextDue - now;
+  return ClockReached(now, a.nextDue) ? 0 : a.nextDue - now;
 }
 
 void RescheduleAnimation(Engine& engine) { engine.scene.animation.stale = true; }

@@ -38,8 +38,14 @@ void CmdArc(Engine& engine) {
 
 }  // namespace
 
-void RegisterArchiveCommands(CommandRegistry& registry) {
-  BindCommand(registry, "orv", CmdOrv);
-  BindCommand(registry, "orvdir", CmdOrvDir);
-  BindCommand(registry, "arc", CmdArc);
-}
+namespace {
+
+constexpr CommandEntry kArchiveCommands[] = {
+    {"orv", CommandClass::DefineOnly, "", CmdOrv},
+    {"orvdir", CommandClass::DefineOnly, "s", CmdOrvDir},
+    {"arc", CommandClass::DefineOnly, "s", CmdArc},
+};
+
+} // namespace
+
+CommandTable ArchiveCommands() { return kArchiveCommands; }

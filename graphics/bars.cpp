@@ -7,7 +7,6 @@
 #include "core/engine.h"
 #include "core/readers.h"
 #include "graphics/blend_table.h"
-#include "graphics/picture_commands.h"
 #include "platform/encoding.h"
 
 namespace {
@@ -200,9 +199,15 @@ void DrawNumbers(Engine& engine, const ScreenRect& r) {
   }
 }
 
-void RegisterBarCommands(CommandRegistry& registry) {
-  BindCommand(registry, "bar", CmdBar);
-  BindCommand(registry, "barclear", CmdBarClear);
-  BindCommand(registry, "prnum", CmdPrnum);
-  BindCommand(registry, "prnumclear", CmdPrnumClear);
-}
+namespace {
+
+constexpr CommandEntry kBarCommands[] = {
+    {"bar", CommandClass::RunOnly, "n,n,n,n,n,n,n,c", CmdBar},
+    {"barclear", CommandClass::RunOnly, "", CmdBarClear},
+    {"prnum", CommandClass::RunOnly, "n,n,n,n,n,n,c", CmdPrnum},
+    {"prnumclear", CommandClass::RunOnly, "", CmdPrnumClear},
+};
+
+} // namespace
+
+CommandTable BarCommands() { return kBarCommands; }

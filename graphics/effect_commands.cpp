@@ -29,7 +29,13 @@ void CmdPrint(Engine& engine) { ReadAndRunEffect(engine); }
 
 } // namespace
 
-void RegisterEffectCommands(CommandRegistry& registry) {
-  BindCommand(registry, "windoweffect", CmdWindowEffect);
-  BindCommand(registry, "print", CmdPrint);
-}
+namespace {
+
+constexpr CommandEntry kEffectCommands[] = {
+    {"windoweffect", CommandClass::Common, "n[,n[,s]]", CmdWindowEffect},
+    {"print", CommandClass::RunOnly, "n[,n[,s]]", CmdPrint},
+};
+
+} // namespace
+
+CommandTable EffectCommands() { return kEffectCommands; }

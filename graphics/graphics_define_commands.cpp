@@ -80,16 +80,22 @@ void CmdTransMode(Engine& engine) {
 
 }  // namespace
 
-void RegisterGraphicsDefineCommands(CommandRegistry& registry) {
-  BindCommand(registry, "effect", CmdEffect);
-  BindCommand(registry, "effectblank", CmdEffectBlank);
-  BindCommand(registry, "effectcut", CmdEffectCut);
-  BindCommand(registry, "humanz", CmdHumanZ);
-  BindCommand(registry, "bgalia", CmdBgAlia);
-  BindCommand(registry, "underline", CmdUnderline);
-  BindCommand(registry, "mode_saya", CmdModeSaya);
-  BindCommand(registry, "jpegmode", CmdJpegMode);
-  BindCommand(registry, "noloaderror", CmdNoLoadError);
-  BindCommand(registry, "spi", CmdSpi);
-  BindCommand(registry, "transmode", CmdTransMode);
-}
+namespace {
+
+constexpr CommandEntry kGraphicsDefineCommands[] = {
+    {"effect", CommandClass::DefineOnly, "n,n[,n[,s]]", CmdEffect},
+    {"effectblank", CommandClass::DefineOnly, "n", CmdEffectBlank},
+    {"effectcut", CommandClass::DefineOnly, "", CmdEffectCut},
+    {"humanz", CommandClass::DefineOnly, "n", CmdHumanZ},
+    {"bgalia", CommandClass::DefineOnly, "n,n,n,n", CmdBgAlia},
+    {"underline", CommandClass::DefineOnly, "n", CmdUnderline},
+    {"mode_saya", CommandClass::DefineOnly, "", CmdModeSaya},
+    {"jpegmode", CommandClass::DefineOnly, "", CmdJpegMode},
+    {"noloaderror", CommandClass::DefineOnly, "", CmdNoLoadError},
+    {"spi", CommandClass::DefineOnly, "s", CmdSpi},
+    {"transmode", CommandClass::DefineOnly, "('leftup'|'copy'|'alpha'|s)", CmdTransMode},
+};
+
+} // namespace
+
+CommandTable GraphicsDefineCommands() { return kGraphicsDefineCommands; }

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "graphics/surface.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -13,21 +14,12 @@ struct Reader {
   char peek() const { return end() ? '\0' : text[at]; }
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Six hexadecimal digits at text[at], as 0xRRGGBB.
 bool ReadHexColour(std::string_view text, size_t at, uint32_t& rgb) {
   if (text.size() < at + 6) return false;
   rgb = 0;
   for (size_t i = 0; i < 6; ++i) {
-    const int v = HexValue(text[at + i]);
+    const int v = HexDigitValue(text[at + i]);
     if (v < 0) return false;
     rgb = rgb * 16 + uint32_t(v);
   }

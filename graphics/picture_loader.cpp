@@ -24,6 +24,7 @@
 #include "graphics/png_decode.h"
 #include "graphics/text_picture.h"
 #include "persist/logs.h"
+#include "platform/ascii.h"
 #include "platform/file_resolver.h"
 #include "platform/regular_file.h"
 
@@ -31,11 +32,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 std::string LowerAscii(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = LowerAscii(c);
+  for (char& c : out)
+    c = Lower(c);
   return out;
 }
 
@@ -317,7 +317,7 @@ std::string JpegRetryTag(std::string_view tag) {
   if (dot == std::string::npos) return out;
   size_t at = dot + 1;
   const auto swap = [&](char from, char to) {
-    if (at < out.size() && LowerAscii(out[at]) == from) {
+    if (at < out.size() && Lower(out[at]) == from) {
       out[at] = out[at] == from ? to : char(to - 'a' + 'A');
       ++at;
     }

@@ -15,7 +15,6 @@
 #include "core/readers.h"
 #include "core/script_error.h"
 #include "graphics/bmp.h"
-#include "graphics/picture_commands.h"
 #include "graphics/picture_loader.h"
 #include "graphics/system_picture.h"
 #include "platform/atomic_file.h"
@@ -257,11 +256,17 @@ std::string DifferenceReport(std::string_view tag, const DifferenceCounts& count
   return report;
 }
 
-void RegisterPictureToolCommands(CommandRegistry& registry) {
-  BindCommand(registry, "bw2a", CmdBw2a);
-  BindCommand(registry, "bw2a2", CmdBw2a2);
-  BindCommand(registry, "chainbmp", CmdChainBmp);
-  BindCommand(registry, "bmpcut", CmdBmpCut);
-  BindCommand(registry, "grptest", CmdGrpTest);
-  BindCommand(registry, "convgif", CmdConvGif);
-}
+namespace {
+
+constexpr CommandEntry kPictureToolCommands[] = {
+    {"bw2a", CommandClass::Common, "s", CmdBw2a},
+    {"bw2a2", CommandClass::Common, "s", CmdBw2a2},
+    {"chainbmp", CommandClass::Common, "s", CmdChainBmp},
+    {"bmpcut", CommandClass::Common, "s,n,n", CmdBmpCut},
+    {"grptest", CommandClass::Common, "s", CmdGrpTest},
+    {"convgif", CommandClass::Common, "s", CmdConvGif},
+};
+
+} // namespace
+
+CommandTable PictureToolCommands() { return kPictureToolCommands; }

@@ -8,11 +8,10 @@
 #include "graphics/effect.h"
 #include "graphics/picture_loader.h"
 #include "graphics/scene_layers.h"
+#include "platform/ascii.h"
 #include "text/text_window.h"
 
 namespace {
-
-inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The position letter of ld, cl and tal, lower-cased; a line end is not taken.
 char ReadPositionLetter(Engine& engine) {
@@ -76,12 +75,6 @@ void FillBackground(Engine& engine, std::string_view name, uint32_t colour) {
   background.mode = kModeCopy;
   FillSurface(background, colour);
   engine.scene.backgroundName.assign(name);
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 // bg "tag" | #rrggbb | black | white, effect
@@ -169,7 +162,7 @@ void SetBackground(Engine& engine, std::string_view name) {
     uint32_t colour = 0;
     bool hex = true;
     for (size_t i = 1; i < 7; ++i) {
-      const int digit = HexDigit(name[i]);
+      const int digit = HexDigitValue(name[i]);
       hex = hex && digit >= 0;
       colour = colour * 16 + static_cast<uint32_t>(digit < 0 ? 0 : digit);
     }
@@ -193,9 +186,15 @@ void LoadStandingPicture(Engine& engine, int index, std::string_view tag) {
   MarkPictureDirty(engine, picture);
 }
 
-void RegisterSceneCommands(CommandRegistry& registry) {
-  BindCommand(registry, "bg", CmdBg);
-  BindCommand(registry, "ld", CmdLd);
-  BindCommand(registry, "cl", CmdCl);
-  BindCommand(registry, "tal", CmdTal);
-}
+namespace {
+
+constexpr CommandEntry kSceneCommands[] = {
+    {"bg", CommandClass::RunOnly, "('black'|'white'|c|s),n[,n[,s]]", CmdBg},
+    {"ld", CommandClass::RunOnly, "p,s,n[,n[,s]]", CmdLd},
+    {"cl", CommandClass::RunOnly, "p,n[,n[,s]]", CmdCl},
+    {"tal", CommandClass::RunOnly, "p,n,n[,n[,s]]", CmdTal},
+};
+
+} // namespace
+
+CommandTable SceneCommands() { return kSceneCommands; }

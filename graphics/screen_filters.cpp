@@ -3,7 +3,6 @@
 #include "core/engine.h"
 #include "core/readers.h"
 #include "core/script_error.h"
-#include "graphics/picture_commands.h"
 
 namespace {
 
@@ -39,15 +38,13 @@ void CmdNega(Engine& engine) {
 
 } // namespace
 
-void RegisterFilterCommands(CommandRegistry& registry) {
-  BindCommand(registry, "monocro", CmdMonocro);
-  BindCommand(registry, "nega", CmdNega);
-}
+namespace {
 
-void RegisterPictureCommands(CommandRegistry& registry) {
-  RegisterFilterCommands(registry);
-  RegisterBarCommands(registry);
-  RegisterShakeCommands(registry);
-  RegisterWindowCopyCommands(registry);
-  RegisterPictureToolCommands(registry);
-}
+constexpr CommandEntry kFilterCommands[] = {
+    {"monocro", CommandClass::RunOnly, "('off'|c)", CmdMonocro},
+    {"nega", CommandClass::RunOnly, "n", CmdNega},
+};
+
+} // namespace
+
+CommandTable FilterCommands() { return kFilterCommands; }

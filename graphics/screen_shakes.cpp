@@ -7,7 +7,6 @@
 #include "core/readers.h"
 #include "core/value_commands.h"
 #include "graphics/draw_surface.h"
-#include "graphics/picture_commands.h"
 #include "graphics/stretch.h"
 
 namespace {
@@ -154,10 +153,16 @@ void ZoomToWhite(Engine& engine) {
 
 } // namespace
 
-void RegisterShakeCommands(CommandRegistry& registry) {
-  BindCommand(registry, "quake", CmdQuake);
-  BindCommand(registry, "quakex", CmdQuakeX);
-  BindCommand(registry, "quakey", CmdQuakeY);
-  BindCommand(registry, "yugami", ZoomToWhite);
-  BindCommand(registry, "flushout", ZoomToWhite);
-}
+namespace {
+
+constexpr CommandEntry kShakeCommands[] = {
+    {"quake", CommandClass::RunOnly, "n,n", CmdQuake},
+    {"quakex", CommandClass::RunOnly, "n,n", CmdQuakeX},
+    {"quakey", CommandClass::RunOnly, "n,n", CmdQuakeY},
+    {"yugami", CommandClass::RunOnly, "n", ZoomToWhite},
+    {"flushout", CommandClass::RunOnly, "n", ZoomToWhite},
+};
+
+} // namespace
+
+CommandTable ShakeCommands() { return kShakeCommands; }

@@ -279,16 +279,22 @@ void ApplySpriteSpec(Engine& engine, std::string_view text) {
   }
 }
 
-void RegisterSpriteCommands(CommandRegistry& registry) {
-  BindCommand(registry, "lsp", CmdLsp);
-  BindCommand(registry, "lsph", CmdLsph);
-  BindCommand(registry, "csp", CmdCsp);
-  BindCommand(registry, "vsp", CmdVsp);
-  BindCommand(registry, "cell", CmdCell);
-  BindCommand(registry, "msp", CmdMsp);
-  BindCommand(registry, "amsp", CmdAmsp);
-  BindCommand(registry, "spstr", CmdSpstr);
-  BindCommand(registry, "allsphide", CmdAllSpHide);
-  BindCommand(registry, "allspresume", CmdAllSpResume);
-  BindCommand(registry, "spwait", CmdSpwait);
-}
+namespace {
+
+constexpr CommandEntry kSpriteCommands[] = {
+    {"lsp", CommandClass::RunOnly, "n,s,n,n[,n]", CmdLsp},
+    {"lsph", CommandClass::RunOnly, "n,s,n,n[,n]", CmdLsph},
+    {"csp", CommandClass::RunOnly, "n", CmdCsp},
+    {"vsp", CommandClass::RunOnly, "n,n", CmdVsp},
+    {"cell", CommandClass::RunOnly, "n,n", CmdCell},
+    {"msp", CommandClass::RunOnly, "n,n,n[,n]", CmdMsp},
+    {"amsp", CommandClass::RunOnly, "n,n,n[,n]", CmdAmsp},
+    {"spstr", CommandClass::RunOnly, "s", CmdSpstr},
+    {"allsphide", CommandClass::RunOnly, "", CmdAllSpHide},
+    {"allspresume", CommandClass::RunOnly, "", CmdAllSpResume},
+    {"spwait", CommandClass::RunOnly, "n", CmdSpwait},
+};
+
+} // namespace
+
+CommandTable SpriteCommands() { return kSpriteCommands; }

@@ -7,7 +7,6 @@
 #include "graphics/scene.h"
 
 struct Engine;
-struct CommandRegistry;
 
 // The slot of sprite n, or nullptr for a number outside 0-255.
 SpriteSlot* FindSprite(Engine& engine, int32_t n);
@@ -25,4 +24,3 @@ bool SpriteCanStep(const SpriteSlot& sprite);
 // Waits for one run of sprite n's animation (the spwait command).
 void SpriteWait(Engine& engine, int32_t n);
 
-void RegisterSpriteCommands(CommandRegistry& registry);

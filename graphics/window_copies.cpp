@@ -5,7 +5,6 @@
 #include "core/readers.h"
 #include "graphics/compose.h"
 #include "graphics/effect.h"
-#include "graphics/picture_commands.h"
 #include "graphics/stretch.h"
 #include "text/button_sheet.h"
 
@@ -60,8 +59,14 @@ void CmdBlt(Engine& engine) {
 
 } // namespace
 
-void RegisterWindowCopyCommands(CommandRegistry& registry) {
-  BindCommand(registry, "repaint", CmdRepaint);
-  BindCommand(registry, "ofscpy", CmdOfscpy);
-  BindCommand(registry, "blt", CmdBlt);
-}
+namespace {
+
+constexpr CommandEntry kWindowCopyCommands[] = {
+    {"repaint", CommandClass::RunOnly, "", CmdRepaint},
+    {"ofscpy", CommandClass::RunOnly, "", CmdOfscpy},
+    {"blt", CommandClass::RunOnly, "n,n,n,n,n,n[,n,n]", CmdBlt},
+};
+
+} // namespace
+
+CommandTable WindowCopyCommands() { return kWindowCopyCommands; }

@@ -79,17 +79,6 @@ void ListFacesInFontMenus(std::vector<MenuItem>& items, const std::vector<std::s
 
 } // namespace
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 MenuBar BuiltInMenuBar() {
   MenuBar bar;
   bar.items.push_back(Submenu(

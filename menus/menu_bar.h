@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/menu_bar_model.h"
 
 // Menu command identifiers.
@@ -33,7 +34,6 @@ constexpr int32_t kMenuKidokuOff = 40026;
 constexpr int32_t kMenuReset = 40027;
 
 // Keyword comparison: ASCII letters in either case are equal.
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // The built-in bar; a full restart brings it back.
 MenuBar BuiltInMenuBar();
 // The identifier an `insertmenu` keyword (any case) stands for, or 0.

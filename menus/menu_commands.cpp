@@ -242,11 +242,17 @@ void ShowMenuBarNearTop(Engine& engine, int32_t y) {
   }
 }
 
-void RegisterMenuCommands(CommandRegistry& registry) {
-  BindCommand(registry, "menu_full", CmdMenuFull);
-  BindCommand(registry, "menu_window", CmdMenuWindow);
-  BindCommand(registry, "menu_click_page", CmdMenuClickPage);
-  BindCommand(registry, "menu_click_def", CmdMenuClickDef);
-  BindCommand(registry, "menu_automode", CmdMenuAutoMode);
-  BindCommand(registry, "menu_dwavvol", CmdMenuDwavVol);
-}
+namespace {
+
+constexpr CommandEntry kMenuCommands[] = {
+    {"menu_full", CommandClass::RunOnly, "", CmdMenuFull},
+    {"menu_window", CommandClass::RunOnly, "", CmdMenuWindow},
+    {"menu_click_page", CommandClass::RunOnly, "", CmdMenuClickPage},
+    {"menu_click_def", CommandClass::RunOnly, "", CmdMenuClickDef},
+    {"menu_automode", CommandClass::RunOnly, "", CmdMenuAutoMode},
+    {"menu_dwavvol", CommandClass::RunOnly, "", CmdMenuDwavVol},
+};
+
+} // namespace
+
+CommandTable MenuCommands() { return kMenuCommands; }

@@ -6,7 +6,6 @@
 #include <string_view>
 
 struct Engine;
-struct CommandRegistry;
 
 // Gives the window the engine's menu bar as it is now (items and checks).
 void AttachMenuBar(Engine& engine);
@@ -16,9 +15,6 @@ void HandleMenuCommand(Engine& engine, int32_t id);
 void ConfirmClose(Engine& engine);
 // Full screen: shows the bar while the pointer is in the top 20 pixels, hides it below.
 void ShowMenuBarNearTop(Engine& engine, int32_t y);
-void RegisterMenuCommands(CommandRegistry& registry);
 // A keyword parameter, written as a string ("END") or as a bare word (end).
 // A bare word that is no keyword but names a string alias stands for the alias's text.
 std::string ReadKeyword(Engine& engine, bool (*isKeyword)(std::string_view));
-// `systemcall` and `rmode`.
-void RegisterSystemCallCommands(CommandRegistry& registry);

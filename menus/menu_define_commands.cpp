@@ -230,17 +230,23 @@ void SetUpMenuForGame(Engine& engine) {
     engine.messages.post(Message{MsgId::Command, 0, 0, commands[i]});
 }
 
-void RegisterMenuDefineCommands(CommandRegistry& registry) {
-  BindCommand(registry, "resetmenu", CmdResetMenu);
-  BindCommand(registry, "insertmenu", CmdInsertMenu);
-  BindCommand(registry, "killmenu", CmdKillMenu);
-  BindCommand(registry, "rmenu", CmdRMenu);
-  BindCommand(registry, "rlookback", CmdRLookback);
-  BindCommand(registry, "roff", CmdROff);
-  BindCommand(registry, "menusetwindow", CmdMenuSetWindow);
-  BindCommand(registry, "menuselectcolor", CmdMenuSelectColor);
-  BindCommand(registry, "menuselectvoice", CmdMenuSelectVoice);
-  BindCommand(registry, "lookbackcolor", CmdLookbackColor);
-  BindCommand(registry, "lookbackbutton", CmdLookbackButton);
-  BindCommand(registry, "lookbackvoice", CmdLookbackVoice);
-}
+namespace {
+
+constexpr CommandEntry kMenuDefineCommands[] = {
+    {"resetmenu", CommandClass::DefineOnly, "", CmdResetMenu},
+    {"insertmenu", CommandClass::DefineOnly, "s,(w|s)[,n]", CmdInsertMenu},
+    {"killmenu", CommandClass::DefineOnly, "n", CmdKillMenu},
+    {"rmenu", CommandClass::DefineOnly, "s,(w|s){,s,(w|s)}", CmdRMenu},
+    {"rlookback", CommandClass::DefineOnly, "", CmdRLookback},
+    {"roff", CommandClass::DefineOnly, "", CmdROff},
+    {"menusetwindow", CommandClass::DefineOnly, "n,n,n,n,n,n[,(c|n)]", CmdMenuSetWindow},
+    {"menuselectcolor", CommandClass::DefineOnly, "c,c,c", CmdMenuSelectColor},
+    {"menuselectvoice", CommandClass::DefineOnly, "s,s,s,s,s,s,s", CmdMenuSelectVoice},
+    {"lookbackcolor", CommandClass::DefineOnly, "c", CmdLookbackColor},
+    {"lookbackbutton", CommandClass::DefineOnly, "s,s,s,s", CmdLookbackButton},
+    {"lookbackvoice", CommandClass::DefineOnly, "s", CmdLookbackVoice},
+};
+
+} // namespace
+
+CommandTable MenuDefineCommands() { return kMenuDefineCommands; }

@@ -91,7 +91,13 @@ void CmdRMode(Engine& engine) { engine.systemMenu.rightClickEnabled = ReadNumber
 
 } // namespace
 
-void RegisterSystemCallCommands(CommandRegistry& registry) {
-  BindCommand(registry, "systemcall", CmdSystemCall);
-  BindCommand(registry, "rmode", CmdRMode);
-}
+namespace {
+
+constexpr CommandEntry kSystemCallCommands[] = {
+    {"systemcall", CommandClass::RunOnly, "(w|s)", CmdSystemCall},
+    {"rmode", CommandClass::RunOnly, "n", CmdRMode},
+};
+
+} // namespace
+
+CommandTable SystemCallCommands() { return kSystemCallCommands; }

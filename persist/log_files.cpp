@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "core/script.h"
 #include "persist/persist_bytes.h"
+#include "platform/ascii.h"
 #include "platform/confined_write.h"
 #include "platform/file_resolver.h"
 
@@ -17,7 +18,6 @@ constexpr const char* kFileLogFile = "Orvnflog.dat";
 constexpr size_t kMaxLogFileBytes = size_t{16} << 20;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The count in decimal at the start of the file; 0 when there is none or it is negative.
 size_t ReadCount(std::string_view image, size_t& at) {

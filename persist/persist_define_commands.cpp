@@ -43,12 +43,18 @@ void CmdKidokuMode(Engine& engine) {
 
 } // namespace
 
-void RegisterPersistDefineCommands(CommandRegistry& registry) {
-  BindCommand(registry, "savenumber", CmdSaveNumber);
-  BindCommand(registry, "savename", CmdSaveName);
-  BindCommand(registry, "globalon", CmdGlobalOn);
-  BindCommand(registry, "kidokuskip", CmdKidokuSkip);
-  BindCommand(registry, "filelog", CmdFileLog);
-  BindCommand(registry, "labellog", CmdLabelLog);
-  BindCommand(registry, "kidokumode", CmdKidokuMode);
-}
+namespace {
+
+constexpr CommandEntry kPersistDefineCommands[] = {
+    {"savenumber", CommandClass::DefineOnly, "n", CmdSaveNumber},
+    {"savename", CommandClass::DefineOnly, "s,s,s", CmdSaveName},
+    {"globalon", CommandClass::DefineOnly, "", CmdGlobalOn},
+    {"kidokuskip", CommandClass::DefineOnly, "", CmdKidokuSkip},
+    {"filelog", CommandClass::DefineOnly, "", CmdFileLog},
+    {"labellog", CommandClass::DefineOnly, "", CmdLabelLog},
+    {"kidokumode", CommandClass::Common, "n", CmdKidokuMode},
+};
+
+} // namespace
+
+CommandTable PersistDefineCommands() { return kPersistDefineCommands; }

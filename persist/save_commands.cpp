@@ -71,11 +71,17 @@ void CmdSaveTime(Engine& engine) {
 
 } // namespace
 
-void RegisterSaveCommands(CommandRegistry& registry) {
-  BindCommand(registry, "savegame", CmdSaveGame);
-  BindCommand(registry, "loadgame", CmdLoadGame);
-  BindCommand(registry, "saveon", CmdSaveOn);
-  BindCommand(registry, "saveoff", CmdSaveOff);
-  BindCommand(registry, "savefileexist", CmdSaveFileExist);
-  BindCommand(registry, "savetime", CmdSaveTime);
-}
+namespace {
+
+constexpr CommandEntry kSaveCommands[] = {
+    {"savegame", CommandClass::RunOnly, "n", CmdSaveGame},
+    {"loadgame", CommandClass::RunOnly, "n", CmdLoadGame},
+    {"saveon", CommandClass::RunOnly, "", CmdSaveOn},
+    {"saveoff", CommandClass::RunOnly, "", CmdSaveOff},
+    {"savefileexist", CommandClass::RunOnly, "%,n", CmdSaveFileExist},
+    {"savetime", CommandClass::Common, "n,%,%,%,%", CmdSaveTime},
+};
+
+} // namespace
+
+CommandTable SaveCommands() { return kSaveCommands; }

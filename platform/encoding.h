@@ -19,3 +19,5 @@ std::string Cp932ToLogText(std::string_view cp932);
 std::string EscapeControl(std::string_view utf8);
 // True when the byte starts a two-byte Shift-JIS character.
 inline bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+// True when the byte can be the second byte of a two-byte Shift-JIS character.
+inline bool IsSjisTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }

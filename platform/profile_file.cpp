@@ -2,6 +2,7 @@
 
 #include <ini.h>
 
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 #include "platform/settings_text.h"
 
@@ -16,8 +17,6 @@ struct Lookup {
   std::string value;
   bool found = false;
 };
-
-inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -8,12 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 #include "platform/settings_text.h"
 
 namespace {
-
-inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Folds ASCII letters outside two-byte characters, so that trail bytes stay as they are.
 std::string FoldCase(std::string_view cp932) {
@@ -89,13 +88,6 @@ bool ReadQuoted(std::string_view line, size_t& at, std::string& out) {
   return false;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = Lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The value a data field stands for; nothing when the field is malformed.
 // A deletion ("-") yields the marker deleted.
 std::optional<std::string> ParseData(std::string_view data, bool& deleted) {
@@ -116,7 +108,7 @@ std::optional<std::string> ParseData(std::string_view data, bool& deleted) {
     std::string_view digits = data.substr(6);
     if (digits.empty() || digits.size() > 8) return std::nullopt;
     for (char c : digits) {
-      const int d = HexDigit(c);
+      const int d = HexDigitValue(c);
       if (d < 0) return std::nullopt;
       value = value * 16 + static_cast<uint32_t>(d);
     }
@@ -139,7 +131,7 @@ std::optional<std::string> ParseData(std::string_view data, bool& deleted) {
         pending = -1;
         continue;
       }
-      const int d = HexDigit(c);
+      const int d = HexDigitValue(c);
       if (d < 0) return std::nullopt;
       pending = pending < 0 ? d : pending * 16 + d;
       if (pending > 0xFF) return std::nullopt;

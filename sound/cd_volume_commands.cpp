@@ -27,10 +27,16 @@ void CmdRestoreCdVol(Engine& engine) {
 
 } // namespace
 
-void RegisterCdVolumeCommands(CommandRegistry& registry) {
-  BindCommand(registry, "getcdvol", CmdGetCdVol);
-  BindCommand(registry, "setcdvol", CmdSetCdVol);
-  BindCommand(registry, "setcdrestorevol", CmdSetCdRestoreVol);
-  BindCommand(registry, "resetcdrestorevol", CmdResetCdRestoreVol);
-  BindCommand(registry, "restorecdvol", CmdRestoreCdVol);
-}
+namespace {
+
+constexpr CommandEntry kCdVolumeCommands[] = {
+    {"getcdvol", CommandClass::Common, "%", CmdGetCdVol},
+    {"setcdvol", CommandClass::Common, "n", CmdSetCdVol},
+    {"setcdrestorevol", CommandClass::Common, "n", CmdSetCdRestoreVol},
+    {"resetcdrestorevol", CommandClass::Common, "", CmdResetCdRestoreVol},
+    {"restorecdvol", CommandClass::Common, "", CmdRestoreCdVol},
+};
+
+} // namespace
+
+CommandTable CdVolumeCommands() { return kCdVolumeCommands; }

@@ -135,33 +135,34 @@ void SetSeVolume(Engine& engine, int32_t attenuation) {
 
 void SetBgmVolume(Engine& engine, int32_t attenuation) { SetStreamedVolume(engine, attenuation); }
 
-void RegisterCdVolumeCommands(CommandRegistry& registry);
-void RegisterVideoCommands(CommandRegistry& registry);
+namespace {
 
-void RegisterSoundCommands(CommandRegistry& registry) {
-  RegisterCdVolumeCommands(registry);
-  RegisterVideoCommands(registry);
-  BindCommand(registry, "dwave", CmdDWave);
-  BindCommand(registry, "dwaveloop", CmdDWaveLoop);
-  BindCommand(registry, "dwaveload", CmdDWaveLoad);
-  BindCommand(registry, "dwaveplay", CmdDWavePlay);
-  BindCommand(registry, "dwaveplayloop", CmdDWavePlayLoop);
-  BindCommand(registry, "dwavestop", CmdDWaveStop);
-  BindCommand(registry, "wave", CmdWave);
-  BindCommand(registry, "waveloop", CmdWaveLoop);
-  BindCommand(registry, "wavestop", CmdWaveStop);
-  BindCommand(registry, "mp3", CmdMp3);
-  BindCommand(registry, "bgmonce", CmdMp3);
-  BindCommand(registry, "mp3save", CmdMp3Save);
-  BindCommand(registry, "bgmsave", CmdMp3Save);
-  BindCommand(registry, "mp3loop", CmdMp3Loop);
-  BindCommand(registry, "bgm", CmdMp3Loop);
-  BindCommand(registry, "play", CmdPlay);
-  BindCommand(registry, "playonce", CmdPlayOnce);
-  BindCommand(registry, "stop", CmdStop);
-  BindCommand(registry, "playstop", CmdPlayStop);
-  BindCommand(registry, "voicevol", CmdVoiceVol);
-  BindCommand(registry, "sevol", CmdSeVol);
-  BindCommand(registry, "mp3vol", CmdMp3Vol);
-  BindCommand(registry, "voltest", CmdVolTest);
-}
+constexpr CommandEntry kSoundCommands[] = {
+    {"dwave", CommandClass::RunOnly, "n,s", CmdDWave},
+    {"dwaveloop", CommandClass::RunOnly, "n,s", CmdDWaveLoop},
+    {"dwaveload", CommandClass::RunOnly, "n,s", CmdDWaveLoad},
+    {"dwaveplay", CommandClass::RunOnly, "n", CmdDWavePlay},
+    {"dwaveplayloop", CommandClass::RunOnly, "n", CmdDWavePlayLoop},
+    {"dwavestop", CommandClass::RunOnly, "n", CmdDWaveStop},
+    {"wave", CommandClass::RunOnly, "s", CmdWave},
+    {"waveloop", CommandClass::RunOnly, "s", CmdWaveLoop},
+    {"wavestop", CommandClass::RunOnly, "", CmdWaveStop},
+    {"mp3", CommandClass::RunOnly, "s", CmdMp3},
+    {"bgmonce", CommandClass::RunOnly, "s", CmdMp3},
+    {"mp3save", CommandClass::RunOnly, "s", CmdMp3Save},
+    {"bgmsave", CommandClass::RunOnly, "s", CmdMp3Save},
+    {"mp3loop", CommandClass::RunOnly, "s", CmdMp3Loop},
+    {"bgm", CommandClass::RunOnly, "s", CmdMp3Loop},
+    {"play", CommandClass::RunOnly, "s", CmdPlay},
+    {"playonce", CommandClass::RunOnly, "s", CmdPlayOnce},
+    {"stop", CommandClass::RunOnly, "", CmdStop},
+    {"playstop", CommandClass::RunOnly, "", CmdPlayStop},
+    {"voicevol", CommandClass::RunOnly, "n", CmdVoiceVol},
+    {"sevol", CommandClass::RunOnly, "n", CmdSeVol},
+    {"mp3vol", CommandClass::RunOnly, "n", CmdMp3Vol},
+    {"voltest", CommandClass::RunOnly, "", CmdVolTest},
+};
+
+} // namespace
+
+CommandTable SoundCommands() { return kSoundCommands; }

@@ -41,14 +41,20 @@ void CmdCdFadeOut(Engine& engine) { engine.music.cdFadeTime = ReadNumberParam(en
 
 } // namespace
 
-void RegisterSoundDefineCommands(CommandRegistry& registry) {
-  BindCommand(registry, "mode_wave_demo", CmdModeWaveDemo);
-  BindCommand(registry, "nodv", CmdNoDv);
-  BindCommand(registry, "dsound", CmdDSound);
-  BindCommand(registry, "soundpressplgin", CmdSoundPressPlugin);
-  BindCommand(registry, "defvoicevol", CmdDefVoiceVol);
-  BindCommand(registry, "defsevol", CmdDefSeVol);
-  BindCommand(registry, "defmp3vol", CmdDefMp3Vol);
-  BindCommand(registry, "mp3fadeout", CmdMp3FadeOut);
-  BindCommand(registry, "cdfadeout", CmdCdFadeOut);
-}
+namespace {
+
+constexpr CommandEntry kSoundDefineCommands[] = {
+    {"mode_wave_demo", CommandClass::DefineOnly, "", CmdModeWaveDemo},
+    {"nodv", CommandClass::DefineOnly, "", CmdNoDv},
+    {"dsound", CommandClass::DefineOnly, "", CmdDSound},
+    {"soundpressplgin", CommandClass::DefineOnly, "s", CmdSoundPressPlugin},
+    {"defvoicevol", CommandClass::DefineOnly, "n", CmdDefVoiceVol},
+    {"defsevol", CommandClass::DefineOnly, "n", CmdDefSeVol},
+    {"defmp3vol", CommandClass::DefineOnly, "n", CmdDefMp3Vol},
+    {"mp3fadeout", CommandClass::DefineOnly, "n", CmdMp3FadeOut},
+    {"cdfadeout", CommandClass::DefineOnly, "n", CmdCdFadeOut},
+};
+
+} // namespace
+
+CommandTable SoundDefineCommands() { return kSoundDefineCommands; }

@@ -59,8 +59,14 @@ void CmdIe(Engine& engine) {
 
 } // namespace
 
-void RegisterVideoCommands(CommandRegistry& registry) {
-  BindCommand(registry, "avi", CmdAvi);
-  BindCommand(registry, "mpegplay", CmdMpegPlay);
-  BindCommand(registry, "ie", CmdIe);
-}
+namespace {
+
+constexpr CommandEntry kVideoCommands[] = {
+    {"avi", CommandClass::RunOnly, "s,n", CmdAvi},
+    {"mpegplay", CommandClass::RunOnly, "s,n", CmdMpegPlay},
+    {"ie", CommandClass::RunOnly, "s", CmdIe},
+};
+
+} // namespace
+
+CommandTable VideoCommands() { return kVideoCommands; }

@@ -195,26 +195,32 @@ void CmdIsDown(Engine& engine) {
 
 } // namespace
 
-void RegisterButtonCommands(CommandRegistry& registry) {
-  BindCommand(registry, "btndef", CmdBtnDef);
-  BindCommand(registry, "btn", CmdBtn);
-  BindCommand(registry, "spbtn", CmdSpBtn);
-  BindCommand(registry, "spbtn2", CmdSpBtn2);
-  BindCommand(registry, "cellcheckspbtn", CmdCellCheckSpBtn);
-  BindCommand(registry, "exbtn", CmdExBtn);
-  BindCommand(registry, "exbtn_d", CmdExBtnD);
-  BindCommand(registry, "delbtn", CmdDelBtn);
-  BindCommand(registry, "btncancel", CmdBtnCancel);
-  BindCommand(registry, "maskbtn", CmdMaskBtn);
-  BindCommand(registry, "btnarea", CmdBtnArea);
-  BindCommand(registry, "btndown", CmdBtnDown);
-  BindCommand(registry, "btntime", CmdBtnTime);
-  BindCommand(registry, "btntimer", CmdBtnTime);
-  BindCommand(registry, "btnwait", CmdBtnWait);
-  BindCommand(registry, "btnwait2", CmdBtnWait2);
-  BindCommand(registry, "textbtnwait", CmdTextBtnWait);
-  BindCommand(registry, "selectbtnwait", CmdSelectBtnWait);
-  BindCommand(registry, "tbtnwait", CmdTBtnWait);
-  BindCommand(registry, "getbtntimer", CmdGetBtnTimer);
-  BindCommand(registry, "isdown", CmdIsDown);
-}
+namespace {
+
+constexpr CommandEntry kButtonCommands[] = {
+    {"btndef", CommandClass::RunOnly, "('clear'|s)", CmdBtnDef},
+    {"btn", CommandClass::RunOnly, "n,n,n,n,n,n,n", CmdBtn},
+    {"spbtn", CommandClass::RunOnly, "n,n", CmdSpBtn},
+    {"spbtn2", CommandClass::RunOnly, "n,n", CmdSpBtn2},
+    {"cellcheckspbtn", CommandClass::RunOnly, "n,n", CmdCellCheckSpBtn},
+    {"exbtn", CommandClass::RunOnly, "n,n,s", CmdExBtn},
+    {"exbtn_d", CommandClass::RunOnly, "s", CmdExBtnD},
+    {"delbtn", CommandClass::RunOnly, "n", CmdDelBtn},
+    {"btncancel", CommandClass::RunOnly, "n", CmdBtnCancel},
+    {"maskbtn", CommandClass::RunOnly, "n", CmdMaskBtn},
+    {"btnarea", CommandClass::RunOnly, "n", CmdBtnArea},
+    {"btndown", CommandClass::RunOnly, "n", CmdBtnDown},
+    {"btntime", CommandClass::RunOnly, "n", CmdBtnTime},
+    {"btntimer", CommandClass::RunOnly, "n", CmdBtnTime},
+    {"btnwait", CommandClass::RunOnly, "(%|$)", CmdBtnWait},
+    {"btnwait2", CommandClass::RunOnly, "(%|$)", CmdBtnWait2},
+    {"textbtnwait", CommandClass::RunOnly, "(%|$)", CmdTextBtnWait},
+    {"selectbtnwait", CommandClass::RunOnly, "(%|$)", CmdSelectBtnWait},
+    {"tbtnwait", CommandClass::RunOnly, "(%|$)", CmdTBtnWait},
+    {"getbtntimer", CommandClass::RunOnly, "%", CmdGetBtnTimer},
+    {"isdown", CommandClass::RunOnly, "%", CmdIsDown},
+};
+
+} // namespace
+
+CommandTable ButtonCommands() { return kButtonCommands; }

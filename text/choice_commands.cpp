@@ -172,12 +172,18 @@ void CmdCselBtn(Engine& engine) {
 
 } // namespace
 
-void RegisterChoiceCommands(CommandRegistry& registry) {
-  BindCommand(registry, "select", CmdSelect);
-  BindCommand(registry, "selgosub", CmdSelGosub);
-  BindCommand(registry, "selnum", CmdSelNum);
-  BindCommand(registry, "csel", CmdCsel);
-  BindCommand(registry, "getcselnum", CmdGetCselNum);
-  BindCommand(registry, "cselgoto", CmdCselGoto);
-  BindCommand(registry, "cselbtn", CmdCselBtn);
-}
+namespace {
+
+constexpr CommandEntry kChoiceCommands[] = {
+    {"select", CommandClass::RunOnly, "^s,l{,s,l}", CmdSelect},
+    {"selgosub", CommandClass::RunOnly, "^s,l{,s,l}", CmdSelGosub},
+    {"selnum", CommandClass::RunOnly, "^%,s{,s}", CmdSelNum},
+    {"csel", CommandClass::RunOnly, "^s,l{,s,l}", CmdCsel},
+    {"getcselnum", CommandClass::RunOnly, "%", CmdGetCselNum},
+    {"cselgoto", CommandClass::RunOnly, "n", CmdCselGoto},
+    {"cselbtn", CommandClass::RunOnly, "n,n,n,n", CmdCselBtn},
+};
+
+} // namespace
+
+CommandTable ChoiceCommands() { return kChoiceCommands; }

@@ -75,8 +75,14 @@ void CmdInputNum(Engine& engine) {
 
 } // namespace
 
-void RegisterInputDialogCommands(CommandRegistry& registry) {
-  BindCommand(registry, "inputstr", CmdInputStr);
-  BindCommand(registry, "input", CmdInput);
-  BindCommand(registry, "inputnum", CmdInputNum);
-}
+namespace {
+
+constexpr CommandEntry kInputDialogCommands[] = {
+    {"inputstr", CommandClass::RunOnly, "$,s,n,n[,n,n,n,n]", CmdInputStr},
+    {"input", CommandClass::RunOnly, "$,s,s,n,n[,n,n,n,n]", CmdInput},
+    {"inputnum", CommandClass::RunOnly, "%,s[,n,n,n,n]", CmdInputNum},
+};
+
+} // namespace
+
+CommandTable InputDialogCommands() { return kInputDialogCommands; }

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/wait_core.h"
 #include "menus/window_procedure.h"
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 
 namespace {
@@ -34,8 +35,6 @@ int PointsToPixels(int32_t points) {
   const int64_t pixels = (int64_t{points} * 96 + 36) / 72;
   return static_cast<int>(std::clamp<int64_t>(pixels, 1, kLargestPixels));
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 

@@ -77,17 +77,23 @@ void CmdBtnNoWindowErase(Engine& engine) { engine.buttonSettings.keepWindow = tr
 
 } // namespace
 
-void RegisterTextDefineCommands(CommandRegistry& registry) {
-  BindCommand(registry, "linepage", CmdLinePage);
-  BindCommand(registry, "windowback", CmdWindowBack);
-  BindCommand(registry, "defaultfont", CmdDefaultFont);
-  BindCommand(registry, "linkcolor", CmdLinkColor);
-  BindCommand(registry, "defaultspeed", CmdDefaultSpeed);
-  BindCommand(registry, "clickstr", CmdClickStr);
-  BindCommand(registry, "clickvoice", CmdClickVoice);
-  BindCommand(registry, "automode_time", CmdAutoModeTime);
-  BindCommand(registry, "selectcolor", CmdSelectColor);
-  BindCommand(registry, "selectvoice", CmdSelectVoice);
-  BindCommand(registry, "usewheel", CmdUseWheel);
-  BindCommand(registry, "btnnowindowerase", CmdBtnNoWindowErase);
-}
+namespace {
+
+constexpr CommandEntry kTextDefineCommands[] = {
+    {"linepage", CommandClass::DefineOnly, "", CmdLinePage},
+    {"windowback", CommandClass::DefineOnly, "", CmdWindowBack},
+    {"defaultfont", CommandClass::DefineOnly, "s", CmdDefaultFont},
+    {"linkcolor", CommandClass::DefineOnly, "n,n,n", CmdLinkColor},
+    {"defaultspeed", CommandClass::DefineOnly, "n,n,n", CmdDefaultSpeed},
+    {"clickstr", CommandClass::DefineOnly, "s,n", CmdClickStr},
+    {"clickvoice", CommandClass::DefineOnly, "s,s", CmdClickVoice},
+    {"automode_time", CommandClass::DefineOnly, "n", CmdAutoModeTime},
+    {"selectcolor", CommandClass::DefineOnly, "c,c", CmdSelectColor},
+    {"selectvoice", CommandClass::DefineOnly, "s,s,s", CmdSelectVoice},
+    {"usewheel", CommandClass::DefineOnly, "", CmdUseWheel},
+    {"btnnowindowerase", CommandClass::DefineOnly, "", CmdBtnNoWindowErase},
+};
+
+} // namespace
+
+CommandTable TextDefineCommands() { return kTextDefineCommands; }

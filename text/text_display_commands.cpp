@@ -89,16 +89,22 @@ void CmdClickPos(Engine& engine) {
 
 } // namespace
 
-void RegisterTextDisplayCommands(CommandRegistry& registry) {
-  BindCommand(registry, "textspeed", CmdTextSpeed);
-  BindCommand(registry, "autoclick", CmdAutoClick);
-  BindCommand(registry, "setcursor", CmdSetCursor);
-  BindCommand(registry, "abssetcursor", CmdAbsSetCursor);
-  BindCommand(registry, "textcommit", CmdTextCommit);
-  BindCommand(registry, "lookbackon", CmdLookbackOn);
-  BindCommand(registry, "lookbackoff", CmdLookbackOff);
-  BindCommand(registry, "lookbackflush", CmdLookbackFlush);
-  BindCommand(registry, "ispage", CmdIsPage);
-  BindCommand(registry, "click", CmdClick);
-  BindCommand(registry, "clickpos", CmdClickPos);
-}
+namespace {
+
+constexpr CommandEntry kTextDisplayCommands[] = {
+    {"textspeed", CommandClass::RunOnly, "n", CmdTextSpeed},
+    {"autoclick", CommandClass::RunOnly, "n", CmdAutoClick},
+    {"setcursor", CommandClass::RunOnly, "n,s,n,n", CmdSetCursor},
+    {"abssetcursor", CommandClass::RunOnly, "n,s,n,n", CmdAbsSetCursor},
+    {"textcommit", CommandClass::RunOnly, "", CmdTextCommit},
+    {"lookbackon", CommandClass::RunOnly, "", CmdLookbackOn},
+    {"lookbackoff", CommandClass::RunOnly, "", CmdLookbackOff},
+    {"lookbackflush", CommandClass::RunOnly, "", CmdLookbackFlush},
+    {"ispage", CommandClass::RunOnly, "%", CmdIsPage},
+    {"click", CommandClass::RunOnly, "", CmdClick},
+    {"clickpos", CommandClass::RunOnly, "%,%", CmdClickPos},
+};
+
+} // namespace
+
+CommandTable TextDisplayCommands() { return kTextDisplayCommands; }

@@ -10,34 +10,15 @@
 #include "core/readers.h"
 #include "core/script_error.h"
 #include "graphics/animation.h"
+#include "platform/ascii.h"
 #include "platform/encoding.h"
 #include "text/draw_glyph.h"
+#include "text/kinsoku.h"
 #include "text/text_display.h"
 #include "text/text_wait.h"
 #include "text/text_window.h"
 
 namespace {
-
-// Two-byte characters (CP932) that may not end a row: （［｛「『
-constexpr std::string_view kNotAtRowEnd = "\x81\x69\x81\x6D\x81\x6F\x81\x75\x81\x77";
-// ... and that may not start one: 、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』
-constexpr std::string_view kNotAtRowStart =
-    "\x81\x41\x81\x42\x81\x43\x81\x44\x81\x45\x81\x48\x81\x49\x81\x4A\x81\x4B\x81\x52"
-    "\x81\x53\x81\x54\x81\x55\x81\x58\x81\x5B\x81\x6A\x81\x6E\x81\x70\x81\x76\x81\x78";
-constexpr int kLookAheadSteps = 128;
-
-bool InList(std::string_view list, uint16_t character) {
-  for (size_t i = 0; i + 1 < list.size(); i += 2)
-    if (((uint8_t(list[i]) << 8) | uint8_t(list[i + 1])) == character) return true;
-  return false;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
-}
 
 struct LineCursor {
   std::string_view line;
@@ -67,7 +48,8 @@ int LookAhead(const LineCursor& c, size_t pos, uint16_t (&out)[kLookAheadSteps],
 // How many characters after this one must move to the next row with it.
 int KinsokuCarry(const uint16_t* ahead, int count) {
   int t = 0;
-  while (t + 2 <= count && (InList(kNotAtRowEnd, ahead[t]) || InList(kNotAtRowStart, ahead[t + 1])))
+  while (t + 2 <= count &&
+         (InKinsokuList(kNotAtRowEnd, ahead[t]) || InKinsokuList(kNotAtRowStart, ahead[t + 1])))
     ++t;
   return t;
 }
@@ -94,7 +76,7 @@ void RunBangMarker(Engine& engine, LineCursor& c) {
 void SetColourFromMarker(Engine& engine, LineCursor& c) {
   int v[6];
   for (int k = 0; k < 6; ++k)
-    v[k] = HexValue(char(c.at(c.pos + 1 + size_t(k))));
+    v[k] = std::max(0, HexDigitValue(char(c.at(c.pos + 1 + size_t(k))))); // a bad digit counts as 0
   engine.textWindow.colourR = v[0] * 16 + v[1];
   engine.textWindow.colourG = v[2] * 16 + v[3];
   engine.textWindow.colourB = v[4] * 16 + v[5];
@@ -279,8 +261,8 @@ void DisplayTextLine(Engine& engine, std::string_view line) {
     // The click string waits after the last of a run of its characters; the
     // wait is processed as if it were the next byte of the line.
     const std::string_view clickString = engine.textSettings.clickString;
-    const bool clickStringWait = !(count > 0 && InList(clickString, ahead[0])) && !explicitWait &&
-                                 !s.underscore && IsSjisLead(b) && InList(clickString, character);
+    const bool clickStringWait = !(count > 0 && InKinsokuList(clickString, ahead[0])) && !explicitWait &&
+                                 !s.underscore && IsSjisLead(b) && InKinsokuList(clickString, character);
     s.justPaged = false;
     s.underscore = false;
     if (clickStringWait) {

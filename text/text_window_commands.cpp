@@ -192,20 +192,23 @@ void CmdGetNextLine(Engine& engine) {
 
 } // namespace
 
-void RegisterTextDisplayCommands(CommandRegistry& registry);
+namespace {
 
-void RegisterTextWindowCommands(CommandRegistry& registry) {
-  RegisterTextDisplayCommands(registry);
-  BindCommand(registry, "setwindow", CmdSetWindow);
-  BindCommand(registry, "setwindow2", CmdSetWindow2);
-  BindCommand(registry, "textoff", CmdTextOff);
-  BindCommand(registry, "texton", CmdTextOn);
-  BindCommand(registry, "textclear", CmdTextClear);
-  BindCommand(registry, "erasetextwindow", CmdEraseTextWindow);
-  BindCommand(registry, "textmode", CmdTextMode);
-  BindCommand(registry, "locate", CmdLocate);
-  BindCommand(registry, "puttext", CmdPutText);
-  BindCommand(registry, "br", CmdBr);
-  BindCommand(registry, "getcursorpos", CmdGetCursorPos);
-  BindCommand(registry, "getnextline", CmdGetNextLine);
-}
+constexpr CommandEntry kTextWindowCommands[] = {
+    {"setwindow", CommandClass::RunOnly, "n,n,n,n,n,n,n,n,n,n,n,(c,n,n,n,n|s,n,n)", CmdSetWindow},
+    {"setwindow2", CommandClass::RunOnly, "(c|s)", CmdSetWindow2},
+    {"textoff", CommandClass::RunOnly, "", CmdTextOff},
+    {"texton", CommandClass::RunOnly, "", CmdTextOn},
+    {"textclear", CommandClass::RunOnly, "", CmdTextClear},
+    {"erasetextwindow", CommandClass::RunOnly, "n", CmdEraseTextWindow},
+    {"textmode", CommandClass::RunOnly, "n", CmdTextMode},
+    {"locate", CommandClass::RunOnly, "n,n", CmdLocate},
+    {"puttext", CommandClass::RunOnly, "s", CmdPutText},
+    {"br", CommandClass::RunOnly, "", CmdBr},
+    {"getcursorpos", CommandClass::RunOnly, "%,%", CmdGetCursorPos},
+    {"getnextline", CommandClass::RunOnly, "%,%", CmdGetNextLine},
+};
+
+} // namespace
+
+CommandTable TextWindowCommands() { return kTextWindowCommands; }
