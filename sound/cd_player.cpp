@@ -1,6 +1,6 @@
 // The CD player: tracks as audio files of the game's "cd" folder, played on
-// the mixer's CD line at the CD volume, repeated when their end is found on
-// the window timer, faded out on the engine clock when stopped.
+// the mixer's CD line at the CD volume, repeated by the mixer at their end
+// without a gap, faded out on the engine clock when stopped.
 #include "sound/cd_player.h"
 
 #include <algorithm>
@@ -112,7 +112,8 @@ void PlayCdTrack(Engine& engine, int32_t track) {
   OpenAudioStream(engine);
   cd.stream = std::move(stream);
   ApplyCdGain(engine);
-  SetMixerStream(engine.sound.mixer, kCdSlot, RenderMusicStream, cd.stream.get());
+  SetMixerStream(engine.sound.mixer, kCdSlot, RenderMusicStream, cd.stream.get(),
+                 engine.music.cdRepeat ? RewindMusicStream : nullptr);
   cd.playing = true;
   cd.notified = false;
 }

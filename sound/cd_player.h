@@ -42,7 +42,8 @@ int32_t GetCdVolume(const Engine& engine);
 void SetCdVolume(Engine& engine, int32_t volume);
 // At program end: the restore volume, unless it is -1.
 void RestoreCdVolumeAtExit(Engine& engine);
-// The end of a track, as the window timer finds it: a looping track starts again.
+// The end of a track, as the window timer finds it: a looping track starts
+// again (the mixer repeats it itself; this is for a file that cannot rewind).
 void OnCdNotify(Engine& engine);
 // The window timer's check for the end of the playing track.
 void CheckCdEndOnTimer(Engine& engine);

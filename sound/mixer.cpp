@@ -69,6 +69,12 @@ void FillStream(MixerStream& stream) {
     std::copy_n(decoded + first * 2, (got - first) * 2, stream.ring.data());
     stream.written.store(written + got, std::memory_order_release);
     if (got < want) {
+      // A looping source starts its next pass right after its last frame.
+      const uint64_t end = written + got;
+      if (stream.rewind && end > stream.passStart && stream.rewind(stream.source)) {
+        stream.passStart = end;
+        continue;
+      }
       stream.drained.store(true, std::memory_order_release);
       return;
     }
@@ -175,13 +181,15 @@ VoiceStatus ReadVoiceStatus(Mixer& mixer, int voice) {
   return {!v.samples.empty(), v.playing, v.loop, v.ended};
 }
 
-void SetMixerStream(Mixer& mixer, int slot, RenderFrames render, void* source) {
+void SetMixerStream(Mixer& mixer, int slot, RenderFrames render, void* source, RewindSource rewind) {
   MixerStream& stream = mixer.streams[static_cast<size_t>(slot)];
   {
     std::lock_guard<std::mutex> hold(mixer.lock);
     mixer.owner = std::this_thread::get_id();
     stream.render = render;
     stream.source = source;
+    stream.rewind = rewind;
+    stream.passStart = 0;
     stream.playing = source != nullptr && render != nullptr;
     stream.ended = false;
     stream.written.store(0, std::memory_order_relaxed);

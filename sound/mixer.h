@@ -36,6 +36,8 @@ struct MixerVoice {
 // The source belongs to its player, which detaches it before letting it go;
 // only the main thread calls render.
 using RenderFrames = size_t (*)(void* source, int16_t* out, size_t frameCount);
+// Puts a looping source back at its start; false when it cannot be.
+using RewindSource = bool (*)(void* source);
 
 // Frames a stream keeps decoded ahead of the pull: about 370 ms.
 constexpr size_t kStreamRingFrames = 16384;
@@ -51,6 +53,10 @@ struct MixerStream {
   std::atomic<uint64_t> written{0}; // frames put into the ring since the source was attached
   std::atomic<uint64_t> taken{0};   // frames the pull took
   std::atomic<bool> drained{false}; // render gave its last frame
+  // Set for a looping source: at its end it is rewound and goes on in the
+  // same fill, so that its next pass follows its last frame at once.
+  RewindSource rewind = nullptr;
+  uint64_t passStart = 0; // `written` when the source last started (owner thread only)
 };
 
 constexpr int kStreamedMusicSlot = 0;
@@ -84,7 +90,9 @@ void ClearVoice(Mixer& mixer, int voice);
 void SetVoiceGain(Mixer& mixer, int voice, int32_t gain);
 
 // Attaches (and plays) a rendered source in a slot, or detaches it (nullptr).
-void SetMixerStream(Mixer& mixer, int slot, RenderFrames render, void* source);
+// With rewind the source loops without a gap and never ends by itself (a
+// source that gives no frame after a rewind ends there).
+void SetMixerStream(Mixer& mixer, int slot, RenderFrames render, void* source, RewindSource rewind = nullptr);
 void SetStreamGain(Mixer& mixer, int slot, int32_t gain);
 // Whether the slot's source rendered to its end.
 bool MixerStreamEnded(Mixer& mixer, int slot);

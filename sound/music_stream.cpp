@@ -5,6 +5,8 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "platform/platform.h"
 #include "platform/regular_file.h"
 #include "sound/ogg_headers.h"
@@ -102,4 +104,14 @@ size_t ReadMusicFrames(MusicStream& s, int16_t* out, size_t frameCount) {
 
 size_t RenderMusicStream(void* source, int16_t* out, size_t frameCount) {
   return ReadMusicFrames(*static_cast<MusicStream*>(source), out, frameCount);
+}
+
+bool RewindMusicStream(void* source) {
+  MusicStream& s = *static_cast<MusicStream*>(source);
+  if (!s.file || sf_seek(static_cast<SNDFILE*>(s.file), 0, SEEK_SET) != 0) return false;
+  s.blockFrames = s.blockPos = 0;
+  s.phase = 0;
+  s.from[0] = s.from[1] = s.to[0] = s.to[1] = 0;
+  s.primed = s.drained = s.finished = false;
+  return true;
 }

@@ -33,3 +33,7 @@ bool OpenMusicStream(MusicStream& stream, const std::string& path);
 size_t ReadMusicFrames(MusicStream& stream, int16_t* out, size_t frameCount);
 // ReadMusicFrames for the mixer (source is the MusicStream).
 size_t RenderMusicStream(void* source, int16_t* out, size_t frameCount);
+// Puts the stream back at the start of its file, so that the next reads give
+// the same frames as the first ones (source is the MusicStream); false when
+// the file cannot seek.
+bool RewindMusicStream(void* source);

@@ -1,5 +1,6 @@
 // Streamed music (the `mp3` and `bgm` families): one piece decoded as it
-// plays, faded out when stopped, repeated from the 100 ms window timer.
+// plays, faded out when stopped, repeated by the mixer at its end without a
+// gap.
 #include <algorithm>
 #include <cmath>
 
@@ -67,7 +68,8 @@ void PlayStreamed(Engine& engine, std::string_view file, bool repeat) {
   SetStreamedVolume(engine, engine.volumes.bgm);
   OpenAudioStream(engine);
   if (player.stream)
-    SetMixerStream(engine.sound.mixer, kStreamedMusicSlot, RenderMusicStream, player.stream.get());
+    SetMixerStream(engine.sound.mixer, kStreamedMusicSlot, RenderMusicStream, player.stream.get(),
+                   repeat ? RewindMusicStream : nullptr);
   engine.music.streamedRepeat = repeat;
 }
 

@@ -3,6 +3,7 @@
 // click (or Space, Enter) picks it; a right click is the right-click action
 // in the text window and cancels the system menu.
 #include <algorithm>
+#include <array>
 
 #include "core/engine.h"
 #include "graphics/animation.h"
@@ -18,10 +19,16 @@ namespace {
 constexpr uint32_t kIdleSleepMs = 10;
 
 // Where the items lie: the text grid of the window, or the centred menu.
+// Each wait keeps its own: the menu a right click opens on a choice is a
+// choice wait of its own, and the choice must still find its items after it.
 struct ItemArea {
   ChoiceMode mode = ChoiceMode::Text;
   int count = 0;
   int32_t startCol = 0;
+  // Text mode: the text-grid row each item starts on (one more entry than
+  // items), and the cells of the widest item.
+  std::array<int32_t, kMaxChoiceItems + 1> rowStart{};
+  int32_t widest = 0;
   // Menu mode: the left and right edges, and the top of the first item.
   int32_t menuX1 = 0;
   int32_t menuX2 = 0;
@@ -40,7 +47,10 @@ ItemArea MenuArea(const Engine& engine, std::span<const std::string> items, int 
   for (int i = 0; i < count; ++i)
     longest = std::max(longest, items[size_t(i)].size());
   const int32_t half = int32_t(std::min<int64_t>(int64_t(m.pitchX) * int64_t(longest) / 4, width));
-  ItemArea a{ChoiceMode::Menu, count, 0, width / 2 - half, width / 2 + half, 0, m.pitchY};
+  ItemArea a{ChoiceMode::Menu, count};
+  a.menuX1 = width / 2 - half;
+  a.menuX2 = width / 2 + half;
+  a.menuPitchY = m.pitchY;
   a.menuTop = height / 2 - (count / 2) * m.pitchY;
   return a;
 }
@@ -52,7 +62,7 @@ void MenuItemPosition(const ItemArea& a, int i, int32_t& column, int32_t& row) {
 }
 
 void DrawItem(Engine& engine, const ItemArea& a, std::span<const std::string> items, int i, uint32_t colour) {
-  int32_t column = a.startCol, row = engine.choices.wait.rowStart[size_t(i)];
+  int32_t column = a.startCol, row = a.rowStart[size_t(i)];
   if (a.mode == ChoiceMode::Menu) MenuItemPosition(a, i, column, row);
   DrawChoiceItem(engine, items[size_t(i)], column, row, colour, a.mode);
 }
@@ -68,12 +78,11 @@ int ItemAt(const Engine& engine, const ItemArea& a, int32_t x, int32_t y) {
     return -1;
   }
   const TextWindow& w = engine.textWindow;
-  const ChoiceWaitState& s = engine.choices.wait;
   const int64_t left = int64_t(w.textX) + int64_t(a.startCol) * w.pitchX;
-  if (x <= left || x > left + int64_t(s.widest) * w.pitchX) return -1;
+  if (x <= left || x > left + int64_t(a.widest) * w.pitchX) return -1;
   for (int i = 0; i < a.count; ++i) {
-    const int64_t top = int64_t(w.textY) + int64_t(s.rowStart[size_t(i)]) * w.pitchY;
-    const int64_t bottom = int64_t(w.textY) + int64_t(s.rowStart[size_t(i) + 1]) * w.pitchY;
+    const int64_t top = int64_t(w.textY) + int64_t(a.rowStart[size_t(i)]) * w.pitchY;
+    const int64_t bottom = int64_t(w.textY) + int64_t(a.rowStart[size_t(i) + 1]) * w.pitchY;
     if (y >= top && y < bottom) return i;
   }
   return -1;
@@ -138,15 +147,14 @@ int ChoiceWait(Engine& engine, std::span<const std::string> items, int32_t start
   ItemArea area = menu ? MenuArea(engine, items, count) : ItemArea{ChoiceMode::Text, count, startCol};
   const uint32_t normal =
       uint32_t(menu ? engine.systemMenuSettings.normalColour : engine.choiceSettings.normalColour);
-  s.widest = 0;
   int32_t row = startRow;
   for (int i = 0; i < count; ++i) {
     int32_t column = startCol;
-    s.rowStart[size_t(i)] = row;
+    area.rowStart[size_t(i)] = row;
     if (menu) MenuItemPosition(area, i, column, row);
-    s.widest = std::max(s.widest, DrawChoiceItem(engine, items[size_t(i)], column, row, normal, mode));
+    area.widest = std::max(area.widest, DrawChoiceItem(engine, items[size_t(i)], column, row, normal, mode));
   }
-  s.rowStart[size_t(count)] = row;
+  area.rowStart[size_t(count)] = row;
 
   BeginPointerWait(engine);
   const PlayerWaitScope playerWait(engine);

@@ -32,10 +32,7 @@ enum class ChoiceMode : uint8_t {
 
 // The live state of a choice wait.
 struct ChoiceWaitState {
-  int highlighted = -1;
-  // The text-grid row each item starts on; one more entry than items.
-  std::array<int32_t, kMaxChoiceItems + 1> rowStart{};
-  int32_t widest = 0; // cells of the widest item
+  int highlighted = -1; // the item of the innermost choice wait under the pointer
   // The system menu's dimmed screen is drawn once per menu; the menu clears this when it opens.
   bool menuBackgroundDrawn = false;
   // The last wait ended because the right click entered the right-click routine.

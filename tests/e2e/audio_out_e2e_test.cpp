@@ -1,5 +1,5 @@
 // The orvn program's --audio-out: a headless run writes its mix as a WAV
-// file, the same bytes on every run.
+// file, the same bytes on every run; looping music in it has no gap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,4 +47,43 @@ TEST(AudioOut, AFileThatCannotBeMadeIsAUsageError) {
       RunProgram({"--headless", "--audio-out", game.path() + "no/such/folder/x.wav", game.path()});
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+}
+
+// A looping CD track and looping streamed music restart right after their
+// last frame: in the captured mix every pass is the piece as it plays once,
+// and pass k starts exactly k lengths after the first.
+TEST(AudioOut, LoopingMusicStartsAgainAtItsEndSampleExact) {
+  struct Case {
+    const char* file;
+    const char* once;
+    const char* loop;
+  };
+  const Case cases[] = {{"cd/track01.wav", "playonce \"*1\"", "play \"*1\""},
+                        {"m.wav", "bgmonce \"m.wav\"", "bgm \"m.wav\""},
+                        {"m.wav", "mp3 \"m.wav\"", "mp3loop \"m.wav\""}};
+  constexpr size_t kFrames = 8820; // 200 ms
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loop);
+    const auto capture = [&](const std::string& command) {
+      GameFolder game;
+      game.write(c.file, TestSoundWav(kFrames));
+      game.script("*define\ngame\n*start\nwait 50\n" + command + "\nwait 1000\nend\n");
+      const ProgramRun run = RunProgram({"--headless", "--audio-out", game.path() + "mix.wav", game.path()});
+      EXPECT_EQ(run.exitStatus, 0) << run.err;
+      return CaptureSamples(game.read("mix.wav"));
+    };
+    const std::vector<int16_t> single = capture(c.once), looped = capture(c.loop);
+    const size_t start = FirstSoundFrame(single);
+    const std::vector<int16_t> sound = TestSound(kFrames);
+    ASSERT_GE(single.size(), (start + kFrames) * 2);
+    ASSERT_TRUE(std::equal(sound.begin(), sound.end(), single.begin() + long(start * 2)));
+    EXPECT_TRUE(std::all_of(single.begin() + long((start + kFrames) * 2), single.end(), [](int16_t s) {
+      return s == 0;
+    })) << "played once, the piece ends";
+    ASSERT_EQ(FirstSoundFrame(looped), start);
+    size_t passes = 0;
+    for (size_t at = start; (at + kFrames) * 2 <= looped.size(); at += kFrames, ++passes)
+      ASSERT_TRUE(std::equal(sound.begin(), sound.end(), looped.begin() + long(at * 2))) << "pass " << passes;
+    EXPECT_GE(passes, 5u) << "1000 ms of 200 ms passes";
+  }
 }

@@ -1553,6 +1553,64 @@ TEST_F(RealWindow, RightClickMenuSavesThroughTheSlotListAndThePrompt) {
   EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
 }
 
+// A choice in a real window after a right-click menu that the player
+// cancelled: the highlight follows the pointer again and a click chooses.
+TEST_F(RealWindow, AChoiceWorksAgainAfterTheMenuIsCancelled) {
+  GameFolder game;
+  game.script("*define\nrmenu \"セーブ\",save,\"ロード\",load\nselectcolor #ff0000,#0000ff\ngame\n"
+              "*start\nbg #6080a0,1\nsetwindow 10,10,20,3,26,26,0,2,0,1,1,#999999,0,0,639,119\n"
+              "select \"あ\",*a,\"い\",*b\n*a\nmov %0,1\nend\n*b\nmov %0,2\nend\n");
+  const std::string dump = scratch_.path() + "dump.txt";
+  SteppedProgram program({"--scale", "1", "--dump", dump, game.path()}, display(),
+                         scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  program.resume();
+  unsigned long window = 0;
+  RgbImage shown;
+  int bar = -1;
+  // Pixels of the colour in the game rectangle (x1, y1)-(x2, y2) of the last capture.
+  const auto count = [&](int x1, int y1, int x2, int y2, uint32_t colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x)
+        n += shown.pixel(x, bar + y) == colour;
+    return n;
+  };
+  // The items: "あ" on row 0 (y 10-37), "い" on row 1 (y 38-65), both in x 10-36.
+  const auto itemIn = [&](int item, uint32_t colour) {
+    return count(10, 10 + 28 * item, 36, 37 + 28 * item, colour) > 10;
+  };
+  const auto capture = [&](const char* name) { return Capture(window, scratch_.path() + name, shown); };
+  ASSERT_TRUE(Eventually([&] {
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    if (!window || !capture("choice.png")) return false;
+    bar = shown.height - 480;
+    return bar > 0 && itemIn(0, 0x0000FF) && itemIn(1, 0x0000FF);
+  })) << scratch_.read("err.txt");
+  const std::string id = std::to_string(window);
+  const auto moveTo = [&](int x, int y) {
+    return Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(bar + y))
+               .status == 0;
+  };
+  // The menu's two items around the middle, rows 212-239 and 240-267.
+  const auto menuShown = [&] { return capture("menu.png") && count(280, 240, 360, 267, 0xAAAAAA) > 20; };
+  ASSERT_TRUE(moveTo(20, 20));
+  ASSERT_TRUE(ClickUntilShown("3", menuShown)) << "the right click opens the menu";
+  ASSERT_EQ(Shell("xdotool click 3").status, 0);
+  EXPECT_TRUE(Eventually([&] {
+    return capture("back.png") && count(280, 212, 360, 267, 0xAAAAAA) == 0 && itemIn(0, 0xFF0000) &&
+           itemIn(1, 0x0000FF);
+  })) << "the choice is back, the item under the pointer lit";
+  ASSERT_TRUE(moveTo(20, 50));
+  EXPECT_TRUE(Eventually([&] { return capture("moved.png") && itemIn(1, 0xFF0000) && itemIn(0, 0x0000FF); }))
+      << "the highlight follows the pointer";
+  ASSERT_EQ(Shell("xdotool click 1").status, 0);
+  EXPECT_TRUE(Eventually([&] { return !program.poll(); })) << "the click chose an item";
+  ASSERT_TRUE(program.finish());
+  EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+  EXPECT_NE(scratch_.read("dump.txt").find("%0=2\n"), std::string::npos) << scratch_.read("dump.txt");
+}
+
 // The save/load dialog of the SDL backend closes with its default button.
 TEST_F(RealWindow, TheSaveLoadDialogClosesAndDoesNothing) {
   ShownWindow w(1, 640, 480);

@@ -382,3 +382,36 @@ TEST(SystemCall, ResetsAndTheLoadEndTheCallingCommand) {
 }
 
 } // namespace
+
+// A menu opened by a right click on a choice or during a button wait and
+// cancelled with a second right click gives back a wait that works as before:
+// the pointer lights the item under it, a click or Enter chooses it.
+TEST(SystemMenu, ACancelledMenuGivesTheChoiceBack) {
+  // Rows of the window's items: row 0 at y 10-37, row 1 at 38-65; x hits in (10, 36].
+  const std::string labels = "\nend\n*a\nmov %0,1\nend\n*b\nmov %0,2\nend\n"
+                             "*r1\nmov %0,1\nreturn\n*r2\nmov %0,2\nreturn";
+  const std::string buttons = "btndef \"\"\nbtn 1,300,300,50,50,0,0\nbtn 2,400,300,50,50,0,0\n"
+                              "*again\nbtnwait2 %0\nif %0==-1 systemcall rmenu:goto *again\nmov %1,1";
+  struct Case {
+    const char* what;
+    std::string start;
+    std::string input; // after the right click that opens the menu and the one that cancels it
+    int32_t chosen;
+  };
+  const Case cases[] = {
+      {"select, click", "select \"あ\",*a,\"い\",*b" + labels, "+50 move 20 50\n+50 click 20 50\n", 2},
+      {"select, click without a move", "select \"あ\",*a,\"い\",*b" + labels, "+50 click 20 20\n", 1},
+      {"select, Enter", "select \"あ\",*a,\"い\",*b" + labels, "+50 move 20 50\n+50 key enter\n", 2},
+      {"selgosub", "selgosub \"あ\",*r1,\"い\",*r2\nmov %1,1" + labels, "+50 move 20 50\n+50 click 20 50\n",
+       2},
+      {"selnum", "selnum %0,\"あ\",\"い\"\nmov %1,1", "+50 move 20 50\n+50 click 20 50\n", 1},
+      {"button wait", buttons, "+50 move 420 320\n+50 click 420 320\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = RunMenuGame(kMenu, std::string(kWindow) + c.start,
+                               "wait rclick 20 20\nwait rclick 20 20\n" + c.input);
+    EXPECT_EQ(r->run.reason, EndReason::End);
+    EXPECT_EQ(r->num(0), c.chosen);
+  }
+}

@@ -1,5 +1,5 @@
 // CD audio from the game's cd/trackNN files: which file a track plays, the CD
-// volume's gain, the repeat at a track's end, the fade, the failed player
+// volume's gain, the gapless repeat at a track's end, the fade, the failed player
 // without tracks, the menu switch, and the play error.
 #include <gtest/gtest.h>
 
@@ -78,8 +78,12 @@ TEST(CdAudio, TracksPlayTheirFilesFoundWithoutRegardToCase) {
     const std::vector<int16_t> sound =
         c.sound == 1 ? TestSound(kTestSoundFrames) : OtherSound(kTestSoundFrames);
     EXPECT_TRUE(HoldsAt(mix, start, sound)) << c.play;
-    EXPECT_EQ(Loudest(mix, start + kTestSoundFrames, mix.size() / 2), 0)
-        << c.play << ": silence after the track";
+    // play repeats the track at once; playonce leaves silence after it.
+    if (std::string(c.play).starts_with("play \""))
+      EXPECT_TRUE(HoldsAt(mix, start + kTestSoundFrames, sound)) << c.play << ": the track again";
+    else
+      EXPECT_EQ(Loudest(mix, start + kTestSoundFrames, mix.size() / 2), 0)
+          << c.play << ": silence after the track";
   }
 }
 
@@ -116,33 +120,48 @@ TEST(CdAudio, TheCdVolumeIsALinearGainOfItsRawRange) {
   EXPECT_EQ(Loudest(mix, start + 44100 * 2 / 10 + 10, mix.size() / 2), 0);
 }
 
+// A looping track starts its next pass right after its last frame, at the
+// output rate and at another (resampled), with the window timer running: each
+// pass is the track played once, frame for frame. A track played once ends,
+// the timer notices its end, and it stays silent.
 TEST(CdAudio, ALoopingTrackStartsAgainAtItsEndAndAOnceTrackDoesNot) {
-  for (const bool loop : {false, true}) {
-    SoundRig rig;
-    rig.game.write("cd/track01.wav", TestSoundWav(kTestSoundFrames)); // 45 ms
-    StartWindowTimer(rig);
-    const std::vector<int16_t> mix =
-        rig.capture(std::string(loop ? "play" : "playonce") + " \"*1\"\nwait 450\n");
-    const size_t start = FirstSoundFrame(mix);
-    // Ended by itself: silence before the timer's next tick.
-    EXPECT_EQ(Loudest(mix, start + kTestSoundFrames, start + kTestSoundFrames + 2000), 0) << loop;
-    // After the first tick past its end, the track starts again from its beginning.
-    size_t again = start + kTestSoundFrames;
-    while (again < mix.size() / 2 && mix[again * 2] == 0)
-      ++again;
-    if (!loop) {
-      EXPECT_EQ(again, mix.size() / 2) << "a track played once stays silent";
+  std::vector<int16_t> mono;
+  for (int i = 0; i < 1000; ++i)
+    mono.push_back(int16_t(2000 + (i * 13) % 9000));
+  const std::string monoData = Pcm16Bytes(mono);
+  const struct {
+    const char* what;
+    std::string wav;
+  } tracks[] = {{"44100 Hz", TestSoundWav(kTestSoundFrames)},
+                {"22050 Hz mono", WavFile(1, 1, 22050, 16, monoData, uint32_t(monoData.size()))}};
+  for (const auto& track : tracks) {
+    SCOPED_TRACE(track.what);
+    std::vector<int16_t> once;
+    size_t start = 0, length = 0;
+    {
+      SoundRig rig;
+      rig.game.write("cd/track01.wav", track.wav);
+      StartWindowTimer(rig);
+      const std::vector<int16_t> mix = rig.capture("playonce \"*1\"\nwait 450\n");
+      start = FirstSoundFrame(mix);
+      while (start + length < mix.size() / 2 && mix[(start + length) * 2] != 0)
+        ++length;
+      ASSERT_GT(length, 0u);
+      once.assign(mix.begin() + long(start * 2), mix.begin() + long((start + length) * 2));
+      EXPECT_EQ(Loudest(mix, start + length, mix.size() / 2), 0) << "a track played once stays silent";
       EXPECT_EQ(rig.engine->music.cdTrack, 1) << "its track stays recorded";
-      continue;
+      EXPECT_TRUE(rig.engine->sound.cdPlayer.notified) << "the timer noticed its end";
     }
-    ASSERT_LT(again, mix.size() / 2);
-    EXPECT_LE(again - start, 4410u + 100) << "within a timer period";
-    EXPECT_TRUE(HoldsAt(mix, again, TestSound(kTestSoundFrames)));
-    // Four periods of 100 ms: the track played at least four times.
-    int starts = 0;
-    for (size_t f = 0; f + 1 < mix.size() / 2; ++f)
-      if ((f == 0 || mix[(f - 1) * 2] == 0) && mix[f * 2] == TestSound(1)[0]) ++starts;
-    EXPECT_GE(starts, 4);
+    SoundRig rig;
+    rig.game.write("cd/track01.wav", track.wav);
+    StartWindowTimer(rig);
+    const std::vector<int16_t> mix = rig.capture("play \"*1\"\nwait 450\n");
+    ASSERT_EQ(FirstSoundFrame(mix), start);
+    size_t passes = 0;
+    for (size_t at = start; (at + length) * 2 <= mix.size(); at += length, ++passes)
+      ASSERT_TRUE(std::equal(once.begin(), once.end(), mix.begin() + long(at * 2))) << "pass " << passes;
+    EXPECT_GE(passes, 9u) << "450 ms of 45 ms passes";
+    EXPECT_TRUE(CdTrackPlaying(*rig.engine));
     EXPECT_EQ(rig.engine->music.cdTrack, 1);
     EXPECT_TRUE(rig.engine->music.cdRepeat);
   }
@@ -155,7 +174,10 @@ TEST(CdAudio, PlayingTheSameTrackGoesOnUntilItEnded) {
   rig.run("playonce \"*1\"\n");
   EXPECT_GT(rig.engine->sound.mixer.streams[kCdSlot].taken.load(), 0u) << "the playing track goes on";
   EXPECT_TRUE(rig.engine->music.cdRepeat) << "and keeps its repeat";
-  rig.run("wait 800\nplayonce \"*1\"\n"); // it ended: the track starts again
+  rig.run("wait 800\nplayonce \"*1\"\n");
+  EXPECT_GT(rig.engine->sound.mixer.streams[kCdSlot].taken.load(), 44100u)
+      << "a looping track never ends: it went on past its length";
+  rig.run("stop\nplayonce \"*1\"\nwait 1100\nplayonce \"*1\"\n"); // it ended: the track starts again
   ASSERT_TRUE(CdTrackPlaying(*rig.engine));
   EXPECT_EQ(rig.engine->sound.mixer.streams[kCdSlot].taken.load(), 0u) << "from its beginning";
   EXPECT_FALSE(rig.engine->music.cdRepeat);
@@ -179,7 +201,7 @@ TEST(CdAudio, StopFadesOverTheFadeTimeUnlessSwitchedOff) {
     rig.game.write("cd/track01.wav", TestSoundWav(c.endedBefore ? 100 : 44100 * 5));
     rig.engine->music.cdFadeTime = c.fadeTime;
     rig.engine->life.cdFadeOff = c.fadeOff;
-    rig.run("setcdvol 40000\nplay \"*1\"\nwait 100\n");
+    rig.run(std::string("setcdvol 40000\n") + (c.endedBefore ? "playonce" : "play") + " \"*1\"\nwait 100\n");
     const uint32_t before = rig.platform.now();
     rig.run("stop\n");
     const uint32_t took = rig.platform.now() - before;

@@ -121,7 +121,9 @@ TEST(StreamedMusic, PlaysAtTheBgmVolume) {
   }
 }
 
-TEST(StreamedMusic, RepeatingPiecesStartAgainOnTheTimer) {
+// The repeating commands loop the piece in the mixer: it never ends, and the
+// timer finds nothing to start again; a piece played once ends and stays so.
+TEST(StreamedMusic, RepeatingPiecesLoopInTheMixer) {
   struct Case {
     const char* command;
     bool repeats;
@@ -135,10 +137,10 @@ TEST(StreamedMusic, RepeatingPiecesStartAgainOnTheTimer) {
     EXPECT_EQ(rig.engine->music.streamedName, "a.wav") << c.command;
     EXPECT_EQ(rig.engine->music.streamedRepeat, c.repeats) << c.command;
     EXPECT_EQ(rig.engine->sound.streamedPlayer.saved, c.saved) << c.command;
-    rig.platform.sleep(100); // the 45 ms piece ended
-    ASSERT_TRUE(MixerStreamEnded(rig.engine->sound.mixer, kStreamedMusicSlot)) << c.command;
+    rig.platform.sleep(100); // past the 45 ms piece's end
+    EXPECT_EQ(MixerStreamEnded(rig.engine->sound.mixer, kStreamedMusicSlot), !c.repeats) << c.command;
     OnMusicTimer(*rig.engine);
-    EXPECT_EQ(!MixerStreamEnded(rig.engine->sound.mixer, kStreamedMusicSlot), c.repeats) << c.command;
+    EXPECT_EQ(MixerStreamEnded(rig.engine->sound.mixer, kStreamedMusicSlot), !c.repeats) << c.command;
     EXPECT_EQ(rig.engine->music.streamedName, "a.wav") << c.command << ": an ended piece keeps its name";
   }
 }
