@@ -18,17 +18,23 @@ namespace fs = std::filesystem;
 
 std::string WithoutToolkitLogLines(const std::string& err) {
   // GLib's log format: "(zenity:1234): Gtk-WARNING **: 09:00:00.000: text", the
-  // program and process part left out for messages.
+  // program and process part left out for messages; GLib writes an empty
+  // line before such a line, which goes with it.
   static const std::regex logLine(
       R"(^(\([^():\s]+:[0-9]+\): )?[A-Za-z][A-Za-z0-9_-]*-(ERROR|CRITICAL|WARNING|Message|INFO|DEBUG)( \*\*)?: )");
-  std::string kept;
+  std::vector<std::string> kept;
   std::istringstream lines(err);
   for (std::string line; std::getline(lines, line);) {
-    if (std::regex_search(line, logLine)) continue;
-    kept += line;
-    if (!lines.eof()) kept += '\n';
+    if (!std::regex_search(line, logLine)) {
+      kept.push_back(line + (lines.eof() ? "" : "\n"));
+    } else if (!kept.empty() && kept.back() == "\n") {
+      kept.pop_back();
+    }
   }
-  return kept;
+  std::string text;
+  for (const std::string& line : kept)
+    text += line;
+  return text;
 }
 
 std::string Sjis(const std::string& utf8) { return Utf8ToCp932(utf8); }
