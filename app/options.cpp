@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/clocked_audio_sink.h"
+
 const char kUsage[] =
     "usage: orvn [OPTIONS] [GAME_DIR]\n"
     "Plays the game in GAME_DIR (default: the program's folder when it holds a\n"
@@ -15,6 +17,9 @@ const char kUsage[] =
     "  --dump FILE       write the variables at the end\n"
     "  --screenshot FILE write a PNG of what the window shows at the end\n"
     "  --audio-out FILE  capture the sound mix as a WAV file\n"
+    "  --audio-out-max SECONDS\n"
+    "                    stop the capture after SECONDS of sound, 1 to 24347\n"
+    "                    (the longest WAV file; default 3600)\n"
     "  --idle-limit MS   end a run that waits for input with no scripted input\n"
     "                    left after MS virtual milliseconds (default 60000)\n"
     "  --scale N         draw the window N times the game size (default: the\n"
@@ -87,6 +92,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       if (!value(options.screenshotFile)) return false;
     } else if (arg == "--audio-out") {
       if (!value(options.audioOutFile)) return false;
+    } else if (arg == "--audio-out-max") {
+      if (!value(text)) return false;
+      if (!ParseCount(text.c_str(), 1, number) || number > long(kLongestCaptureSeconds)) {
+        error = "--audio-out-max needs a whole number of seconds from 1 to " +
+                std::to_string(kLongestCaptureSeconds) + " (the longest WAV file)";
+        return false;
+      }
+      options.audioOutMaxSeconds = static_cast<uint32_t>(number);
     } else if (arg == "--idle-limit") {
       if (!value(text)) return false;
       if (!ParseCount(text.c_str(), 0, number) || number > 0xFFFFFFFFL) {

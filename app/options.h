@@ -11,6 +11,7 @@ struct Options {
   std::string dumpFile;
   std::string screenshotFile;
   std::string audioOutFile;
+  uint32_t audioOutMaxSeconds = 3600;  // the capture stops after this much sound
   uint32_t idleLimitMs = 60000;
   int scale = 0;  // 0: the largest integer scale that fits the screen
   bool help = false;

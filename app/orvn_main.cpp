@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/stale_temporaries.h"
+#include "platform/termination_signals.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ std::string GameFolder(const Options& options) {
   return folder;
 }
 
-// 0 after end or a closed window, 1 after a script error, 3 when the idle limit ended the run,
+// 0 after end or a closed window (a termination signal closes it too), 1
+// after a script error, 3 when the idle limit ended the run,
 // 4 when another run held the lock and nothing was played.
 int ExitStatus(EndReason reason) {
   switch (reason) {
@@ -100,7 +102,7 @@ int RunHeadless(const Options& options, const std::string& folder) {
   headless.skipUnseenFrames = true;
   HeadlessPlatform platform(headless);
   platform.setInput(std::move(events));
-  if (!options.audioOutFile.empty() && !platform.captureAudio(options.audioOutFile)) {
+  if (!options.audioOutFile.empty() && !platform.captureAudio(options.audioOutFile, options.audioOutMaxSeconds)) {
     std::fprintf(stderr, "orvn: cannot write %s\n", options.audioOutFile.c_str());
     return kExitUsage;
   }
@@ -141,6 +143,8 @@ int RunWindowed(const Options& options, const std::string& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts: a logout, a closed terminal or Ctrl+C closes the game's window.
+  CatchTerminationSignals();
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {

@@ -1,5 +1,6 @@
 // Characters of the text window drawn per second at the default 26 x 26 cell:
-// cold (each character rendered on first use) and cached (only the blend).
+// cold (each character rendered on first use), rendered ahead in a wait's
+// idle time, and cached (only the blend).
 // Each figure carries the ratio to memcpy of the cell's bytes (26 x 26 x 3)
 // timed in the same run, and the time a full 23 x 16 page takes.
 #include <benchmark/benchmark.h>
@@ -11,11 +12,13 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/script.h"
 #include "graphics/screen.h"
 #include "memcpy_reference.h"
 #include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "text/draw_glyph.h"
+#include "text/glyph_ahead.h"
 
 namespace {
 
@@ -85,6 +88,42 @@ void BM_GlyphPageCold(benchmark::State& state) {
   Report(state, drawNs, memcpyNs);
 }
 BENCHMARK(BM_GlyphPageCold)->Unit(benchmark::kMicrosecond);
+
+// A page of new characters after a wait rendered them ahead (RenderGlyphsAhead
+// in the wait's idle time): only the drawing is timed; idle_ms is the
+// rendering the wait did for it.
+void BM_GlyphPageRenderedAhead(benchmark::State& state) {
+  TextBench bench;
+  const double memcpyNs = MemcpyNanoseconds(kCellBytes);
+  Engine& e = *bench.engine;
+  SetScriptText(e.script, bench.characters);
+  size_t offset = 0;
+  uint64_t missed = 0;
+  double drawNs = 0, idleNs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.textGlyphs.cache.offsets.clear();
+    e.textGlyphs.cache.bytes.clear();
+    e.script.cursor = int32_t(offset % bench.characters.size());
+    const auto idle = Clock::now();
+    RenderGlyphsAhead(e, 1000000, kColumns * kRows);
+    idleNs += std::chrono::duration<double, std::nano>(Clock::now() - idle).count();
+    const uint64_t renderedBefore = e.textGlyphs.cache.rendered;
+    state.ResumeTiming();
+    const auto start = Clock::now();
+    bench.page(offset);
+    drawNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    missed += e.textGlyphs.cache.rendered - renderedBefore;
+    // Whole pages of the text, none running past its end.
+    const size_t pageBytes = size_t(kColumns) * kRows * 2;
+    offset = (offset + pageBytes) % (bench.characters.size() / pageBytes * pageBytes);
+  }
+  Report(state, drawNs, memcpyNs);
+  // Characters the page had to render itself (none, when the wait rendered them all).
+  state.counters["missed_per_page"] = double(missed) / double(state.iterations());
+  state.counters["idle_ms"] = idleNs / double(state.iterations()) / 1e6;
+}
+BENCHMARK(BM_GlyphPageRenderedAhead)->Unit(benchmark::kMicrosecond);
 
 // The same page again and again: every character comes from the cache.
 void BM_GlyphPageCached(benchmark::State& state) {

@@ -6,8 +6,10 @@
 #include "platform/post_socket.h"
 #include "platform/process.h"
 
-// How the run ended. AlreadyRunning: a second instance was refused at start.
-enum class EndReason { None, End, Error, Closed, Idle, AlreadyRunning };
+// How the run ended. Signal: the system asked the program to end (SIGTERM,
+// SIGHUP, SIGINT), taken as a close of the window. AlreadyRunning: a second
+// instance was refused at start.
+enum class EndReason { None, End, Error, Closed, Idle, Signal, AlreadyRunning };
 
 struct MainWindow {
   int screenWidth = 640;

@@ -23,6 +23,7 @@ std::string VariableDump(const Engine& engine, EndReason reason) {
   const char* end = reason == EndReason::Error    ? "error"
                     : reason == EndReason::Closed ? "closed"
                     : reason == EndReason::Idle   ? "idle"
+                    : reason == EndReason::Signal ? "signal"
                                                   : "end";
   out.append("end=").append(end).append("\n");
   return out;

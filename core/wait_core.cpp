@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "graphics/animation.h"
 #include "menus/window_procedure.h"
+#include "text/glyph_ahead.h"
 #include "platform/clock_order.h"
 
 namespace {
@@ -25,9 +26,12 @@ uint32_t TimerIdleMs(Engine& engine) {
 } // namespace
 
 void IdleSleep(Engine& engine, uint32_t limit) {
-  const uint32_t ms = engine.messages.empty() ? std::min({limit, engine.platform.longestIdleSleep(),
-                                                          AnimationIdleMs(engine), TimerIdleMs(engine)})
-                                              : 0;
+  uint32_t ms = engine.messages.empty() ? std::min({limit, engine.platform.longestIdleSleep(),
+                                                    AnimationIdleMs(engine), TimerIdleMs(engine)})
+                                        : 0;
+  // Half of a longer idle time renders the characters that come next, so that
+  // the next page draws from the glyph cache.
+  if (ms >= 4) ms -= std::min(ms, RenderGlyphsAhead(engine, ms / 2));
   engine.platform.sleep(ms);
 }
 

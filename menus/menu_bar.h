@@ -57,8 +57,13 @@ void ListFontFaces(MenuItem& fontMenu, const std::vector<std::string>& faces);
 void ListFontFacesInBar(MenuBar& bar, const std::vector<std::string>& faces);
 
 struct Engine;
-// The menu bar of a new run: the built-in bar, with the installed faces in
-// its font menu, checked "デフォルト", and given to the window.
+// Lists the installed faces (fontconfig) in the font table and in the bar's
+// font menus the first time they are needed, and gives the bar to the window
+// again; later calls do nothing.
+void ListFontFacesOnce(Engine& engine);
+// The menu bar of a new run: the built-in bar, checked "デフォルト", and given
+// to the window; its font menu holds the installed faces once they are listed
+// (at once when the window draws the bar).
 void SetUpMenuBarForRun(Engine& engine);
 // The menu's part of `game`: a game's own bar gets check marks that match the
 // current settings (menu commands are posted to the window for this); the

@@ -9,6 +9,7 @@
 #include "core/main_loop.h"
 #include "core/value_commands.h"
 #include "core/wait_core.h"
+#include "menus/font_faces.h"
 #include "platform/encoding.h"
 #include "sound/audio_dialogs.h"
 #include "sound/cd_player.h"
@@ -161,8 +162,19 @@ void CmdMenuDwavVol(Engine& engine) { ChooseFromScript(engine, kMenuVolumeDialog
 
 void AttachMenuBar(Engine& engine) { engine.platform.setMenuBar(engine.menuBar); }
 
+void ListFontFacesOnce(Engine& engine) {
+  MenuSettings& menu = engine.menu;
+  if (menu.fontFacesListed) return;
+  menu.fontFacesListed = true;
+  menu.fontFaces = FixedPitchJapaneseFaces();
+  ListFontFacesInBar(engine.menuBar, menu.fontFaces);
+  AttachMenuBar(engine);
+}
+
 void HandleMenuCommand(Engine& engine, int32_t id) {
   const int32_t command = id & 0xFFFF;
+  // Font items are numbered by their place in the table, which is made when first needed.
+  if (command >= 0 && static_cast<size_t>(command) < kMaxFontFaces) ListFontFacesOnce(engine);
   if (command >= 0 && static_cast<size_t>(command) < engine.menu.fontFaces.size()) {
     ChooseFont(engine, command);
     return;
@@ -227,6 +239,14 @@ void ConfirmClose(Engine& engine) {
   engine.modes.skipMode = false;
   StopVideo(engine);
   DestroyMainWindow(engine, EndReason::Closed);
+}
+
+void EndOnTerminationSignal(Engine& engine) {
+  // As a confirmed close, without the question: nobody may be there to answer it.
+  engine.modes.autoMode = false;
+  engine.modes.skipMode = false;
+  StopVideo(engine);
+  DestroyMainWindow(engine, EndReason::Signal);
 }
 
 void ShowMenuBarNearTop(Engine& engine, int32_t y) {

@@ -13,6 +13,9 @@ void AttachMenuBar(Engine& engine);
 void HandleMenuCommand(Engine& engine, int32_t id);
 // The player asked to close the window: asks, then closes or carries on.
 void ConfirmClose(Engine& engine);
+// The system asked the program to end: the window is destroyed at once (the
+// player's files are written) and the run ends as closed by a signal.
+void EndOnTerminationSignal(Engine& engine);
 // Full screen: shows the bar while the pointer is in the top 20 pixels, hides it below.
 void ShowMenuBarNearTop(Engine& engine, int32_t y);
 // A keyword parameter, written as a string ("END") or as a bare word (end).

@@ -115,7 +115,8 @@ void CmdMenuSetWindow(Engine& engine) {
   const SystemMenuSettings defaults;
   menu.glyphWidth = values[0] > 0 ? values[0] : defaults.glyphWidth;
   menu.glyphHeight = values[1] > 0 ? values[1] : defaults.glyphHeight;
-  const int64_t advanceX = int64_t(menu.glyphWidth) + values[2], advanceY = int64_t(menu.glyphHeight) + values[3];
+  const int64_t advanceX = int64_t(menu.glyphWidth) + values[2],
+                advanceY = int64_t(menu.glyphHeight) + values[3];
   menu.pitchX = advanceX > 0 && advanceX <= INT32_MAX ? int32_t(advanceX) : menu.glyphWidth;
   menu.pitchY = advanceY > 0 && advanceY <= INT32_MAX ? int32_t(advanceY) : menu.glyphHeight;
   menu.bold = values[4];
@@ -198,11 +199,12 @@ void ChooseLookbackButtons(LookbackSettings& settings) {
 
 void SetUpMenuBarForRun(Engine& engine) {
   engine.menuBar = BuiltInMenuBar();
-  engine.menu.fontFaces = FixedPitchJapaneseFaces();
   engine.menu.currentFontItem = kMenuDefaultFont;
   SetMenuCheck(engine.menuBar, kMenuDefaultFont, true);
+  // The faces found by an earlier pass stay: the installed fonts do not change in a run.
   ListFontFacesInBar(engine.menuBar, engine.menu.fontFaces);
   AttachMenuBar(engine);
+  if (engine.platform.drawsMenuBar()) ListFontFacesOnce(engine);
 }
 
 void SetUpMenuForGame(Engine& engine) {

@@ -15,7 +15,10 @@ struct MenuSettings {
   // subroutine (rgosub), -1 lookback (rlookback), -2 nothing (roff).
 
   // The fixed-pitch Japanese faces (CP932); a face's index is its menu command.
+  // Asking fontconfig costs much of a start, so they are listed only once a
+  // window draws the menu bar or a font item is chosen or restored.
   std::vector<std::string> fontFaces;
+  bool fontFacesListed = false;
   int32_t currentFontItem = kMenuDefaultFont; // the checked font item
   bool menuHidden = false; // full screen: the bar shows only while the pointer is near the top
 };

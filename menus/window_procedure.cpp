@@ -42,6 +42,7 @@ void HandleWindowMessage(Engine& engine, const Message& message) {
       PresentWholeDisplay(engine);
     break;
   case MsgId::Close: ConfirmClose(engine); break;
+  case MsgId::Terminate: EndOnTerminationSignal(engine); break;
   case MsgId::Command: HandleMenuCommand(engine, message.param); break;
   case MsgId::Timer: OnMusicTimer(engine); break;
   case MsgId::IdleQuit: DestroyMainWindow(engine, EndReason::Idle); break;

@@ -30,8 +30,9 @@ void Post(Engine& engine, int32_t command) { engine.messages.post(Message{MsgId:
 
 // The font item that shows the font: "デフォルト" for the standard Gothic face,
 // else the font table's entry of that name; -1 when there is none.
-int32_t FontMenuCommand(const Engine& engine, const std::string& font) {
+int32_t FontMenuCommand(Engine& engine, const std::string& font) {
   if (font == Utf8ToCp932("ＭＳ ゴシック")) return kMenuDefaultFont;
+  ListFontFacesOnce(engine);
   const std::vector<std::string>& faces = engine.menu.fontFaces;
   const auto found = std::find(faces.begin(), faces.end(), font);
   return found == faces.end() ? -1 : static_cast<int32_t>(found - faces.begin());

@@ -76,6 +76,9 @@ void StreamTextWindow(Engine& engine, StateStream& s) {
   StreamInt(s, w.speed);
   for (int32_t* field : {&w.winX1, &w.winY1, &w.winX2, &w.winY2})
     StreamInt(s, *field);
+  // Glyph sizes, pitches or corners no script can set: the file is damaged,
+  // and nothing is drawn or allocated for them.
+  if (!s.writing && !TextGeometryWithinLimits(w)) ScriptFail(engine, "エラー", "セーブデータが壊れています。");
   StreamTag(s, w.windowPicture.tag, engine.saves.loaded.windowPictureTag);
   for (size_t i = 0; i < 2; ++i)
     StreamNarrow(s, cursors.relative[i]);
@@ -177,6 +180,8 @@ void SerializeState(Engine& engine, StateStream& s) {
   // Files whose first word is not 1 have no bars and numbers.
   if (format == 1) StreamBarsAndNumbers(engine, s);
   StreamInt(s, engine.textSettings.menuSpeed);
+  // The menu offers three speeds; a file holds one of them.
+  if (!s.writing) engine.textSettings.menuSpeed = std::clamp(engine.textSettings.menuSpeed, 0, 2);
   StreamFlag(s, engine.scene.allSpritesHidden);
   StreamFlag(s, engine.textDisplay.lookback.recording);
   // The button sheet's tag; a load reads it aside and loads the sheet again.

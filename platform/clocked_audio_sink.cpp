@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -47,35 +48,45 @@ void AdvanceAudioSink(ClockedAudioSink& sink, uint64_t elapsedNs, uint64_t minFr
   const uint64_t rest = elapsedNs % 1000000000ull;
   const uint64_t due = seconds * kAudioRate + rest * kAudioRate / 1000000000ull;
   if (due <= sink.framesDone || due - sink.framesDone < minFrames) return;
-  // Nothing to mix and nothing to capture: the frames pass at once, however
-  // many a long wait on the virtual clock makes due.
-  if (!sink.pull && !sink.capture) {
-    sink.framesDone = due;
-    return;
-  }
   std::array<int16_t, kPullFrames * kAudioChannels> buffer;
   while (sink.framesDone < due) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(kPullFrames, due - sink.framesDone));
+    const bool capturing = sink.capture && !sink.captureStopped;
+    // Nothing to mix and nothing to capture: the frames pass at once, however
+    // many a long wait on the virtual clock makes due.
+    if (!sink.pull && !capturing) {
+      sink.framesDone = due;
+      return;
+    }
+    uint64_t n = std::min<uint64_t>(kPullFrames, due - sink.framesDone);
+    if (capturing) n = std::min(n, sink.captureLimitFrames - sink.capturedFrames);
     if (sink.pull)
-      sink.pull(sink.context, buffer.data(), n);
+      sink.pull(sink.context, buffer.data(), size_t(n));
     else
-      std::memset(buffer.data(), 0, n * kAudioChannels * sizeof(int16_t));
-    if (sink.capture) {
+      std::memset(buffer.data(), 0, size_t(n) * kAudioChannels * sizeof(int16_t));
+    if (capturing) {
       // WAV samples are little-endian, as this machine's.
-      AppendToAtomicFile(*sink.capture, buffer.data(), n * kAudioChannels * sizeof(int16_t));
+      AppendToAtomicFile(*sink.capture, buffer.data(), size_t(n) * kAudioChannels * sizeof(int16_t));
       sink.capturedFrames += n;
+      if (sink.capturedFrames >= sink.captureLimitFrames) {
+        sink.captureStopped = true;
+        std::fprintf(stderr, "orvn: %s: the capture stops at %llu s of sound (--audio-out-max)\n",
+                     sink.capturePath.c_str(), static_cast<unsigned long long>(sink.capturedFrames / kAudioRate));
+      }
     }
     sink.framesDone += n;
   }
 }
 
-bool StartAudioCapture(ClockedAudioSink& sink, const std::string& path) {
+bool StartAudioCapture(ClockedAudioSink& sink, const std::string& path, uint32_t maxSeconds) {
   auto file = std::make_unique<AtomicFile>();
   if (!OpenAtomicFile(*file, path)) return false;
   const std::string header = WavHeader(0);
   AppendToAtomicFile(*file, header.data(), header.size());
   sink.capture = std::move(file);
+  sink.capturePath = path;
   sink.capturedFrames = 0;
+  sink.captureLimitFrames = uint64_t(std::clamp<uint32_t>(maxSeconds, 1, kLongestCaptureSeconds)) * kAudioRate;
+  sink.captureStopped = false;
   return true;
 }
 

@@ -21,6 +21,7 @@ enum class MsgId : uint8_t {
   Command,      // menu command; param = menu id
   User,         // message posted by another program; param = message number (1034, 1044)
   IdleQuit,     // headless: no scripted input left while the engine waits
+  Terminate,    // the system asked the program to end (SIGTERM, SIGHUP, SIGINT)
 };
 
 // Key codes carried by KeyDown/KeyUp. Printable ASCII keys use their upper-case code.

@@ -141,6 +141,9 @@ public:
   virtual void setMenuBar(const MenuBar& bar) = 0;
   // Shows or hides the bar (in full screen it shows only near the top edge).
   virtual void setMenuBarShown(bool shown) = 0;
+  // Whether the player sees the bar and can open its menus (a window does;
+  // the headless backend only keeps it).
+  virtual bool drawsMenuBar() { return true; }
   // Full screen on the whole desktop, the picture scaled with its aspect kept
   // (true), or back to the window (false). False when the change failed and
   // the window stays as it was.

@@ -35,11 +35,10 @@ namespace {
 // Takes the lock without waiting for a holder. A start that sweeps a killed
 // run's lock holds it for a moment only: a lock busy that briefly is tried
 // again, so that the game it belonged to can start meanwhile.
-bool TakeFlock(int fd) {
-  constexpr int kTries = 20;
+bool TakeFlock(int fd, int tries) {
   for (int attempt = 0;; ++attempt) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK || attempt + 1 == kTries) return false;
+    if (errno != EWOULDBLOCK || attempt + 1 >= tries) return false;
     usleep(5000);
   }
 }
@@ -70,12 +69,18 @@ NamedLock::~NamedLock() {
   close(fd);
 }
 
-bool AcquireNamedLock(NamedLock& lock, const std::string& name) {
+namespace {
+
+// A start tries a busy lock for up to 100 ms; the sweep tries once, so that
+// the live runs it meets cost it nothing.
+constexpr int kStartTries = 20;
+
+bool TakeNamedLock(NamedLock& lock, const std::string& name, int tries) {
   const std::string path = RuntimeFolder() + "/" + name + ".lock";
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return true;  // no lock possible: do not refuse to start
-    if (!TakeFlock(fd)) {
+    if (!TakeFlock(fd, tries)) {
       close(fd);
       return false;
     }
@@ -90,6 +95,10 @@ bool AcquireNamedLock(NamedLock& lock, const std::string& name) {
   }
   return true;
 }
+
+} // namespace
+
+bool AcquireNamedLock(NamedLock& lock, const std::string& name) { return TakeNamedLock(lock, name, kStartTries); }
 
 InstanceScope GameFolderScope(const std::string& gameFolder, RunKind kind) {
   std::string canonical = gameFolder;
@@ -160,7 +169,7 @@ void SweepDeadRuns() {
     const InstanceScope scope = hex.empty() ? unscoped : InstanceScope{"game-" + hex, "temp-" + hex, ""};
     // Held by nobody: its run is gone. The probe's lock file goes with it.
     NamedLock probe;
-    if (!AcquireNamedLock(probe, scope.lockName) || probe.fd < 0) continue;
+    if (!TakeNamedLock(probe, scope.lockName, 1) || probe.fd < 0) continue;
     const std::string temp = runtime + "/" + scope.tempFolderName;
     struct stat st {};
     if (lstat(temp.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) {

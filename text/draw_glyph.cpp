@@ -75,6 +75,8 @@ const uint8_t* DrawCellOnDisplay(Engine& engine, uint8_t first, uint8_t second, 
 
 } // namespace
 
+bool TextFontSelected(const Engine& engine) { return FontMatches(engine, WindowStyle(engine.textWindow)); }
+
 bool SelectTextFont(Engine& engine) { return SelectStyledFont(engine, WindowStyle(engine.textWindow)); }
 
 void DrawGlyph(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb) {

@@ -17,6 +17,11 @@ struct TextGlyphs {
   bool fontSelected = false;
   GlyphCache cache;
   std::vector<uint8_t> scratch; // coverage of cells too large for the cache
+  // The characters ahead of the script cursor already offered to the cache
+  // while the engine waited: the cursor they were read from and how far.
+  int32_t aheadFrom = -1;
+  int32_t aheadTo = 0;
+  int32_t aheadCount = 0; // characters looked at from aheadFrom to aheadTo
   TextGlyphs() = default;
   TextGlyphs(const TextGlyphs&) = delete;
   TextGlyphs& operator=(const TextGlyphs&) = delete;
@@ -32,6 +37,8 @@ struct GlyphStyle {
   bool shadow = false;
 };
 
+// Whether the glyph font made last is the text window's (its face, cell size and bold).
+bool TextFontSelected(const Engine& engine);
 // Creates the glyph font from the current face and the window's cell size and
 // bold; false when no font can be opened (characters then draw nothing).
 bool SelectTextFont(Engine& engine);

@@ -11,7 +11,12 @@ struct GlyphCache {
   std::unordered_map<uint64_t, uint32_t> offsets; // key -> offset of the coverage in bytes
   std::vector<uint8_t> bytes;                     // the coverage maps, one after the other
   size_t limitBytes = size_t(32) << 20;           // past this the cache starts again empty
+  uint64_t rendered = 0;                          // characters rendered into the cache so far
 };
+
+// Renders the character into the cache unless it is there (or its cell is too
+// large to be kept); true when it was rendered now.
+bool PrepareGlyph(GlyphCache& cache, GlyphRenderer& renderer, uint8_t first, uint8_t second);
 
 // The coverage (glyphWidth x glyphHeight, rows top-down) of the two bytes in
 // the renderer's selected font: rendered on first use, then read from the

@@ -117,7 +117,9 @@ void FreeGlyphRenderer(GlyphRenderer& renderer) {
 
 bool SelectGlyphFont(GlyphRenderer& renderer, std::string_view faceCp932, int glyphWidth, int glyphHeight,
                      bool bold) {
-  if (!renderer.library || glyphWidth <= 0 || glyphHeight <= 0) return false;
+  if (!renderer.library || glyphWidth <= 0 || glyphHeight <= 0 || glyphWidth > kLargestGlyphCell ||
+      glyphHeight > kLargestGlyphCell)
+    return false;
   // fontconfig is asked once per face name, not at every line.
   if (renderer.faceFile.empty() || renderer.faceName != faceCp932) {
     renderer.faceName = faceCp932;

@@ -24,7 +24,12 @@ struct GlyphRenderer {
 
 void InitGlyphRenderer(GlyphRenderer& renderer);
 void FreeGlyphRenderer(GlyphRenderer& renderer);
-// Selects the font: face name (CP932), cell size, bold. False when no font file can be opened.
+// No cell is rendered larger than this a side (the printed numbers' cell is
+// two characters wide, each at most a screen's side): its scratch of three
+// times the size each way stays below 40 MB whatever a script or save asks.
+constexpr int kLargestGlyphCell = 2048;
+// Selects the font: face name (CP932), cell size, bold. False when no font
+// file can be opened, or when a side is not 1 to kLargestGlyphCell.
 bool SelectGlyphFont(GlyphRenderer& renderer, std::string_view faceCp932, int glyphWidth, int glyphHeight,
                      bool bold);
 // Draws the two bytes (a two-byte character, or two one-byte characters) into

@@ -9,13 +9,13 @@
 #include "core/engine.h"
 #include "core/readers.h"
 #include "core/script_error.h"
+#include "core/wait_core.h"
 #include "graphics/animation.h"
 #include "platform/ascii.h"
 #include "platform/encoding.h"
 #include "text/draw_glyph.h"
 #include "text/kinsoku.h"
 #include "text/text_display.h"
-#include "text/text_wait.h"
 #include "text/text_window.h"
 
 namespace {
@@ -109,7 +109,9 @@ void SpeedWait(Engine& engine, uint32_t start, bool& immediate) {
     AnimationTick(engine);
     const uint32_t elapsed = engine.platform.now() - start;
     if (elapsed > uint32_t(delay)) return;
-    TextWaitSleep(engine, uint32_t(delay) - elapsed + 1);
+    // The one idle sleep of the waits: on the virtual clock it jumps to the
+    // next moment something is due, so a delay of days costs no wall time.
+    IdleSleep(engine, uint32_t(delay) - elapsed + 1);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/engine.h"
 #include "graphics/animation.h"
+#include "text/glyph_ahead.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ constexpr uint32_t kSliceMs = 10;
 
 void TextWaitSleep(Engine& engine, uint32_t limit) {
   CollectEvents(engine);
-  const uint32_t ms = engine.messages.empty() ? std::min({limit, kSliceMs, AnimationIdleMs(engine)}) : 0;
+  uint32_t ms = engine.messages.empty() ? std::min({limit, kSliceMs, AnimationIdleMs(engine)}) : 0;
+  // Half of a longer idle time renders the characters that come next.
+  if (ms >= 4) ms -= std::min(ms, RenderGlyphsAhead(engine, ms / 2));
   engine.platform.sleep(ms);
 }

@@ -41,6 +41,17 @@ void RunWindowEffect(Engine& engine, const ScreenRect& rect) {
 
 } // namespace
 
+bool TextGeometryWithinLimits(const TextWindow& w) {
+  auto within = [](int32_t v, int32_t lowest, int32_t highest) { return v >= lowest && v <= highest; };
+  for (const int32_t side : {w.glyphW, w.glyphH})
+    if (!within(side, 0, kLargestGlyphSide)) return false;
+  for (const int32_t count : {w.columns, w.rows})
+    if (!within(count, 0, kLargestTextExtent)) return false;
+  for (const int32_t signedExtent : {w.pitchX, w.pitchY, w.winX1, w.winY1, w.winX2, w.winY2})
+    if (!within(signedExtent, -kLargestTextExtent, kLargestTextExtent)) return false;
+  return true;
+}
+
 void ClearTextLayer(Engine& engine) { ClearTextLayerInk(engine.screen); }
 
 void ResetTextDefaults(Engine& engine) {

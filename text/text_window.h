@@ -53,6 +53,17 @@ struct TextWindow {
   int32_t colourB = 255;
 };
 
+// The text grid and window a script or a save may set: glyph sizes up to a
+// side no screen exceeds (a glyph is rendered at three times its size each
+// way, so this bounds what drawing it allocates), pitches, counts and window
+// corners within the largest surface's side.
+constexpr int32_t kLargestGlyphSide = 1024;
+constexpr int32_t kLargestTextExtent = 32767;
+// True when the grid's glyph sizes (0 to kLargestGlyphSide), pitches (either
+// sign), column and row counts (0 up) and window corners (either sign) lie
+// within those limits.
+bool TextGeometryWithinLimits(const TextWindow& w);
+
 // Restores the run-time defaults of the text window, text display, click
 // cursor, skip and auto modes, text colours and fonts, and clears the text layer.
 void ResetTextDefaults(Engine& engine);

@@ -2,6 +2,9 @@
 // setwindow2), showing, hiding and clearing it, the text cursor, printing a
 // string, and reading the cursor's pixel position. Each reads its parameters
 // first, then acts in the order the command prescribes.
+#include <algorithm>
+#include <climits>
+
 #include "core/engine.h"
 #include "core/main_loop.h"
 #include "core/readers.h"
@@ -56,6 +59,25 @@ struct SetWindowParams {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+[[noreturn]] void FailWindowGeometry(Engine& engine) {
+  ScriptFail(engine, "エラー", "setwindowの縦横文字数指定が間違っています。");
+}
+
+// The grid the parameters read so far make, in full width so that a pitch
+// beyond the limits is seen before it wraps.
+TextWindow GridOf(const SetWindowParams& p) {
+  TextWindow grid;
+  grid.columns = p.columns;
+  grid.rows = p.rows;
+  grid.glyphW = p.glyphW;
+  grid.glyphH = p.glyphH;
+  const int64_t pitchX = int64_t(p.glyphW) + p.spacingX, pitchY = int64_t(p.glyphH) + p.spacingY;
+  grid.pitchX = int32_t(std::clamp<int64_t>(pitchX, INT32_MIN, INT32_MAX));
+  grid.pitchY = int32_t(std::clamp<int64_t>(pitchY, INT32_MIN, INT32_MAX));
+  grid.winX1 = grid.winY1 = grid.winX2 = grid.winY2 = 0;
+  return grid;
+}
+
 void CmdSetWindow(Engine& engine) {
   SetWindowParams p{};
   int32_t* numbers[] = {&p.textX,    &p.textY,    &p.columns, &p.rows, &p.glyphW, &p.glyphH,
@@ -63,8 +85,9 @@ void CmdSetWindow(Engine& engine) {
   for (size_t i = 0; i < std::size(numbers); ++i) {
     if (i > 0) ExpectComma(engine);
     *numbers[i] = ReadNumberParam(engine);
-    if (i == 3 && (p.columns < 0 || p.rows < 0))
-      ScriptFail(engine, "エラー", "setwindowの縦横文字数指定が間違っています。");
+    if (i == 3 && (p.columns < 0 || p.rows < 0)) FailWindowGeometry(engine);
+    // Sizes no screen has are refused before anything is drawn or allocated for them.
+    if (i == 7 && !TextGeometryWithinLimits(GridOf(p))) FailWindowGeometry(engine);
   }
   ExpectComma(engine);
   p.background = ReadWindowBackground(engine);
@@ -78,6 +101,8 @@ void CmdSetWindow(Engine& engine) {
     ExpectComma(engine);
     p.y2 = ReadNumberParam(engine);
   }
+  for (const int32_t corner : {p.x1, p.y1, p.x2, p.y2})
+    if (corner < -kLargestTextExtent || corner > kLargestTextExtent) FailWindowGeometry(engine);
 
   ForceHideTextWindow(engine);
   ClearTextPage(engine);
@@ -101,8 +126,9 @@ void CmdSetWindow(Engine& engine) {
     w.winX2 = p.x2;
     w.winY2 = p.y2;
   } else {
-    w.winX2 = int32_t(int64_t(p.x1) + DisplayWidth(w.windowPicture) - 1);
-    w.winY2 = int32_t(int64_t(p.y1) + DisplayHeight(w.windowPicture) - 1);
+    // Far off the screen a corner is the same as at the limit.
+    w.winX2 = int32_t(std::min<int64_t>(int64_t(p.x1) + DisplayWidth(w.windowPicture) - 1, kLargestTextExtent));
+    w.winY2 = int32_t(std::min<int64_t>(int64_t(p.y1) + DisplayHeight(w.windowPicture) - 1, kLargestTextExtent));
   }
   PresentWholeDisplay(engine);
 }

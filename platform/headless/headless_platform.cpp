@@ -9,6 +9,7 @@
 #include "platform/box_log.h"
 #include "platform/encoding.h"
 #include "platform/png_file.h"
+#include "platform/termination_signals.h"
 
 namespace {
 constexpr uint64_t kNsPerMs = 1000000;
@@ -123,6 +124,7 @@ void HeadlessPlatform::pollEvents(MessageQueue& queue) {
   for (const Message& m : pending_)
     queue.post(m);
   pending_.clear();
+  if (TakeTerminationSignal()) queue.post(Message{MsgId::Terminate});
 }
 
 void HeadlessPlatform::playerWaitBegins() {

@@ -65,6 +65,7 @@ public:
   bool readWindow(uint8_t* pixels, int width, int height, int stride) override;
   void setMenuBar(const MenuBar& bar) override { menuBar_ = bar; }
   void setMenuBarShown(bool shown) override { menuBarShown_ = shown; }
+  bool drawsMenuBar() override { return false; }
   // Succeeds unless failures were injected with failFullScreenChanges.
   bool setFullScreen(bool on) override;
   // OK boxes are answered OK; a Yes/No box takes the next answer event (one
@@ -82,7 +83,9 @@ public:
   void closeAudio() override;
   // Captures the mix from now on (silence while no stream is open) into a WAV
   // file, finished by finishAudioCapture. False when the file cannot be made.
-  bool captureAudio(const std::string& path) { return StartAudioCapture(audio_, path); }
+  bool captureAudio(const std::string& path, uint32_t maxSeconds = kLongestCaptureSeconds) {
+    return StartAudioCapture(audio_, path, maxSeconds);
+  }
   bool finishAudioCapture(std::string& error);
   // Frames of audio pulled since the start.
   uint64_t audioFrames() const { return audio_.framesDone; }

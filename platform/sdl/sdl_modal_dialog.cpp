@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/sdl/sdl_platform.h"
+#include "platform/termination_signals.h"
 
 namespace {
 constexpr uint32_t kFrameMs = 16;          // the caret blinks and the window repaints while it waits
@@ -72,6 +73,12 @@ DialogOutcome SdlPlatform::runModalDialog(ModalDialog& dialog, MessageQueue& que
     dialog.handle(e);
   };
   while (!dialog.outcome) {
+    // The system asked the program to end: the engine takes the signal as it
+    // handles its messages and does not open the dialog again.
+    if (TerminationSignalPending()) {
+      dialog.outcome = DialogOutcome::Unanswered;
+      break;
+    }
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, kFrameMs)) {
       handle(e);

@@ -17,6 +17,7 @@
 #include "platform/box_log.h"
 #include "platform/encoding.h"
 #include "platform/png_file.h"
+#include "platform/termination_signals.h"
 #include "platform/sdl/window_manager.h"
 
 namespace {
@@ -72,8 +73,9 @@ bool ShowsNothingUnasked() {
 
 SdlPlatform::SdlPlatform(SdlOptions options) : options_(options) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  // Ctrl+C and SIGTERM end the program as usual; the window's close button is
-  // the player's close request, reported once (not again as a quit).
+  // SIGINT, SIGTERM and SIGHUP are the program's own (platform/termination_signals);
+  // the window's close button is the player's close request, reported once
+  // (not again as a quit).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Whole-number scaling keeps every game pixel a sharp square.
@@ -324,6 +326,7 @@ void SdlPlatform::pollEvents(MessageQueue& queue) {
   // Drawn first: what arrives while the window is drawn is still taken below,
   // not left for the next call.
   flush();
+  if (TakeTerminationSignal()) queue.post(Message{MsgId::Terminate});
   SDL_Event e;
   int windowWidth = 0;
   if (window_) SDL_GetWindowSize(window_, &windowWidth, nullptr);

@@ -49,6 +49,52 @@ TEST(AudioOut, AFileThatCannotBeMadeIsAUsageError) {
   EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
 }
 
+// The capture stops at --audio-out-max seconds (3600 by default) with a
+// notice, as a valid WAV file: a `wait 25000000` (seven virtual hours) once
+// wrote 4.4 GB, its sizes stuck at 0xFFFFFFFF past 4 GiB. What plays before
+// the limit is kept; the run itself goes on to its end.
+TEST(AudioOut, TheCaptureStopsAtItsLimitAsAValidFile) {
+  struct Case {
+    const char* script;
+    const char* limit;
+    bool sound; // the test sound plays first
+  } cases[] = {{"*define\ngame\n*start\nwait 25000000\nmov %0,1\nend\n", "2", false},
+               {"*define\ngame\n*start\ndwave 1,\"a.wav\"\nwait 3000\nmov %0,1\nend\n", "1", true}};
+  for (const Case& c : cases) {
+    GameFolder game;
+    game.write("a.wav", TestSoundWav(2000));
+    game.script(c.script);
+    const std::string path = game.path() + "mix.wav";
+    const ProgramRun run = RunProgram({"--headless", "--audio-out", path, "--audio-out-max", c.limit, "--dump",
+                                       game.path() + "dump.txt", game.path()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(game.read("dump.txt"), "%0=1\nend=end\n");
+    const std::string wav = game.read("mix.wav");
+    const size_t seconds = size_t(std::stoi(c.limit));
+    ASSERT_EQ(wav.size(), 44 + seconds * 44100 * 4) << c.script;
+    EXPECT_EQ(wav.substr(0, 44), WavHeader44(wav));
+    EXPECT_NE(run.err.find("orvn: " + path + ": the capture stops at " + c.limit + " s of sound (--audio-out-max)"),
+              std::string::npos)
+        << run.err;
+    if (c.sound) {
+      const std::vector<int16_t> sound = TestSound(2000), mix = CaptureSamples(wav);
+      const size_t start = FirstSoundFrame(mix);
+      ASSERT_GE(mix.size(), start * 2 + sound.size());
+      EXPECT_TRUE(std::equal(sound.begin(), sound.end(), mix.begin() + long(start * 2)));
+    }
+  }
+  // The limit is a whole number of seconds that a WAV file can hold.
+  GameFolder game;
+  game.script("*define\ngame\n*start\nend\n");
+  for (const char* bad : {"0", "24348", "-5", "1h"}) {
+    const ProgramRun run = RunProgram({"--headless", "--audio-out", game.path() + "x.wav", "--audio-out-max", bad,
+                                       game.path()});
+    EXPECT_EQ(run.exitStatus, 2) << bad;
+    EXPECT_NE(run.err.find("--audio-out-max needs a whole number of seconds from 1 to 24347"), std::string::npos)
+        << run.err;
+  }
+}
+
 // A looping CD track and looping streamed music restart right after their
 // last frame: in the captured mix every pass is the piece as it plays once,
 // and pass k starts exactly k lengths after the first.

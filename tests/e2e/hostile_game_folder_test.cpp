@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -83,6 +84,107 @@ TEST(HostileGameFolder, TheLongestWaitsPassOnTheVirtualClock) {
   const int timer = std::stoi(o.dump.substr(3));
   EXPECT_GT(timer, 4000) << o.dump;
   EXPECT_LE(timer, 5000) << o.dump;
+}
+
+// A setwindow asking for glyphs, pitches or corners no screen has gets the
+// window error; such a glyph once overflowed the rasteriser's size
+// computation and aborted the program (status 134, no box, no player files).
+TEST(HostileGameFolder, GlyphSizesNoScreenHasFromAScriptAreTheWindowError) {
+  const char* windows[] = {
+      "setwindow 8,16,23,16,200000000,26,0,2,20,1,1,#999999,0,0,639,479",  // glyph width
+      "setwindow 8,16,23,16,26,1000000,0,2,20,1,1,#999999,0,0,639,479",    // glyph height
+      "setwindow 8,16,23,16,1025,26,0,2,20,1,1,#999999,0,0,639,479",       // just beyond the limit
+      "setwindow 8,16,23,16,26,26,2147483647,2,20,1,1,#999999,0,0,639,479", // pitch
+      "setwindow 8,16,23,16,26,26,0,-2147483647,20,1,1,#999999,0,0,639,479",
+      "setwindow 8,16,2000000000,16,26,26,0,2,20,1,1,#999999,0,0,639,479", // columns
+      "setwindow 8,16,23,16,26,26,0,2,20,1,1,#999999,0,0,2147483647,479",  // a corner
+  };
+  for (const char* w : windows) {
+    GameFolder game;
+    game.script(std::string("*define\ngame\n*start\n") + w + "\nあ\\\nend\n");
+    const Outcome o = Play(game);
+    EXPECT_EQ(o.status, 1) << w;
+    EXPECT_NE(o.err.find("box: エラー\tsetwindowの縦横文字数指定が間違っています。"), std::string::npos)
+        << w << ": " << o.err;
+    EXPECT_EQ(o.dump, "end=error\n") << w;
+    EXPECT_TRUE(game.exists("envdata")) << w << ": the player's files are written after the box";
+  }
+  // The largest glyph allowed is drawn (on a screen it does not fit, that is the overflow error).
+  GameFolder game;
+  game.script("*define\ngame\n*start\nsetwindow 0,0,1,1,1024,1024,0,0,0,1,1,#999999,0,0,639,479\nmov %0,1\nend\n");
+  const Outcome o = Play(game);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.dump, "%0=1\nend=end\n");
+}
+
+// A save whose glyph sizes, pitch or window corner no script can set is a
+// damaged save: loading it is the corrupt-save error, before a glyph is drawn.
+TEST(HostileGameFolder, GlyphSizesNoScreenHasFromASaveAreTheCorruptSaveError) {
+  // The geometry 11,13,17,19 / 31,37 / 33,40, then the colour, the speed and the corners.
+  const std::string writer = "*define\ngame\n*start\nsetwindow 11,13,17,19,31,37,2,3,20,1,1,#999999,5,7,600,400\n"
+                             "savegame 1\nend\n";
+  auto le = [](int32_t v) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+      b[size_t(i)] = char((uint32_t(v) >> (8 * i)) & 0xFF);
+    return b;
+  };
+  const std::string geometry = le(11) + le(13) + le(17) + le(19) + le(31) + le(37) + le(33) + le(40);
+  struct Case {
+    const char* what;
+    size_t field; // 0-7: the geometry's fields; 8, 9: colour, speed; 10-13: the corners
+    int32_t value;
+  } cases[] = {{"glyph width", 4, 200000000}, {"glyph height", 5, 1000000}, {"glyph width -1", 4, -1},
+               {"pitch", 6, 1073741824},      {"columns", 2, 2000000000}, {"corner", 12, 2147483647}};
+  for (const Case& c : cases) {
+    GameFolder game;
+    game.script(writer);
+    ASSERT_EQ(Play(game).status, 0);
+    std::string save = game.read("save1.dat");
+    const size_t at = save.find(geometry);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(save.substr(at + 40, 16), le(5) + le(7) + le(600) + le(400)) << "the corners follow";
+    save.replace(at + 4 * c.field, 4, le(c.value));
+    game.write("save1.dat", save);
+    game.script("*define\ngame\n*start\nloadgame 1\nあ\\\nend\n");
+    const Outcome o = Play(game);
+    EXPECT_EQ(o.status, 1) << c.what;
+    EXPECT_NE(o.err.find("box: エラー\tセーブデータが壊れています。"), std::string::npos) << c.what << ": " << o.err;
+    EXPECT_TRUE(game.exists("envdata")) << c.what;
+  }
+}
+
+// Seconds of processor time this thread has used.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Three characters at 700 000 000 ms each (24 virtual days in all), the speed
+// set by setwindow and brought back by a save: the character delay jumps the
+// virtual clock as every wait does. It once stepped through it in 10 ms
+// slices, about 10 s of processor time; the bound is a generous one, in
+// processor time so that a busy machine does not matter.
+TEST(HostileGameFolder, TheLongestTextSpeedPassesOnTheVirtualClock) {
+  const std::string slow = "setwindow 8,16,23,16,26,26,0,2,700000000,1,1,#999999,0,0,639,479\n";
+  const std::string text = "resettimer\nあいう\\\ngettimer %1\nend\n";
+  const std::string scripts[] = {
+      "*define\ngame\n*start\n" + slow + text,
+      // Saved with the slow speed, loaded after a fast one was set.
+      "*define\ngame\n*start\n" + slow + "savegame 1\nif %200 == 1 goto *loaded\nmov %200,1\n" +
+          "setwindow 8,16,23,16,26,26,0,2,20,1,1,#999999,0,0,639,479\nloadgame 1\n*loaded\n" + text,
+  };
+  for (const std::string& script : scripts) {
+    GameFolder game;
+    game.script(script);
+    const double before = ThreadCpuSeconds();
+    const InProcessRun run = RunInProcess(game, "wait click 10 10\n");
+    const double spent = ThreadCpuSeconds() - before;
+    EXPECT_EQ(run.reason, EndReason::End);
+    EXPECT_GE(run.engine->vars.numbers[1], 3 * 700000000) << "the delays passed on the virtual clock";
+    EXPECT_LT(spent, 4.0) << "seconds of processor time";
+  }
 }
 
 // What a killed run left: its writer's temporaries beside its files and the

@@ -1763,3 +1763,29 @@ TEST_F(RealWindow, TheVolumeDialogShowsThreeSlidersAndEscClosesIt) {
   ASSERT_LE(at + 12, env.size());
   EXPECT_EQ(env.substr(at, 12), std::string(12, '\0')) << "all three at full volume";
 }
+
+// A game in a window asked to end by the system (SIGTERM at a logout, SIGHUP
+// when the terminal that started it closes) while it waits for a click: it
+// ends as a closed window does, without asking, with the player's files and
+// the dump written. Both signals once ended it on the spot, the files lost.
+TEST_F(RealWindow, TerminationSignalsCloseTheWindowAndKeepThePlayersFiles) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    GameFolder game;
+    game.script("*define\nglobalon\nkidokuskip\ngame\n*start\nmov %200,7\nfilecreate \"ready.txt\"\nあ@\nend\n");
+    const std::string dump = scratch_.path() + "dump.txt";
+    std::remove(dump.c_str());
+    SteppedProgram program({"--scale", "1", "--dump", dump, game.path()}, display(), scratch_.path() + "err.txt");
+    ASSERT_TRUE(program.stopped());
+    program.resume();
+    ASSERT_TRUE(Eventually([&] { return game.exists("ready.txt") || !program.poll(); }));
+    ASSERT_TRUE(program.running()) << scratch_.read("err.txt");
+    kill(program.pid(), signal);
+    ASSERT_TRUE(program.finish()) << scratch_.read("err.txt");
+    EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+    EXPECT_EQ(scratch_.read("dump.txt"), "%200=7\nend=signal\n");
+    EXPECT_EQ(game.read("gloval.sav").substr(0, 4), std::string("\x07\0\0\0", 4));
+    EXPECT_NE(game.read("kidoku.dat").find_first_not_of('\0'), std::string::npos);
+    EXPECT_TRUE(game.exists("envdata"));
+  }
+}

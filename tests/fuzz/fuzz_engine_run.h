@@ -128,6 +128,7 @@ inline void RunGame(int stepLimit) {
   case EndReason::Error:
   case EndReason::Closed:
   case EndReason::Idle: break;
+  case EndReason::Signal:         // nothing here sends one
   case EndReason::AlreadyRunning: std::abort(); // a lock left held by the previous input
   }
 }

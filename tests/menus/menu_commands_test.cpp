@@ -7,9 +7,11 @@
 #include <functional>
 
 #include "core/engine.h"
+#include "core/main_loop.h"
 #include "menus/font_faces.h"
 #include "menus/menu_commands.h"
 #include "menus/window_procedure.h"
+#include "persist/env_data.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -21,6 +23,7 @@ struct MenuHarness {
     engine->platform.createWindow(640, 480);
     engine->window.created = true;
     engine->menu.fontFaces = {Sjis("等幅一"), Sjis("等幅二")};
+    engine->menu.fontFacesListed = true;
     ListFontFacesInBar(engine->menuBar, engine->menu.fontFaces);
     AttachMenuBar(*engine);
   }
@@ -348,6 +351,66 @@ TEST(FontFaces, FixedPitchJapaneseFacesOnly) {
   EXPECT_NE(std::find(names.begin(), names.end(), "IPAゴシック"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "IPA Pゴシック"), names.end());
   EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end()));
+}
+
+// Listing the faces costs much of a start: a headless run lists them only
+// when a font item is chosen or the player's settings name a face; a window
+// that draws the bar lists them at once.
+class BarDrawingPlatform : public HeadlessPlatform {
+public:
+  using HeadlessPlatform::HeadlessPlatform;
+  bool drawsMenuBar() override { return true; }
+};
+
+size_t FontItems(const MenuBar& bar) {
+  for (const MenuItem& item : bar.items)
+    if (item.kind == MenuItemKind::FontSubmenu) return item.items.size();
+  return 0;
+}
+
+TEST(FontFaces, ListedWhenTheBarIsDrawnOrAFaceIsChosen) {
+  const std::vector<std::string> faces = FixedPitchJapaneseFaces();
+  ASSERT_FALSE(faces.empty());
+  GameFolder game;
+  game.script("*define\ngame\n*start\nwait 1000\nend\n");
+  {
+    InProcessRun run = RunInProcess(game);
+    ASSERT_EQ(run.reason, EndReason::End);
+    EXPECT_FALSE(run.engine->menu.fontFacesListed);
+    EXPECT_EQ(FontItems(run.platform->menuBar()), 1u); // "デフォルト" alone
+  }
+  {
+    InProcessRun run = RunInProcess(game, "500 menu 0\n");
+    ASSERT_EQ(run.reason, EndReason::End);
+    EXPECT_EQ(run.engine->menu.fontFaces, faces);
+    EXPECT_EQ(run.engine->fonts.userFont, faces[0]);
+    EXPECT_EQ(FontItems(run.platform->menuBar()), faces.size() + 1);
+    EXPECT_TRUE(FindMenuCommand(run.platform->menuBar(), 0)->checked);
+  }
+  {
+    BarDrawingPlatform platform(HeadlessOptions{false, 60000, nullptr});
+    auto engine = std::make_unique<Engine>(platform);
+    engine->life.gameFolder = game.path();
+    ASSERT_EQ(RunEngine(*engine), EndReason::End);
+    EXPECT_EQ(engine->menu.fontFaces, faces);
+    EXPECT_EQ(FontItems(platform.menuBar()), faces.size() + 1);
+  }
+}
+
+// A face the player chose in an earlier run comes back with its menu item checked.
+TEST(FontFaces, AStoredFaceIsFoundInTheListMadeForIt) {
+  const std::vector<std::string> faces = FixedPitchJapaneseFaces();
+  ASSERT_FALSE(faces.empty());
+  GameFolder game;
+  EnvData stored;
+  stored.font = faces.back();
+  game.write("envdata", EnvDataImage(stored));
+  game.script("*define\ngame\n*start\nend\n");
+  InProcessRun run = RunInProcess(game);
+  ASSERT_EQ(run.reason, EndReason::End);
+  EXPECT_EQ(run.engine->fonts.userFont, faces.back());
+  EXPECT_EQ(run.engine->menu.currentFontItem, int32_t(faces.size() - 1));
+  EXPECT_TRUE(FindMenuCommand(run.platform->menuBar(), int32_t(faces.size() - 1))->checked);
 }
 
 } // namespace

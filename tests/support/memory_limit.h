@@ -1,8 +1,9 @@
 #pragma once
 // Runs a check in a child process whose address space is capped, so that a
 // reader that takes a file's whole (or claimed) size into memory fails the
-// check instead of passing slowly. Sanitizer builds reserve vast address
-// space of their own: there the check runs without the cap.
+// check instead of passing slowly. Sanitizer builds (and the sound tests
+// linked with the leak sanitizer) reserve vast address space of their own:
+// there the check runs without the cap.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,10 @@
 #if __has_feature(address_sanitizer)
 #define ORVN_TEST_ADDRESS_SPACE_CAPPED 0
 #endif
+#endif
+// The leak sanitizer's allocator reserves its space up front as well.
+#if defined(ORVN_TEST_LEAK_SANITIZER) && !defined(ORVN_TEST_ADDRESS_SPACE_CAPPED)
+#define ORVN_TEST_ADDRESS_SPACE_CAPPED 0
 #endif
 #ifndef ORVN_TEST_ADDRESS_SPACE_CAPPED
 #define ORVN_TEST_ADDRESS_SPACE_CAPPED 1
