@@ -23,6 +23,9 @@ namespace {
 
 // A value of its own for item k of row r.
 int32_t V(int row, int k = 0) { return row * 10000 + k + 1; }
+// The text window's geometry (rows 14-27) is held to what a screen can have:
+// a value of its own there, from 518 to 999.
+int32_t G(int row) { return row * 37; }
 // A string of its own for item k of row r.
 std::string S(int row, int k = 0) { return "r" + std::to_string(row) + "k" + std::to_string(k); }
 
@@ -65,13 +68,13 @@ void SetEveryField(Engine& e, int bit) {
   e.effects.window = EffectEntry{V(11), V(12), S(13)};
   int32_t* geometry[] = {&w.textX, &w.textY, &w.columns, &w.rows, &w.glyphW, &w.glyphH, &w.pitchX, &w.pitchY};
   for (int k = 0; k < 8; ++k)
-    *geometry[k] = V(14 + k);
+    *geometry[k] = G(14 + k);
   w.windowColour = V(22);
   w.speed = V(23);
-  w.winX1 = V(24);
-  w.winY1 = V(25);
-  w.winX2 = V(26);
-  w.winY2 = V(27);
+  w.winX1 = G(24);
+  w.winY1 = G(25);
+  w.winX2 = G(26);
+  w.winY2 = G(27);
   w.windowPicture.tag.assign(S(28));
   cursors.relative = {F(Relative0, bit), F(Relative1, bit)};
   cursors.offsetX = {V(31), V(32)};
@@ -134,7 +137,7 @@ void SetEveryField(Engine& e, int bit) {
     number.height = V(65, 6 * n + 4);
     number.colour = uint32_t(V(65, 6 * n + 5));
   }
-  e.textSettings.menuSpeed = V(66);
+  e.textSettings.menuSpeed = 2;
   scene.allSpritesHidden = F(AllHidden, bit);
   e.textDisplay.lookback.recording = F(Recording, bit);
   e.buttons.sheet.tag.assign(S(69));
@@ -162,10 +165,10 @@ std::string GoldenSaveFile(int bit) {
   f.s(S(9)).s(S(10));                  // 9-10 click cursor tags
   f.i(V(11)).i(V(12)).s(S(13));        // 11-13 window effect number, duration, picture
   for (int row = 14; row <= 21; ++row) // 14-21 textX … pitchY
-    f.i(V(row));
+    f.i(G(row));
   f.i(V(22)).i(V(23));                 // 22 windowColour, 23 text speed
   for (int row = 24; row <= 27; ++row) // 24-27 window rectangle
-    f.i(V(row));
+    f.i(G(row));
   f.s(S(28));                                  // 28 window picture
   f.i(F(Relative0, bit)).i(F(Relative1, bit)); // 29-30 cursors relative
   f.i(V(31)).i(V(32)).i(V(33)).i(V(34));       // 31-34 cursor 0 x, 1 x, 0 y, 1 y
@@ -193,7 +196,7 @@ std::string GoldenSaveFile(int bit) {
   for (int n = 0; n < 100; ++n) // 65 printed numbers: value, x, y, width, height, colour
     for (int k = 0; k < 6; ++k)
       f.i(V(65, 6 * n + k));
-  f.i(V(66));                                  // 66 menu speed
+  f.i(2);                                      // 66 menu speed
   f.i(F(AllHidden, bit)).i(F(Recording, bit)); // 67 all sprites hidden, 68 lookback recording
   f.s(S(69));                                  // 69 button picture
   for (int k = 0; k < kArrayElements[0] + kArrayElements[1]; ++k) // 70 array elements
@@ -248,11 +251,11 @@ TEST_P(SaveFileGolden, EveryFieldLandsInItsRowAndComesBackFromIt) {
   EXPECT_EQ(e.effects.window.mask, S(13));
   const int32_t geometry[] = {w.textX, w.textY, w.columns, w.rows, w.glyphW, w.glyphH, w.pitchX, w.pitchY};
   for (int k = 0; k < 8; ++k)
-    EXPECT_EQ(geometry[k], V(14 + k)) << "row " << 14 + k;
+    EXPECT_EQ(geometry[k], G(14 + k)) << "row " << 14 + k;
   EXPECT_EQ(w.windowColour, V(22));
   EXPECT_EQ(w.speed, V(23));
   EXPECT_EQ((std::vector<int32_t>{w.winX1, w.winY1, w.winX2, w.winY2}),
-            (std::vector<int32_t>{V(24), V(25), V(26), V(27)}));
+            (std::vector<int32_t>{G(24), G(25), G(26), G(27)}));
   EXPECT_EQ(e.saves.loaded.windowPictureTag.view(), S(28));
   const ClickCursors& cursors = e.clickCursors;
   EXPECT_EQ(cursors.relative[0], F(Relative0, bit));
@@ -312,7 +315,7 @@ TEST_P(SaveFileGolden, EveryFieldLandsInItsRowAndComesBackFromIt) {
                                     V(65, 6 * n + 4), V(65, 6 * n + 5)}))
         << "number " << n;
   }
-  EXPECT_EQ(e.textSettings.menuSpeed, V(66));
+  EXPECT_EQ(e.textSettings.menuSpeed, 2);
   EXPECT_EQ(scene.allSpritesHidden, F(AllHidden, bit));
   EXPECT_EQ(e.textDisplay.lookback.recording, F(Recording, bit));
   EXPECT_EQ(e.saves.loaded.buttonPictureTag.view(), S(69));
