@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,18 +16,25 @@
 #include "core/interpreter.h"
 #include "core/main_loop.h"
 #include "core/script.h"
+#include "core/script_error.h"
 #include "persist/rollback.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/headless/input_script.h"
+#include "platform/process.h"
+#include "platform/stale_temporaries.h"
 
 namespace {
 
-// The demo's scripted input without its screenshots.
-std::string DemoInput() {
-  std::ifstream file(std::string(ORVN_DEMO_DIR) + "/headless-input.txt");
+// The demo's scripted input, its screenshots written into folder (they pace the input as in a
+// player's run).
+std::string DemoInput(const std::string& folder) {
+  std::ifstream file(ORVN_DEMO_INPUT);
   std::string kept;
-  for (std::string line; std::getline(file, line);)
-    if (line.find("screenshot") == std::string::npos) kept += line + "\n";
+  for (std::string line; std::getline(file, line);) {
+    const size_t out = line.find(" out/");
+    if (out != std::string::npos) line.replace(out + 1, 4, folder);
+    kept += line + "\n";
+  }
   return kept;
 }
 
@@ -34,27 +43,59 @@ struct DemoAtPage {
   HeadlessPlatform platform{HeadlessOptions{false, 60000, nullptr}};
   std::unique_ptr<Engine> engine;
   bool ready = false;
+  std::string problem;
+  std::string shots; // the folder of the input's screenshots
+
+  ~DemoAtPage() {
+    if (!shots.empty()) std::filesystem::remove_all(shots);
+    if (engine) {
+      EmptyTemporaryFolder(engine->life.tempFolder);
+      RemoveFolderIfEmpty(engine->life.tempFolder);
+    }
+  }
+  DemoAtPage(const DemoAtPage&) = delete;
+  DemoAtPage& operator=(const DemoAtPage&) = delete;
 
   explicit DemoAtPage(int32_t pages) {
     std::vector<InputEvent> events;
     std::string error;
-    if (!ParseInputScript(DemoInput(), events, error)) return;
+    char folder[] = "/tmp/orvn-rollback-bench-XXXXXX";
+    if (!mkdtemp(folder)) return;
+    shots = folder;
+    if (!ParseInputScript(DemoInput(shots + "/"), events, error)) return;
     platform.setInput(std::move(events));
     engine = std::make_unique<Engine>(platform);
     engine->life.gameFolder = std::string(ORVN_DEMO_DIR) + "/";
+    // What the program's start does before the game's first run: the temporary folder the
+    // archives' files are extracted to, and the window.
+    engine->life.tempFolder = CreateTemporaryFolder(engine->life.instanceScope.tempFolderName);
+    engine->platform.createWindow(engine->window.screenWidth, engine->window.screenHeight);
+    engine->window.created = true;
     if (!PrepareRun(*engine)) return;
-    GameReset(*engine);
-    engine->interp.mode = RunMode::Run;
-    while (engine->rollback.count < pages && InterpreterStep(*engine)) {
+    engine->platform.showWindow();
+    engine->window.shown = true;
+    engine->window.timerRunning = true;
+    engine->window.timerLast = engine->platform.now();
+    try {
+      GameReset(*engine);
+      engine->interp.mode = RunMode::Run;
+      while (engine->rollback.count < pages && InterpreterStep(*engine)) {
+      }
+    } catch (const ScriptError& error) {
+      problem = error.message;
+      return;
     }
     ready = engine->rollback.count >= pages;
+    if (!ready)
+      problem = std::to_string(engine->rollback.count) + " pages kept, end " +
+                std::to_string(int(engine->window.endReason));
   }
 };
 
 void BM_StepBackOnTheDemo(benchmark::State& state) {
   DemoAtPage demo(3);
   if (!demo.ready) {
-    state.SkipWithError("the demo did not reach its third page");
+    state.SkipWithError(("the demo did not reach its third page: " + demo.problem).c_str());
     return;
   }
   RollbackHistory& history = demo.engine->rollback;
