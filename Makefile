@@ -18,7 +18,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what it plays: the engine and the demo game, not the tests and benchmarks.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target orvn demo
 	@bash scripts/run-demo $(BUILD)
 
 test: build
@@ -45,7 +47,8 @@ bench: build
 # make fuzz: build the libFuzzer targets with clang and run each for
 # FUZZ_SECONDS (default 60) on its seed corpus.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz:
+	@bash scripts/install-deps fuzz
 	@bash scripts/run-fuzz $(FUZZ_SECONDS)
 
 clean:

@@ -109,13 +109,25 @@ InstallerDialogs MakeHeadlessInstallerDialogs(HeadlessInstallerUi& ui) {
                 std::to_string(view.selected) + " " + view.folder);
     return action;
   };
-  d.progress = [&ui](const ProgressView&) {
+  d.progress = [&ui](const ProgressView& view) {
+    if (!ui.progressOpen) {
+      ui.progressOpen = true;
+      ui.progressCancelled = false;
+      Log(ui, "progress " + view.text);
+    }
+    ui.progressPercent = view.percent;
     // Only a close reaches the progress dialog; later dialogs' events stay queued.
     ui.platform->pollEvents(ui.queue);
     Message m;
-    return !ui.queue.peek(m, MsgId::Close, MsgId::Close, true);
+    if (ui.queue.peek(m, MsgId::Close, MsgId::Close, true)) ui.progressCancelled = true;
+    return !ui.progressCancelled;
   };
-  d.progressDone = [] {};
+  d.progressDone = [&ui] {
+    if (!ui.progressOpen) return;
+    ui.progressOpen = false;
+    Log(ui, std::string(ui.progressCancelled ? "progress cancelled " : "progress end ") +
+                std::to_string(ui.progressPercent));
+  };
   d.sleep = [&ui](uint32_t ms) { ui.platform->sleep(ms); };
   return d;
 }

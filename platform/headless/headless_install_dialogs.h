@@ -15,6 +15,10 @@ struct HeadlessInstallerUi {
   MessageQueue queue;
   bool idle = false;       // the idle limit ended a dialog
   std::FILE* log = stderr; // "dialog:" lines saying what opened and what was pressed
+  // The progress dialog of the file being copied: open, how far, cancelled by a close.
+  bool progressOpen = false;
+  int progressPercent = 0;
+  bool progressCancelled = false;
 };
 
 InstallerDialogs MakeHeadlessInstallerDialogs(HeadlessInstallerUi& ui);

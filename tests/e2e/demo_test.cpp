@@ -2,6 +2,7 @@
 // loads from it and shows in a headless run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,14 +65,15 @@ TEST(Demo, ItsInputPlaysTheStoryThrough) {
   for (size_t at = input.find("out/"); at != std::string::npos; at = input.find("out/", at))
     input.replace(at, 4, scratch.path());
   scratch.write("input.txt", input);
-  ProgramRun run = RunProgram({"--headless", "--input", scratch.path() + "input.txt", "--dump",
-                               scratch.path() + "dump.txt", "--audio-out", scratch.path() + "mix.wav",
-                               DemoCopy(scratch)});
+  ProgramRun run =
+      RunProgram({"--headless", "--input", scratch.path() + "input.txt", "--dump",
+                  scratch.path() + "dump.txt", "--audio-out", scratch.path() + "mix.wav", DemoCopy(scratch)});
   ASSERT_EQ(run.exitStatus, 0) << run.err; // not the idle limit: every wait got its click
   EXPECT_EQ(run.err, "");                  // no box
   EXPECT_NE(scratch.read("dump.txt").find("end=end"), std::string::npos);
-  EXPECT_NE(scratch.read("dump.txt").find("%20=2\n"), std::string::npos);  // the branch of the second item
-  EXPECT_NE(scratch.read("dump.txt").find("$5=\"ユウ\"\n"), std::string::npos); // the name typed in its dialog
+  EXPECT_NE(scratch.read("dump.txt").find("%20=2\n"), std::string::npos); // the branch of the second item
+  EXPECT_NE(scratch.read("dump.txt").find("$5=\"ユウ\"\n"),
+            std::string::npos); // the name typed in its dialog
 
   // Sound all through the story: the video's tone, then the music with the
   // wind and the voices; each second after the video's first is heard.
@@ -93,6 +95,15 @@ TEST(Demo, ItsInputPlaysTheStoryThrough) {
   EXPECT_TRUE(AnyPixel(shot, 40 + 26 * 24, 424, 24, 24, White)) << "the click cursor";
   EXPECT_FALSE(AnyPixel(shot, 40, 452, 24, 24, White)) << "the second line comes after the click";
 
+  // The pictures' edges are clean: no pixel of any scene carries the key
+  // colour (magenta) of the keyed pictures, blended or not.
+  for (const char* name : {"demo-0-title.png", "demo-3-figure.png", "demo-4-sign.png", "demo-7-room.png"}) {
+    ASSERT_TRUE(ReadPng(scratch.path() + name, shot)) << name;
+    EXPECT_FALSE(AnyPixel(shot, 0, 0, shot.width, shot.height,
+                          [](Rgb p) { return p.r > 100 && p.b > 100 && p.g + 60 < std::min(p.r, p.b); }))
+        << name << ": a magenta fringe";
+  }
+
   ASSERT_TRUE(ReadPng(scratch.path() + "demo-4-sign.png", shot));
   // The figure's robe (an alpha picture, LZSS) over the sky.
   const Rgb robe = At(shot, 400, 300);
@@ -109,19 +120,33 @@ TEST(Demo, ItsInputPlaysTheStoryThrough) {
 
   // The room, a JPEG stored in the archive: a brown floor. The first row
   // ends a cell early, its last character moved down with the full stop.
-  // The right-click menu: six items, the one under the pointer in white; the
-  // window erased; the lookback's page in pale yellow in the text window.
+  // The right-click menu: six items in near-white, the one under the pointer
+  // in gold; the window erased; the lookback's page in pale yellow in the
+  // text window.
   ASSERT_TRUE(ReadPng(scratch.path() + "demo-3a-menu.png", shot));
-  EXPECT_TRUE(AnyPixel(shot, 296, 300, 200, 26, White)) << "the highlighted item";
-  EXPECT_TRUE(AnyPixel(shot, 296, 216, 80, 26, [](Rgb p) { return Near(p, {0xAA, 0xAA, 0xAA}, 4); }))
-      << "an item in the normal colour";
-  EXPECT_FALSE(AnyPixel(shot, 40, 424, 26 * 24, 5 * 24, White)) << "the page's text is not shown under the menu";
+  EXPECT_TRUE(AnyPixel(shot, 296, 300, 200, 26, [](Rgb p) {
+    return Near(p, {0xFF, 0xE0, 0x60}, 4);
+  })) << "the highlighted item";
+  EXPECT_TRUE(AnyPixel(shot, 296, 216, 80, 26, [](Rgb p) {
+    return Near(p, {0xF0, 0xF0, 0xF0}, 4);
+  })) << "an item in the normal colour";
+  EXPECT_FALSE(AnyPixel(shot, 40, 424, 26 * 24, 5 * 24, White))
+      << "the page's text is not shown under the menu";
   ASSERT_TRUE(ReadPng(scratch.path() + "demo-3b-erased.png", shot));
   EXPECT_FALSE(AnyPixel(shot, 40, 424, 26 * 24, 2 * 24, White)) << "the window is away";
   ASSERT_TRUE(ReadPng(scratch.path() + "demo-4a-lookback.png", shot));
   const auto paleYellow = [](Rgb p) { return p.r > 240 && p.g > 240 && p.b > 100 && p.b < 160; };
-  EXPECT_TRUE(AnyPixel(shot, 40, 424, 26 * 24, 2 * 24, paleYellow)) << "the page before, in the lookback colour";
+  EXPECT_TRUE(AnyPixel(shot, 40, 424, 26 * 24, 2 * 24, paleYellow))
+      << "the page before, in the lookback colour";
   EXPECT_TRUE(std::filesystem::exists(scratch.path() + "demo/save1.dat")) << "saved through the menu";
+  // The slot list over the dimmed room: the empty slots in pale blue, far
+  // brighter than the scene under them (once dim blue that hardly read).
+  ASSERT_TRUE(ReadPng(scratch.path() + "demo-7a-slots.png", shot));
+  EXPECT_TRUE(AnyPixel(shot, 180, 244, 440, 24, [](Rgb p) {
+    return Near(p, {0xA8, 0xC4, 0xEC}, 4);
+  })) << "an empty slot in the no-data colour";
+  const Rgb wall = At(shot, 100, 300);
+  EXPECT_LT(wall.r + wall.g + wall.b, (0xA8 + 0xC4 + 0xEC) / 2) << "the scene under the list is dimmed";
 
   ASSERT_TRUE(ReadPng(scratch.path() + "demo-7-room.png", shot));
   const Rgb floor = At(shot, 790, 590);
@@ -133,7 +158,7 @@ TEST(Demo, ItsInputPlaysTheStoryThrough) {
 
 // The title screen: the start panel lights from the button sheet under the
 // pointer, the quit word turns gold, a click on it ends the game before the
-// story; without input the title gives way to the story after its timeout.
+// story; without input the title waits for the player (a minute and more).
 TEST(Demo, TitleScreenButtons) {
   GameFolder scratch;
   const std::string lit = scratch.path() + "lit.png", gold = scratch.path() + "gold.png";
@@ -142,7 +167,8 @@ TEST(Demo, TitleScreenButtons) {
   ProgramRun quit = RunProgram({"--headless", "--input", scratch.path() + "input.txt", "--dump",
                                 scratch.path() + "dump.txt", DemoCopy(scratch)});
   ASSERT_EQ(quit.exitStatus, 0) << quit.err;
-  EXPECT_EQ(scratch.read("dump.txt"), "%30=2\n%200=1\nend=end\n") << "quit from the title: the story never ran";
+  EXPECT_EQ(scratch.read("dump.txt"), "%30=2\n%200=1\nend=end\n")
+      << "quit from the title: the story never ran";
 
   auto goldPixels = [](const RgbImage& image) {
     int count = 0;
@@ -159,14 +185,12 @@ TEST(Demo, TitleScreenButtons) {
   EXPECT_EQ(shot.pixel(321, 301), 0x8890B0u) << "the panel at rest";
   EXPECT_GT(goldPixels(shot), 20) << "the quit word in its highlight cell";
 
-  std::remove((scratch.path() + "dump.txt").c_str());
-  // Without input the story then waits at its first page until the idle limit.
-  ProgramRun waited = RunProgram({"--headless", "--dump", scratch.path() + "dump.txt", DemoCopy(scratch)});
+  // Without input the title is still there when the idle limit ends the run.
+  GameFolder idle;
+  ProgramRun waited =
+      RunProgram({"--headless", "--idle-limit", "90000", "--dump", idle.path() + "dump.txt", DemoCopy(idle)});
   EXPECT_EQ(waited.exitStatus, 3) << waited.err;
-  const std::string dump = scratch.read("dump.txt");
-  EXPECT_NE(dump.find("%30=-2\n"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("end=idle"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("$1="), std::string::npos) << "the story ran after the timeout: " << dump;
+  EXPECT_EQ(idle.read("dump.txt"), "%200=1\nend=idle\n") << "the title did not wait: the story ran";
 }
 
 // Without the clicks the demo waits for the player (its title, then its first page) until the idle limit.

@@ -22,9 +22,8 @@ namespace {
 struct Home {
   std::string root;
   Home() {
-    IsolateTestProcess(); // once per process: it must not undo the settings below later
-    char pattern[] = "/tmp/orvn-install-e2e-XXXXXX";
-    root = std::string(mkdtemp(pattern)) + "/";
+    std::string pattern = TestScratchFolder() + "install-XXXXXX";
+    root = std::string(mkdtemp(pattern.data())) + "/";
     for (const char* f : {"home", "config", "data", "run", "disc"})
       fs::create_directories(root + f);
     setenv("HOME", (root + "home").c_str(), 1);
@@ -78,6 +77,11 @@ TEST(InstallerProgram, InstallsPlaysAndUninstallsTheDemo) {
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("dialog: main orvn デモ play uninstall\n"), std::string::npos) << run.err;
+  // Each file's progress dialog says what it copies and that it came to the end.
+  EXPECT_NE(run.err.find("dialog: progress " + dist + "game/arc.orv -> " + folder +
+                         "arc.orv\ndialog: progress end 100\n"),
+            std::string::npos)
+      << run.err;
   EXPECT_EQ(
       home.files("home/Games/orvn/orvndemo"),
       (std::vector<std::string>{"0.txt", "arc.orv", "extras/", "extras/readme.txt", "instlog.txt", "orvn"}));
@@ -121,6 +125,23 @@ TEST(InstallerProgram, InstallsPlaysAndUninstallsTheDemo) {
   EXPECT_FALSE(fs::exists(folder + "orvn"));
   EXPECT_FALSE(fs::exists(home.root + "data/applications/orvn"));
   EXPECT_EQ(home.read("config/orvn/registry.reg"), "REGEDIT4\n");
+}
+
+// A close while the first file's progress dialog waits to begin cancels that
+// copy: the dialog says so, and the installer ends with the copy's error.
+TEST(InstallerProgram, AClosedProgressDialogCancelsTheCopyAndSaysSo) {
+  Home home;
+  const std::string dist = std::string(ORVN_DEMO_DIST_DIR) + "/";
+  const std::string folder = home.root + "home/Games/orvn/orvndemo/";
+  ProgramRun run = home.install(
+      dist + "orvn-install", "wait menu 1001\nwait key 0\n+10 menu 1005\n+0 answer yes\n+50 close\n", dist);
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.err.find("dialog: progress " + dist + "game/0.txt -> " + folder +
+                         "0.txt\ndialog: progress cancelled 100\nbox: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("ファイルのコピーが正常に行われませんでした。"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(folder + "0.txt"));
 }
 
 class FixtureDisc : public ::testing::Test {

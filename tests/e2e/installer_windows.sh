@@ -8,8 +8,11 @@
 set -u
 dist=$1
 out=$2
-for tool in xvfb-run Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
+# Where every test tool is required (CI), a missing one fails the test.
+missing_status=77
+[ -n "${ORVN_REQUIRE_TEST_TOOLS:-}" ] && [ "$ORVN_REQUIRE_TEST_TOOLS" != 0 ] && missing_status=1
+for tool in xvfb-run Xvfb xauth xdotool import pgrep; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit $missing_status; }
 done
 if [ "${INSIDE_XVFB:-}" != 1 ]; then
   INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 800x600x24 -nolisten tcp" bash "$0" "$@"

@@ -211,10 +211,10 @@ TEST(ProgramStart, AWindowedRunWithoutADisplayEndsWithOneUnlessAskedToShowNothin
         RunWithEnvironment({"--dump", out.path() + "dump.txt", game.path()}, c.env, out.path() + "err");
     EXPECT_EQ(run.exitStatus, c.status) << run.err;
     if (c.status == 1) {
-      EXPECT_EQ(run.err, kNoDisplay);
+      EXPECT_EQ(WithoutToolkitLogLines(run.err), kNoDisplay);
       EXPECT_FALSE(out.exists("dump.txt")) << "nothing may be played";
     } else {
-      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(WithoutToolkitLogLines(run.err), "");
       EXPECT_EQ(out.read("dump.txt"), "end=end\n");
     }
   }
@@ -272,17 +272,17 @@ TEST(ProgramStart, LocksKeepOnlyRunsOfOneScopeApart) {
                                            env(c.secondMode), out.path() + "second-err");
     EXPECT_EQ(second.exitStatus, c.secondStatus) << second.err;
     if (c.secondStatus == 4) {
-      EXPECT_EQ(second.err, RefusedBox(one.path()));
+      EXPECT_EQ(WithoutToolkitLogLines(second.err), RefusedBox(one.path()));
       EXPECT_FALSE(out.exists("second.txt")) << "a refused run plays nothing";
     } else {
-      EXPECT_EQ(second.err, "");
+      EXPECT_EQ(WithoutToolkitLogLines(second.err), "");
       EXPECT_EQ(out.read("second.txt"), "end=end\n");
     }
     ASSERT_TRUE(first.running()) << "the runs must have overlapped";
 
     // The first run is not disturbed, and its lock goes with it.
     EXPECT_EQ(first.finish(), 0) << first.err();
-    EXPECT_EQ(first.err(), "");
+    EXPECT_EQ(WithoutToolkitLogLines(first.err()), "");
     EXPECT_EQ(out.read("first.txt"), "end=end\n");
     EXPECT_FALSE(std::filesystem::exists(lock)) << "the lock file is removed at the end";
     EXPECT_FALSE(std::filesystem::exists(temp)) << "and so is its empty temporary folder";

@@ -198,7 +198,7 @@ protected:
     server_ = nullptr;
   }
   void SetUp() override {
-    if (!InPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    if (!InPath("Xvfb")) ORVN_SKIP_WITHOUT("Xvfb is not installed");
     ASSERT_TRUE(startError_.empty()) << startError_;
     ASSERT_TRUE(InPath("xdotool") && InPath("import")) << "xdotool and ImageMagick's import are needed";
     IsolateTestProcess();

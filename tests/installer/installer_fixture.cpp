@@ -12,12 +12,13 @@
 #include "installer/install_settings.h"
 #include "installer/installer_run.h"
 #include "platform/registry_file.h"
+#include "tests/support/test_process.h"
 
 namespace fs = std::filesystem;
 
 InstallerSandbox::InstallerSandbox() {
-  char pattern[] = "/tmp/orvn-install-test-XXXXXX";
-  root = std::string(mkdtemp(pattern)) + "/";
+  std::string pattern = TestScratchFolder() + "install-XXXXXX";
+  root = std::string(mkdtemp(pattern.data())) + "/";
   disc = root + "disc/";
   home = root + "home/";
   data = root + "data/";

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/registry_file.h"
+#include "tests/support/test_process.h"
 
 namespace {
 
@@ -69,8 +70,8 @@ TEST(RegistryEdit, RemovesOnlyKeysWithoutValuesAndSubkeys) {
 }
 
 TEST(RegistryEdit, WritesTheFileInUtf8AndAFailedWriteLeavesIt) {
-  char pattern[] = "/tmp/orvn-registry-test-XXXXXX";
-  const std::string config = mkdtemp(pattern);
+  std::string pattern = TestScratchFolder() + "registry-XXXXXX";
+  const std::string config = mkdtemp(pattern.data());
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   ASSERT_TRUE(
       WriteRegistryValues("software\\メーカー\\ゲーム", {{"exepath", "/ゲーム/orvn"}, {"instopt", "1"}}));

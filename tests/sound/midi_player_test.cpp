@@ -41,7 +41,7 @@ int Loudest(const std::vector<int16_t>& mix, uint32_t fromMs, uint32_t toMs) {
 } // namespace
 
 TEST(MidiPlayer, APieceSoundsWhileItPlaysAndTheSameOnEveryRun) {
-  if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+  if (!HaveSoundFont()) ORVN_SKIP_WITHOUT("no General MIDI soundfont installed");
   std::vector<int16_t> mixes[2];
   for (std::vector<int16_t>& mix : mixes) {
     SoundRig rig;
@@ -56,7 +56,7 @@ TEST(MidiPlayer, APieceSoundsWhileItPlaysAndTheSameOnEveryRun) {
 }
 
 TEST(MidiPlayer, PlayRepeatsFromTheTimerAndPlayonceDoesNot) {
-  if (!HaveSoundFont()) GTEST_SKIP() << "no General MIDI soundfont installed";
+  if (!HaveSoundFont()) ORVN_SKIP_WITHOUT("no General MIDI soundfont installed");
   for (const bool repeat : {false, true}) {
     SoundRig rig;
     rig.game.write("a.mid", OneNoteMidi());

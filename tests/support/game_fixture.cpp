@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "core/main_loop.h"
@@ -15,18 +16,25 @@
 
 namespace fs = std::filesystem;
 
-void IsolateTestProcess() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  char pattern[] = "/tmp/orvn-test-XXXXXX";
-  const char* base = mkdtemp(pattern);
-  if (!base) return;
-  const std::string runtime = std::string(base) + "/run", config = std::string(base) + "/config";
-  fs::create_directories(runtime);
-  fs::create_directories(config);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+std::string WithoutToolkitLogLines(const std::string& err) {
+  // GLib's log format: "(zenity:1234): Gtk-WARNING **: 09:00:00.000: text", the
+  // program and process part left out for messages; GLib writes an empty
+  // line before such a line, which goes with it.
+  static const std::regex logLine(
+      R"(^(\([^():\s]+:[0-9]+\): )?[A-Za-z][A-Za-z0-9_-]*-(ERROR|CRITICAL|WARNING|Message|INFO|DEBUG)( \*\*)?: )");
+  std::vector<std::string> kept;
+  std::istringstream lines(err);
+  for (std::string line; std::getline(lines, line);) {
+    if (!std::regex_search(line, logLine)) {
+      kept.push_back(line + (lines.eof() ? "" : "\n"));
+    } else if (!kept.empty() && kept.back() == "\n") {
+      kept.pop_back();
+    }
+  }
+  std::string text;
+  for (const std::string& line : kept)
+    text += line;
+  return text;
 }
 
 std::string Sjis(const std::string& utf8) { return Utf8ToCp932(utf8); }
@@ -60,10 +68,10 @@ FolderEngine::FolderEngine(const GameFolder& game) {
 }
 
 GameFolder::GameFolder() {
-  IsolateTestProcess();
-  char pattern[] = "/tmp/orvn-game-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  path_ = std::string(made ? made : "/tmp") + "/";
+  std::string pattern = TestScratchFolder() + "game-XXXXXX";
+  const char* made = mkdtemp(pattern.data());
+  path_ = std::string(made ? made : TestScratchFolder() + "game") + "/";
+  if (!made) fs::create_directories(path_);
 }
 
 GameFolder::~GameFolder() {
@@ -91,7 +99,8 @@ bool GameFolder::exists(const std::string& name) const { return fs::exists(fs::p
 
 std::vector<std::pair<std::string, std::string>> InProcessRun::boxes() const {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& box : platform->boxes()) out.emplace_back(Cp932ToUtf8(box.caption), Cp932ToUtf8(box.text));
+  for (const auto& box : platform->boxes())
+    out.emplace_back(Cp932ToUtf8(box.caption), Cp932ToUtf8(box.text));
   return out;
 }
 
@@ -109,16 +118,17 @@ InProcessRun RunInProcess(const GameFolder& game, const std::string& inputFile, 
   return run;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText, const std::string& cwd) {
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText,
+                      const std::string& cwd) {
   return RunBinary(ORVN_BINARY, args, stdinText, cwd);
 }
 
-ProgramRun RunBinary(const std::string& program, const std::vector<std::string>& args, const std::string& stdinText,
-                     const std::string& cwd) {
-  IsolateTestProcess();
+ProgramRun RunBinary(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& stdinText, const std::string& cwd) {
   ProgramRun run;
-  char outName[] = "/tmp/orvn-out-XXXXXX", errName[] = "/tmp/orvn-err-XXXXXX", inName[] = "/tmp/orvn-in-XXXXXX";
-  int outFd = mkstemp(outName), errFd = mkstemp(errName), inFd = mkstemp(inName);
+  std::string outName = TestScratchFolder() + "out-XXXXXX", errName = TestScratchFolder() + "err-XXXXXX",
+              inName = TestScratchFolder() + "in-XXXXXX";
+  int outFd = mkstemp(outName.data()), errFd = mkstemp(errName.data()), inFd = mkstemp(inName.data());
   if (write(inFd, stdinText.data(), stdinText.size()) < 0) return run;
   lseek(inFd, 0, SEEK_SET);
   pid_t pid = fork();
@@ -131,7 +141,8 @@ ProgramRun RunBinary(const std::string& program, const std::vector<std::string>&
     std::string binary = program;
     argv.push_back(binary.data());
     std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
+    for (std::string& a : copies)
+      argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(binary.c_str(), argv.data());
     _exit(127);
@@ -139,7 +150,7 @@ ProgramRun RunBinary(const std::string& program, const std::vector<std::string>&
   int status = 0;
   waitpid(pid, &status, 0);
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  auto slurp = [](const char* name) {
+  auto slurp = [](const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -150,9 +161,9 @@ ProgramRun RunBinary(const std::string& program, const std::vector<std::string>&
   close(outFd);
   close(errFd);
   close(inFd);
-  unlink(outName);
-  unlink(errName);
-  unlink(inName);
+  unlink(outName.c_str());
+  unlink(errName.c_str());
+  unlink(inName.c_str());
   return run;
 }
 

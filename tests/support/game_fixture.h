@@ -11,16 +11,13 @@
 #include "core/engine.h"
 #include "core/script_error.h"
 #include "platform/headless/headless_platform.h"
-
-// Points XDG_RUNTIME_DIR and XDG_CONFIG_HOME at folders of this test process,
-// so that locks, temporary files and the registry never touch the user's.
-void IsolateTestProcess();
+#include "tests/support/test_process.h"
 
 // UTF-8 text to CP932 bytes, for writing scripts and expected messages.
 std::string Sjis(const std::string& utf8);
 
 class GameFolder {
- public:
+public:
   GameFolder();
   ~GameFolder();
   GameFolder(const GameFolder&) = delete;
@@ -32,9 +29,9 @@ class GameFolder {
   void script(const std::string& utf8);
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;
-  const std::string& path() const { return path_; }  // with a trailing '/'
+  const std::string& path() const { return path_; } // with a trailing '/'
 
- private:
+private:
   std::string path_;
 };
 
@@ -47,13 +44,14 @@ struct InProcessRun {
   std::vector<std::pair<std::string, std::string>> boxes() const;
 };
 
-InProcessRun RunInProcess(const GameFolder& game, const std::string& inputFile = "", uint32_t idleLimitMs = 60000);
+InProcessRun RunInProcess(const GameFolder& game, const std::string& inputFile = "",
+                          uint32_t idleLimitMs = 60000);
 
 // A run of the orvn program.
 struct ProgramRun {
   int exitStatus = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
+  std::string out; // standard output
+  std::string err; // standard error
 };
 // The program runs in cwd when it is given, else in the test's folder.
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& stdinText = "",
@@ -62,6 +60,11 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::string& s
 ProgramRun RunBinary(const std::string& binary, const std::vector<std::string>& args,
                      const std::string& stdinText = "", const std::string& cwd = "");
 
+// A windowed run's standard error without the log lines of desktop programs
+// it started (SDL shows a box before the window through zenity where that is
+// installed, and GTK's warnings share the stream): the lines orvn wrote.
+std::string WithoutToolkitLogLines(const std::string& err);
+
 // An engine whose script is the given UTF-8 text (converted to CP932), scanned
 // for labels, ready for readers and interpreter steps.
 struct ScriptHarness {
@@ -69,9 +72,8 @@ struct ScriptHarness {
   std::unique_ptr<Engine> engine = std::make_unique<Engine>(platform);
   explicit ScriptHarness(const std::string& utf8Script, bool scanLabels = true);
   // Runs f and returns the ScriptError it threw, or fails the test.
-  template <typename F>
-  ScriptError expectError(F f);
-  std::string rest() const;  // the script from the cursor to the end
+  template <typename F> ScriptError expectError(F f);
+  std::string rest() const; // the script from the cursor to the end
 };
 
 // CP932 bytes to UTF-8, for readable failure output.
@@ -104,8 +106,7 @@ struct FolderEngine {
   explicit FolderEngine(const GameFolder& game);
 };
 
-template <typename F>
-ScriptError ScriptHarness::expectError(F f) {
+template <typename F> ScriptError ScriptHarness::expectError(F f) {
   try {
     f();
   } catch (const ScriptError& e) {
