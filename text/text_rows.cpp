@@ -81,7 +81,11 @@ ORVN_AVX2 size_t TintRectAvx2(uint8_t* first, ptrdiff_t stride, int rows, int pi
     for (int b = 0; b < 32; ++b) {
       const uint32_t w = (rgb >> (8 * ((phase + b) % 3))) & 0xFF;
       const uint16_t weight = w == 255 ? 0 : uint16_t(257 * w + 1);
-      (b % 2 ? odd : even)[phase][b / 2] = weight;
+      // Written apart, not through a choice of arrays: the sanitizer build misreads that index.
+      if (b % 2)
+        odd[phase][b / 2] = weight;
+      else
+        even[phase][b / 2] = weight;
       keep[phase][b] = w == 255 ? 0xFF : 0;
       anyKept = anyKept || w == 255;
     }
