@@ -212,8 +212,8 @@ TEST(HalfWidthLayout, HalfWidthClickStringCharacters) {
     const char* transcript;
   };
   const Case cases[] = {
-      {"each character waits", "clickstr \".!\",0", "puttext \"Go. Now! Fine/\"", "Go.@ Now!@"},
-      {"a run waits once, after its last", "clickstr \".!\",0", "puttext \"Wait.!. ok/\"", "Wait.!.@"},
+      {"each character waits", "clickstr \".,\",0", "puttext \"Go. Now, fine/\"", "Go.@ Now,@"},
+      {"a run waits once, after its last", "clickstr \".,\",0", "puttext \"Wait.,. ok/\"", "Wait.,.@"},
       {"half-width and full-width characters mixed", "clickstr \"。.\",0", "puttext \"あ。b.c/\"",
        "あ。@b.@"},
       // "、" is 0x81 0x41: its second byte is an 'A'.
