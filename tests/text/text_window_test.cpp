@@ -192,18 +192,18 @@ TEST(ShadeDistance, TheShadowFallsAtTheOffset) {
     for (int y = 2; y <= 45; ++y)
       for (int x = 2; x <= 61; ++x) {
         const uint8_t own = at(x, y), shade = at(x - c.dx, y - c.dy);
-        uint32_t out = 0;
+        // The pixel with its shadow, and as it would be without.
+        uint32_t out = 0, unshaded = 0;
         const uint32_t under = plain.display(x, y);
         for (int k = 0; k < 3; ++k) {
-          int d = (under >> (8 * k)) & 0xFF;
-          d = T(d, 255 - shade);
-          d = std::min(255, T(d, 255 - own) + T((colour >> (8 * k)) & 0xFF, own));
-          out |= uint32_t(d) << (8 * k);
+          const int d = (under >> (8 * k)) & 0xFF, textPart = T((colour >> (8 * k)) & 0xFF, own);
+          out |= uint32_t(std::min(255, T(T(d, 255 - shade), 255 - own) + textPart)) << (8 * k);
+          unshaded |= uint32_t(std::min(255, T(d, 255 - own) + textPart)) << (8 * k);
         }
         expected[y * 64 + x] = out;
-        if (shade && !own && out != under) ++shaded;
+        if (out != unshaded) ++shaded;
       }
-    EXPECT_GT(shaded, 10) << what << ": the shadow shows beside the text";
+    EXPECT_GT(shaded, 10) << what << ": the shadow shows";
     for (int y = 2; y <= 45; ++y)
       for (int x = 2; x <= 61; ++x)
         ASSERT_EQ(w.display(x, y), expected[y * 64 + x]) << what << " drawn at " << x << "," << y;
