@@ -86,10 +86,10 @@ constexpr CommandEntry kTextDefineCommands[] = {
     {"linkcolor", CommandClass::DefineOnly, "n,n,n", CmdLinkColor},
     {"defaultspeed", CommandClass::DefineOnly, "n,n,n", CmdDefaultSpeed},
     {"clickstr", CommandClass::DefineOnly, "s,n", CmdClickStr},
-    {"clickvoice", CommandClass::DefineOnly, "s,s", CmdClickVoice},
+    {"clickvoice", CommandClass::DefineOnly, "a,a", CmdClickVoice},
     {"automode_time", CommandClass::DefineOnly, "n", CmdAutoModeTime},
     {"selectcolor", CommandClass::DefineOnly, "c,c", CmdSelectColor},
-    {"selectvoice", CommandClass::DefineOnly, "s,s,s", CmdSelectVoice},
+    {"selectvoice", CommandClass::DefineOnly, "a,a,a", CmdSelectVoice},
     {"usewheel", CommandClass::DefineOnly, "", CmdUseWheel},
     {"btnnowindowerase", CommandClass::DefineOnly, "", CmdBtnNoWindowErase},
 };
