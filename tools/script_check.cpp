@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/command_shape.h"
@@ -64,6 +65,7 @@ struct Checker {
   std::vector<ShapeOperand> operands;
   std::unordered_set<int32_t> definedEffects;
   std::unordered_set<std::string> userCommands; // defsub NAME
+  std::unordered_map<std::string, bool> filesFound;
   bool jpegMode = false;
   bool archivesUnknown = false; // an archive plug-in the checker cannot read may hold any file
 
@@ -306,7 +308,15 @@ struct Checker {
 
   // --- resources ------------------------------------------------------------------------------
 
+  // Each name is looked up once: a game names its pictures and sounds again and again.
   bool FileExists(const std::string& name) {
+    const auto known = filesFound.find(name);
+    if (known != filesFound.end()) return known->second;
+    const bool found = LookUpFile(name);
+    filesFound.emplace(name, found);
+    return found;
+  }
+  bool LookUpFile(const std::string& name) {
     const std::string path = ResolveGameFile(engine.life.gameFolder, name);
     if (!path.empty() && IsRegularFile(path)) return true;
     if (engine.archives.mode) {
