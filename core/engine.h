@@ -26,6 +26,7 @@
 #include "persist/logs.h"
 #include "persist/persistence_settings.h"
 #include "persist/read_marks.h"
+#include "persist/rollback.h"
 #include "persist/save_menu_settings.h"
 #include "persist/save_state.h"
 #include "platform/message_queue.h"
@@ -80,6 +81,7 @@ struct Engine {
   ScriptTimer scriptTimer;
   TrapState traps;
   SaveState saves;
+  RollbackHistory rollback;
   ReadMarks readMarks;
   Logs logs;
   MusicState music;

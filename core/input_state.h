@@ -8,6 +8,8 @@
 struct InputModes {
   bool skipMode = false;
   bool autoMode = false;
+  // A page that came back by a step back shows its text at once up to the next wait for the player.
+  bool pageAtOnce = false;
 };
 
 struct InputState {
@@ -24,6 +26,11 @@ struct InputState {
   int32_t clickY = 0;
   int32_t wheelDelta = 0;     // of the last wheel message: positive away from the player
   bool customPointer = false; // mousecursor set a pointer of the game's
+  uint32_t playerWaitsBegun = 0; // counts the waits for the player (the pages the player saw)
+  int32_t playerWaitDepth = 0;   // waits for the player in progress: 2 when a menu opened over one
+  // A step back restored an earlier page: every wait under way ends, and the
+  // next statement is the page's. Cleared by the interpreter step.
+  bool steppedBack = false;
 };
 
 // Base of gettimer and waittimer, in engine-clock ms; 0 until resettimer.

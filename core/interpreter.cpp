@@ -131,6 +131,7 @@ bool InterpreterStep(Engine& engine) {
     life.menuResetRequest = 0;
     GameReset(engine);
   }
+  engine.input.steppedBack = false;
   engine.platform.yieldStatement();
   // Music is decoded here and in the waits, never on the audio thread.
   FillMixerStreams(engine.sound.mixer);

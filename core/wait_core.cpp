@@ -68,7 +68,8 @@ bool MessagePending(Engine& engine) {
 }
 
 bool WaitInterrupted(Engine& engine) {
-  return engine.window.destroyed || engine.life.restartFlag != 0 || engine.life.menuResetRequest != 0;
+  return engine.window.destroyed || engine.life.restartFlag != 0 || engine.life.menuResetRequest != 0 ||
+         engine.input.steppedBack;
 }
 
 void DropStaleClicks(Engine& engine) {
@@ -139,6 +140,14 @@ void SleepUntil(Engine& engine, uint32_t deadline) {
   }
 }
 
-void BeginPlayerWait(Engine& engine) { engine.platform.playerWaitBegins(); }
+void BeginPlayerWait(Engine& engine) {
+  ++engine.input.playerWaitsBegun;
+  ++engine.input.playerWaitDepth;
+  engine.modes.pageAtOnce = false;
+  engine.platform.playerWaitBegins();
+}
 
-void EndPlayerWait(Engine& engine) { engine.platform.playerWaitEnds(); }
+void EndPlayerWait(Engine& engine) {
+  --engine.input.playerWaitDepth;
+  engine.platform.playerWaitEnds();
+}

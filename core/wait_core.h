@@ -23,7 +23,7 @@ bool KeyDown(Engine& engine, int32_t key);
 // Whether a message other than the timer's is waiting in the queue (it stays there).
 bool MessagePending(Engine& engine);
 // Whether a wait must end at once whatever it waits for: the window is gone,
-// a restart is due or the menu asked for a game reset.
+// a restart is due, the menu asked for a game reset or a step back restored an earlier page.
 bool WaitInterrupted(Engine& engine);
 
 // Waits ms milliseconds (a negative count is none) pumping messages and

@@ -30,7 +30,7 @@ struct Keyword {
   int32_t command;
 };
 
-constexpr std::array<Keyword, 20> kKeywords = {{
+constexpr std::array<Keyword, 21> kKeywords = {{
     {"RESET", kMenuReset},
     {"END", kMenuEnd},
     {"FULL", kMenuFullScreen},
@@ -51,6 +51,7 @@ constexpr std::array<Keyword, 20> kKeywords = {{
     {"CLICKPAGE", kMenuClickPage},
     {"KIDOKUON", kMenuKidokuOn},
     {"KIDOKUOFF", kMenuKidokuOff},
+    {"ROLLBACK", kMenuRollback},
 }};
 
 const MenuItem* Find(const std::vector<MenuItem>& items, int32_t command) {
@@ -86,7 +87,10 @@ MenuBar BuiltInMenuBar() {
   bar.items.push_back(
       Submenu("フォント", {Command("デフォルト", kMenuDefaultFont, true)}, MenuItemKind::FontSubmenu));
   bar.items.push_back(Submenu(
-      "表示形式", {Command("デフォルト", kMenuClickDefault, true), Command("一ページごと", kMenuClickPage)}));
+      "表示形式", {Command("デフォルト", kMenuClickDefault, true), Command("一ページごと", kMenuClickPage),
+                   // Stepping back a page sits with the ways text moves on; the widest bar has no room
+                   // for one more top-level item, and killmenu's positions stay those of the items.
+                   Command("戻る", kMenuRollback)}));
   bar.items.push_back(
       Submenu("文字速度", {Command("低速", kMenuTextSlow), Command("普通", kMenuTextNormal, true),
                            Command("高速", kMenuTextFast)}));

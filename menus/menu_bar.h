@@ -32,6 +32,7 @@ constexpr int32_t kMenuVolumeDialog = 40024;
 constexpr int32_t kMenuKidokuOn = 40025;
 constexpr int32_t kMenuKidokuOff = 40026;
 constexpr int32_t kMenuReset = 40027;
+constexpr int32_t kMenuRollback = 40028; // "戻る": step back one page
 
 // Keyword comparison: ASCII letters in either case are equal.
 // The built-in bar; a full restart brings it back.

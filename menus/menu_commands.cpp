@@ -10,6 +10,7 @@
 #include "core/value_commands.h"
 #include "core/wait_core.h"
 #include "menus/font_faces.h"
+#include "persist/rollback.h"
 #include "platform/encoding.h"
 #include "sound/audio_dialogs.h"
 #include "sound/cd_player.h"
@@ -187,6 +188,9 @@ void HandleMenuCommand(Engine& engine, int32_t id) {
   case kMenuDefaultFont: ChooseFont(engine, kMenuDefaultFont); break;
   case kMenuVersion: ShowVersion(engine); break;
   case kMenuSkip: StartSkipping(engine); break;
+  case kMenuRollback:
+    if (StepBackAllowed(engine)) StepBack(engine);
+    break;
   case kMenuClickPage:
     // Under autoclick the display format stays as it is.
     if (engine.textDisplay.autoClickMs != 0) break;

@@ -185,6 +185,7 @@ int32_t SystemMenuAction(std::string_view keyword) {
       {"load", kActionLoad},           {"save", kActionSave},
       {"reset", kActionReset},         {"skip", kActionSkip},
       {"lookback2", kActionLookback2}, {"resetdlg", kActionResetDialog},
+      {"rollback", kActionRollback},
   };
   for (const Entry& e : kActions)
     if (EqualsIgnoringAsciiCase(e.name, keyword)) return e.action;

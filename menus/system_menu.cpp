@@ -20,6 +20,7 @@
 #include "menus/save_load_menu.h"
 #include "menus/system_menu.h"
 #include "menus/yes_no_prompt.h"
+#include "persist/rollback.h"
 #include "platform/encoding.h"
 #include "sound/media.h"
 #include "text/choices.h"
@@ -147,6 +148,10 @@ ActionEnd RunAction(Engine& engine, int32_t action, bool rightClick) {
       return ActionEnd::Leave;
     }
     return rightClick && !WaitInterrupted(engine) ? ActionEnd::BackToMenu : ActionEnd::Stop;
+  case kActionRollback:
+    // Nothing to step back to: the menu ends as it came.
+    if (!StepBack(engine)) return ActionEnd::Stop;
+    return ActionEnd::Leave;
   case kActionSkip: engine.messages.post(Message{MsgId::Command, 0, 0, kMenuSkip}); return ActionEnd::Stop;
   case kActionSaveDialog:
   case kActionLoadDialog:

@@ -26,6 +26,7 @@ constexpr int32_t kActionSaveDialog = 6;
 constexpr int32_t kActionLoadDialog = 7;
 constexpr int32_t kActionLookback2 = 8;
 constexpr int32_t kActionResetDialog = 9;
+constexpr int32_t kActionRollback = 10; // step back one page
 
 constexpr size_t kMaxSystemMenuItems = 50;
 

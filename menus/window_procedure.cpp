@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/main_loop.h"
 #include "menus/menu_commands.h"
+#include "persist/rollback.h"
 
 namespace {
 
@@ -25,6 +26,21 @@ void StoreClickPosition(Engine& engine, const Message& m) {
 void LeftClick(Engine& engine) {
   engine.input.leftClick = true;
   ++engine.input.leftClicks;
+}
+
+// Page Up and Backspace step back a page where the player waits; while the
+// text is still appearing the first press shows the page whole, as a click
+// does. Page Down after stepping back goes on, as a click does.
+void StepBackKeys(Engine& engine, int32_t key) {
+  if (key == kKeyPageUp || key == kKeyBackspace) {
+    if (StepBackAllowed(engine))
+      StepBack(engine);
+    else if (engine.input.playerWaitDepth == 0 && engine.textDisplay.lineShowing)
+      LeftClick(engine);
+  } else if (key == kKeyPageDown && engine.input.playerWaitDepth == 1 && !engine.systemMenu.active &&
+             engine.rollback.standing < engine.rollback.count) {
+    LeftClick(engine);
+  }
 }
 
 } // namespace
@@ -65,6 +81,7 @@ void HandleWindowMessage(Engine& engine, const Message& message) {
     StoreClickPosition(engine, message);
     break;
   case MsgId::MouseWheel: input.wheelDelta = message.param; break;
+  case MsgId::KeyDown: StepBackKeys(engine, message.param); break;
   case MsgId::Char:
     engine.window.lastChar = message.param;
     // Space and Enter are the keyboard's left click.

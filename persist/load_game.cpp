@@ -10,6 +10,7 @@
 #include "graphics/effect.h"
 #include "graphics/picture_loader.h"
 #include "graphics/scene_layers.h"
+#include "persist/rollback.h"
 #include "persist/save_state.h"
 #include "text/buttons.h"
 #include "platform/file_resolver.h"
@@ -131,12 +132,22 @@ void RestartMusic(Engine& engine) {
 
 } // namespace
 
+void BeginStateRestore(Engine& engine) { SilenceGame(engine); }
+
+void FinishStateRestore(Engine& engine) {
+  ReloadPictures(engine);
+  RestartMusic(engine);
+  Compose(engine, nullptr);
+  RunEffect(engine, 1, 0, "", nullptr);
+  TakeSnapshotNow(engine);
+}
+
 void LoadGame(Engine& engine, int32_t slot) {
   engine.saves.trailerWritten = false;
   const std::string path = ResolveGameFile(engine.life.gameFolder, SaveFileName(slot));
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return;
-  SilenceGame(engine);
+  BeginStateRestore(engine);
   std::string bytes;
   if (!ReadFileHead(path, kMaxSaveFileBytes, bytes)) return;
   ByteReader file{bytes};
@@ -145,9 +156,7 @@ void LoadGame(Engine& engine, int32_t slot) {
   SerializeState(engine, s);
   ReadLookbackText(engine, s);
   MoveToSavePoint(engine, s);
-  ReloadPictures(engine);
-  RestartMusic(engine);
-  Compose(engine, nullptr);
-  RunEffect(engine, 1, 0, "", nullptr);
-  TakeSnapshotNow(engine);
+  FinishStateRestore(engine);
+  // The pages before a load are another game's: no step back crosses it.
+  ClearRollback(engine);
 }

@@ -2,6 +2,7 @@
 // points on and off, and asking whether a slot exists and when it was saved.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "core/readers.h"
 #include "core/script_error.h"
 #include "core/value_commands.h"
+#include "persist/rollback.h"
 #include "persist/save_state.h"
 #include "platform/file_resolver.h"
 
@@ -30,6 +32,20 @@ void CmdLoadGame(Engine& engine) {
 }
 
 void CmdSaveOn(Engine& engine) { engine.saves.saveEnabled = true; }
+
+// rollbackpages n (define block): how many pages the player can step back; 0 turns stepping back off.
+void CmdRollbackPages(Engine& engine) {
+  const int32_t pages = ReadNumberParam(engine);
+  RollbackHistory& history = engine.rollback;
+  history.capacity = std::clamp(pages, 0, kMaxRollbackPages);
+  history.pages.clear();
+  history.pages.shrink_to_fit();
+  ClearRollback(engine);
+}
+
+// rollbackoff / rollbackon: stop and resume keeping pages (a mini-game's state is never stepped back).
+void CmdRollbackOff(Engine& engine) { engine.rollback.keeping = false; }
+void CmdRollbackOn(Engine& engine) { engine.rollback.keeping = true; }
 void CmdSaveOff(Engine& engine) { engine.saves.saveEnabled = false; }
 
 // savefileexist %var, slot
@@ -78,6 +94,9 @@ constexpr CommandEntry kSaveCommands[] = {
     {"loadgame", CommandClass::RunOnly, "n", CmdLoadGame},
     {"saveon", CommandClass::RunOnly, "", CmdSaveOn},
     {"saveoff", CommandClass::RunOnly, "", CmdSaveOff},
+    {"rollbackpages", CommandClass::DefineOnly, "n", CmdRollbackPages},
+    {"rollbackoff", CommandClass::RunOnly, "", CmdRollbackOff},
+    {"rollbackon", CommandClass::RunOnly, "", CmdRollbackOn},
     {"savefileexist", CommandClass::RunOnly, "%,n", CmdSaveFileExist},
     {"savetime", CommandClass::Common, "n,%,%,%,%", CmdSaveTime},
 };

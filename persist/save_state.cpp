@@ -3,6 +3,7 @@
 #include "persist/save_state.h"
 
 #include "core/engine.h"
+#include "persist/rollback.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ bool StatementDefersSnapshot(Engine& engine) {
 } // namespace
 
 void TakeSnapshot(Engine& engine) {
+  KeepPageBeforeSavePoint(engine);
   if (!StatementDefersSnapshot(engine)) {
     TakeSnapshotNow(engine);
     return;
@@ -54,6 +56,7 @@ void TakeSnapshot(Engine& engine) {
 }
 
 void TakeSnapshotNow(Engine& engine) {
+  KeepPageBeforeSavePoint(engine);
   engine.saves.savePoint = engine.script.cursor;
   engine.saves.trailerWritten = false;
   engine.saves.snapshotDeferred = true;
@@ -67,6 +70,7 @@ void CompleteSnapshot(Engine& engine) {
   saves.stream = WritingStream(saves.snapshot);
   SerializeState(engine, saves.stream);
   saves.stateBlockEnd = saves.stream.position;
+  NoteSavePointExtras(engine);
 }
 
 SavePoint SavePointOf(std::string_view script, int32_t offset) {
@@ -99,6 +103,9 @@ int32_t FindSavePoint(std::string_view script, SavePoint point) {
 std::string SaveFileName(int32_t slot) { return "save" + std::to_string(slot) + ".dat"; }
 
 void ResetSaveDefaults(Engine& engine) {
+  // A reset starts the history anew: no step back crosses it.
+  ClearRollback(engine);
+  engine.rollback.keeping = true;
   engine.saves.saveEnabled = true;
   engine.saves.justLoaded = false;
   engine.systemMenu.rightClickEnabled = 1; // rmode

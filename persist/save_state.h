@@ -72,4 +72,9 @@ void SerializeState(Engine& engine, StateStream& stream);
 bool SaveGame(Engine& engine, int32_t slot);
 // Restores the game from the slot's file; does nothing when there is none.
 void LoadGame(Engine& engine, int32_t slot);
+// The two ends of every restore of a saved state (a slot, a kept page): the
+// game is silenced first; afterwards the pictures and music the state names
+// are loaded again, the screen is shown at once and the save point is taken.
+void BeginStateRestore(Engine& engine);
+void FinishStateRestore(Engine& engine);
 void ResetSaveDefaults(Engine& engine);

@@ -52,6 +52,7 @@ bool LoadChannel(Engine& engine, int channel, std::string_view file, ChannelPlay
   SetVoiceSound(engine.sound.mixer, channel, std::move(samples));
   SetVoiceGain(engine.sound.mixer, channel, GainForAttenuation(state.attenuation));
   state.loaded = true;
+  state.file.assign(file);
   if (play != ChannelPlay::None) PlayChannel(engine, channel, play == ChannelPlay::Loop);
   return true;
 }

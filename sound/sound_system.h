@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fixed_string.h"
 #include "sound/cd_player.h"
 #include "sound/midi_player.h"
 #include "sound/mixer.h"
@@ -21,6 +22,7 @@ struct ChannelState {
   bool loaded = false;     // holds a decoded sound
   bool loop = false;
   bool playing = false; // stays set when the sound ends by itself
+  FixedString<255> file; // the sound loaded, as the script named it
 };
 
 struct ChannelTable {

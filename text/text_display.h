@@ -40,6 +40,7 @@ struct LookbackBuffer {
 
 struct TextDisplay {
   bool linePage = false; // `linepage`: every text line ends with a page wait
+  bool lineShowing = false; // a text line is being drawn (a step-back key then acts as a click)
   // `autoclick`: every click wait ends by itself after this many ms (0: off).
   int32_t autoClickMs = 0;
   int32_t waitKind = kNoCursorWait; // the click wait in progress; cleared when it ends

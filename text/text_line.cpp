@@ -94,7 +94,7 @@ int32_t CharacterDelay(const Engine& engine) {
 // Enter) or Ctrl makes the rest of the text up to the next wait immediate.
 void SpeedWait(Engine& engine, uint32_t start, bool& immediate) {
   const int32_t delay = CharacterDelay(engine);
-  if (immediate || engine.modes.skipMode || delay < 0) return;
+  if (immediate || engine.modes.skipMode || engine.modes.pageAtOnce || delay < 0) return;
   for (;;) {
     if (engine.platform.now() - start > uint32_t(delay) || WaitInterrupted(engine)) return;
     const uint32_t clicksBefore = engine.input.leftClicks;
@@ -195,6 +195,11 @@ void EndLink(Engine& engine, LineCursor& c, LineState& s) {
 void DisplayTextLine(Engine& engine, std::string_view line) {
   TextWindow& w = engine.textWindow;
   TextDisplay& d = engine.textDisplay;
+  struct Showing {
+    bool& flag;
+    explicit Showing(bool& f) : flag(f) { flag = true; }
+    ~Showing() { flag = false; }
+  } showing(d.lineShowing);
   d.lineCharacters = int32_t(std::min<size_t>(line.size() / 2, INT32_MAX));
   LineState s;
   PlaceFromCursor(w, s);

@@ -165,6 +165,12 @@ bool ParseInputScript(const std::string& text, std::vector<InputEvent>& events, 
       event.kind = InputKind::Key;
       if (!count(1) || !ParseKey(args[0], event.value)) return fail(BadKeyMessage());
       event.text = args[0];
+    } else if (name == "rollback") {
+      // Steps back a page, as the player's Page Up does.
+      event.kind = InputKind::Key;
+      if (!count(0)) return fail("rollback takes no arguments");
+      event.value = kKeyPageUp;
+      event.text = "pageup";
     } else if (name == "ctrl") {
       event.kind = InputKind::Ctrl;
       if (!count(1) || (args[0] != "on" && args[0] != "off")) return fail("ctrl needs on or off");

@@ -36,8 +36,8 @@ TEST(CommandTable, ClassSizes) {
     if (spec.cls == CommandClass::RunOnly) ++runOnly;
   }
   EXPECT_EQ(common, 65);
-  EXPECT_EQ(defineOnly, 64);
-  EXPECT_EQ(runOnly, 136);
+  EXPECT_EQ(defineOnly, 65);
+  EXPECT_EQ(runOnly, 138);
 }
 
 TEST(CommandTable, NamesAreLowerCaseTokens) {

@@ -528,7 +528,7 @@ TEST(DefineSettings, EveryDefineOnlyCommandHasAHandler) {
     if (elsewhere.count(spec.name)) continue;
     EXPECT_NE(spec.handler, nullptr) << spec.name;
   }
-  EXPECT_EQ(defineOnly, 64);
+  EXPECT_EQ(defineOnly, 65);
 }
 
 TEST(DefineSettings, ReadMarksComeFromTheFileAndKeepMarksInMemory) {

@@ -1203,7 +1203,7 @@ TEST_F(RealWindow, PageModeIsChosenFromTheMenuBar) {
   Box menu;
   RgbImage before = shown, opened;
   ASSERT_TRUE(player.openMenu(labels[2], bar, menu, opened));
-  ASSERT_EQ(CheckMarks(opened, menu), (std::vector<bool>{true, false})) << "デフォルト is checked";
+  ASSERT_EQ(CheckMarks(opened, menu), (std::vector<bool>{true, false, false})) << "デフォルト is checked (戻る is no choice)";
   // The item under the pointer is lit as soon as the pointer is there.
   const std::vector<Span> rows = MenuRows(opened, menu);
   ASSERT_TRUE(player.move(menu.x0 + 20, rows[1].middle()));
@@ -1213,7 +1213,7 @@ TEST_F(RealWindow, PageModeIsChosenFromTheMenuBar) {
   ASSERT_TRUE(player.awaitMenuClosed(before, menu));
 
   ASSERT_TRUE(player.openMenu(labels[2], bar, menu, opened));
-  EXPECT_EQ(CheckMarks(opened, menu), (std::vector<bool>{false, true})) << "一ページごと is checked";
+  EXPECT_EQ(CheckMarks(opened, menu), (std::vector<bool>{false, true, false})) << "一ページごと is checked";
   // Escape closes the menu.
   ASSERT_TRUE(player.key("Escape"));
   ASSERT_TRUE(player.awaitMenuClosed(before, menu));
@@ -1762,6 +1762,55 @@ TEST_F(RealWindow, TheVolumeDialogShowsThreeSlidersAndEscClosesIt) {
   at = env.find('\0', at) + 1;
   ASSERT_LE(at + 12, env.size());
   EXPECT_EQ(env.substr(at, 12), std::string(12, '\0')) << "all three at full volume";
+}
+
+// Rollback in a real window: Page Up on the third page brings back the second
+// with its background, Backspace the first, and a click plays on to the second.
+TEST_F(RealWindow, PageUpAndBackspaceStepBackThroughThePages) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\n"
+              "setwindow 16,16,20,2,24,24,0,4,0,1,1,#999999,0,0,639,100\n"
+              "bg #c04040,1\n一。\\\nbg #40c040,1\n二。\\\nbg #4040c0,1\n三。\\\nend\n");
+  SteppedProgram program({"--scale", "1", game.path()}, display(), scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  unsigned long window = 0;
+  RgbImage shown;
+  int bar = -1;
+  const auto background = [&](uint32_t colour) {
+    program.step(30);
+    return Capture(window, scratch_.path() + "page.png", shown) && shown.height > 480 &&
+           shown.pixel(600, bar + 400) == colour;
+  };
+  ASSERT_TRUE(Eventually([&] {
+    program.step(30);
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    if (!window || !Capture(window, scratch_.path() + "first.png", shown) || shown.height <= 480) return false;
+    bar = shown.height - 480;
+    return shown.pixel(600, bar + 400) == 0xC04040u;
+  })) << scratch_.read("err.txt");
+  const std::string id = std::to_string(window);
+  ASSERT_EQ(Shell("xdotool mousemove --window " + id + " 320 " + std::to_string(240 + bar)).status, 0);
+  EXPECT_TRUE(ClickUntilShown("1", [&] { return background(0x40C040); })) << "the second page";
+  EXPECT_TRUE(ClickUntilShown("1", [&] { return background(0x4040C0); })) << "the third page";
+  // A key pressed while the page is still being shown shows it whole, as a click does: press
+  // again, while the page it was pressed on still shows, until the page before shows.
+  const auto pressUntilShown = [&](const char* key, uint32_t from, uint32_t to) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (Shell("xdotool key --window " + id + " " + key).status != 0) return false;
+      const auto deadline = Clock::now() + std::chrono::seconds(5);
+      while (Clock::now() < deadline)
+        if (background(to)) return true;
+      if (!background(from)) return false;
+    }
+    return false;
+  };
+  EXPECT_TRUE(pressUntilShown("Prior", 0x4040C0, 0x40C040)) << "Page Up: the second page again";
+  EXPECT_TRUE(pressUntilShown("BackSpace", 0x40C040, 0xC04040)) << "Backspace: the first page again";
+  EXPECT_TRUE(ClickUntilShown("1", [&] { return background(0x40C040); })) << "a click plays on";
+  ASSERT_TRUE(ClickUntilShown("1", [&] { return background(0x4040C0); }));
+  ASSERT_EQ(Shell("xdotool click 1").status, 0);
+  EXPECT_TRUE(program.finish()) << scratch_.read("err.txt");
+  EXPECT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
 }
 
 // A game in a window asked to end by the system (SIGTERM at a logout, SIGHUP
