@@ -21,15 +21,19 @@ constexpr size_t kScriptBytes = 5 * 1000 * 1000;
 // A block of lines; every fifth one begins with a label (a script holds at most 5000).
 std::string BlockOf(int n) {
   const std::string label = "*scene" + std::to_string(n / 5 * 5);
-  return (n % 5 == 0 ? label : std::string(";")) + "\n"
-                 "bg \"bg.bmp\",2\n"
-                 "ld c,\":a;face.bmp\",3\n"
-                 "dwave 1,\"se\\\\boom.wav\"\n"
-                 "mov %10," + std::to_string(n) + ":add %10,1\n"
-                 "if %10 > 5 gosub *sub\n"
-                 "「春の野に出でて若菜を摘む人の袖に降る雪の白さよ」@\n"
-                 "遠い山の端に月が昇り、川の面に光が揺れていた。\\\n"
-                 "select \"進む\"," + label + ",\"戻る\",*start\n";
+  return (n % 5 == 0 ? label : std::string(";")) +
+         "\n"
+         "bg \"bg.bmp\",2\n"
+         "ld c,\":a;face.bmp\",3\n"
+         "dwave 1,\"se\\\\boom.wav\"\n"
+         "mov %10," +
+         std::to_string(n) +
+         ":add %10,1\n"
+         "if %10 > 5 gosub *sub\n"
+         "「春の野に出でて若菜を摘む人の袖に降る雪の白さよ」@\n"
+         "遠い山の端に月が昇り、川の面に光が揺れていた。\\\n"
+         "select \"進む\"," +
+         label + ",\"戻る\",*start\n";
 }
 
 struct CheckedGame {

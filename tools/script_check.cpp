@@ -47,13 +47,13 @@ struct Statement {
   bool inDefine = false;
 };
 
-// The text window as the last setwindow before a text line left it, and the page being filled.
+// The text window as the last setwindow before a text line left it (the engine's defaults before
+// any), and where the next character of the page lands.
 struct WindowModel {
-  bool known = false; // a setwindow with a colour gave the whole frame
-  int32_t textX = 0, textY = 0, columns = 0, rows = 0, glyphW = 0, glyphH = 0, pitchX = 0, pitchY = 0;
-  int32_t x2 = 0, y2 = 0;
-  int32_t setAt = -1;
-  int32_t row = 0, column = 0;
+  TextWindow grid;        // the grid and the frame's corners
+  bool frameKnown = true; // a picture frame's corners come from the picture: not checked
+  bool pageKnown = true;  // false after a label or a jump until the next fresh page
+  int32_t setAt = -1;     // the setwindow's position; -1: the engine's default window
 };
 
 struct Checker {
@@ -67,6 +67,8 @@ struct Checker {
   std::unordered_set<std::string> userCommands; // defsub NAME
   std::unordered_map<std::string, bool> filesFound;
   bool jpegMode = false;
+  bool clickString = false;     // clickstr breaks pages by itself: the layout is not followed
+  bool linePage = false;        // every text line ends with a page wait
   bool archivesUnknown = false; // an archive plug-in the checker cannot read may hold any file
 
   void Report(int32_t position, std::string what, std::string_view caption = {},
@@ -229,6 +231,10 @@ struct Checker {
     int32_t number = 0;
     if (name == "effect" && !operands.empty() && LiteralNumber(operands[0], number)) {
       definedEffects.insert(number);
+    } else if (name == "clickstr") {
+      clickString = true;
+    } else if (name == "linepage") {
+      linePage = true;
     } else if (name == "jpegmode") {
       jpegMode = true;
     } else if (name == "orv") {
@@ -360,7 +366,7 @@ struct Checker {
              "不正な命令\"" + name + "\"です。");
     if (spec.cls == CommandClass::RunOnly && s.inDefine)
       Report(s.position, "\"" + name + "\" cannot be used in the define block (only after game)",
-             "定義ブロックエラー", "不正な命令\"" + name + "\"です。");
+             "構文エラー", "不正な命令\"" + name + "\"です。");
     if (s.kind == StatementKind::BadParameters) {
       Report(s.position, "the parameters of \"" + name + "\" do not fit: it takes " +
                              (spec.shape.empty() ? std::string("none") : ShapeInWords(spec.shape)));
@@ -404,8 +410,25 @@ struct Checker {
       case OperandRole::None: break;
       }
     }
-    if (name == "setwindow") NoteWindow(s);
-    if (name == "br") NewRow(s.position);
+    NotePage(s, name);
+  }
+
+  // What a command does to the page the text model fills: a new window or page, a new row, or
+  // (a jump, a call, a choice, a cursor moved) a page the checker no longer follows.
+  void NotePage(const Statement& s, const std::string& name) {
+    if (name == "setwindow") return NoteWindow(s);
+    if (name == "br") {
+      if (window.pageKnown) NewRow(s.position);
+      return;
+    }
+    if (name == "textclear") {
+      window.grid.curCol = window.grid.curRow = 0;
+      window.pageKnown = true;
+      return;
+    }
+    if (s.spec->shape.find('l') != std::string_view::npos || name == "return" || name == "locate" ||
+        name.starts_with("jump") || name == "skip" || name == "loadgame" || name == "reset")
+      window.pageKnown = false;
   }
 
   void CheckUnknown(const Statement& s) {
@@ -424,84 +447,108 @@ struct Checker {
   // --- text and the window ------------------------------------------------------------------
 
   void NoteWindow(const Statement& s) {
-    WindowModel& w = window;
-    w = WindowModel{};
     int32_t values[16];
     size_t count = 0;
     bool colourFrame = false;
+    window.pageKnown = false;
     for (const ShapeOperand& op : operands) {
       if (op.kind != OperandKind::Number && op.kind != OperandKind::Colour) continue;
       if (count >= std::size(values)) return;
       if (op.kind == OperandKind::Colour) {
         colourFrame = count == 11;
         values[count++] = 0;
-      } else if (!LiteralNumber(op, values[count++])) {
-        return; // a variable: the frame is not known
+      } else if (!LiteralNumber(op, values[count++]) && count <= 8) {
+        return; // a variable in the grid: the layout is not known
       }
     }
-    // textX, textY, columns, rows, glyphW, glyphH, spacingX, spacingY, speed, bold, shadow, colour,
-    // x1, y1, x2, y2: only a colour frame gives its corners here.
-    if (count != 16 || !colourFrame) return;
-    w.known = true;
+    // textX, textY, columns, rows, glyphW, glyphH, spacingX, spacingY, speed, bold, shadow, then
+    // a colour and x1, y1, x2, y2, or a picture and x1, y1.
+    if (count < 8) return;
+    TextWindow& w = window.grid;
     w.textX = values[0], w.textY = values[1], w.columns = values[2], w.rows = values[3];
     w.glyphW = values[4], w.glyphH = values[5];
     w.pitchX = values[4] + values[6], w.pitchY = values[5] + values[7];
-    w.x2 = values[14], w.y2 = values[15];
-    w.setAt = s.position;
+    window.frameKnown = colourFrame && count == 16;
+    if (window.frameKnown)
+      w.winX1 = values[12], w.winY1 = values[13], w.winX2 = values[14], w.winY2 = values[15];
+    w.curCol = w.curRow = 0;
+    window.pageKnown = true;
+    window.setAt = s.position;
   }
 
-  void NewRow(int32_t position) {
-    WindowModel& w = window;
-    w.column = 0;
-    ++w.row;
-    (void)position;
+  std::string WindowName() const {
+    if (window.setAt < 0) return "the default window";
+    int line = 1;
+    ScriptFileName(engine, window.setAt, line);
+    return "the window of the setwindow at line " + std::to_string(line);
   }
 
-  bool Overflows() const {
-    const WindowModel& w = window;
-    const int32_t x = w.textX + w.column * w.pitchX, y = w.textY + w.row * w.pitchY;
-    return x + w.glyphW >= w.x2 || y + w.glyphH >= w.y2;
+  // The engine's new row: past the last row is its error. False when reported.
+  bool NewRow(int32_t position) {
+    TextWindow& w = window.grid;
+    w.curCol = 0;
+    if (++w.curRow != w.rows) return true;
+    Report(position, "text runs past the last row of " + WindowName() + " (a missing \\ page wait?)",
+           "エラー", "文字が枠をはみ出してしまいました。");
+    window.pageKnown = false;
+    return false;
   }
 
-  // Lays the characters of a text line out as the text display does (two-byte cells, rows
-  // broken at the window's width, a new row at the line's end, a fresh page after '\'), and
-  // reports the first character that would fall outside the window.
+  // Lays the characters of a text line out as the text display does (a cell for every two
+  // bytes, rows broken at the window's width, a new row at the line's end, a fresh page after
+  // '\'), and reports the first character that falls outside the window, or the row past the
+  // last. A line whose length is not known here ($ and % references) leaves the page unknown.
   void CheckTextLine(const Statement& s) {
-    WindowModel& w = window;
-    if (!w.known || w.columns <= 0) return;
-    bool reported = false;
+    TextWindow& w = window.grid;
+    const int32_t width = engine.window.screenWidth, height = engine.window.screenHeight;
     for (int32_t at = s.position; at < s.end;) {
-      const unsigned char c = static_cast<unsigned char>(text[at]);
+      const char c = text[at];
       if (c == '\\') {
-        w.row = w.column = 0;
+        w.curCol = w.curRow = 0;
+        window.pageKnown = true;
         ++at;
         continue;
       }
-      if (c == '@' || c == '_' || IsBlank(char(c)) || c == '/') {
+      if (c == '$' || c == '%' || c == '?' || c == '!' || c == '<' || c == '>') window.pageKnown = false;
+      if (c == '#') {
+        at += 7;
+        continue;
+      }
+      if (c == '@' || c == '_' || c == '/' || IsBlank(c) || !window.pageKnown || w.columns <= 0) {
         ++at;
         continue;
       }
-      if (c == '!' || c == '#' || c == '$' || c == '%' || c == '<' || c == '>') return; // not laid out here
-      if (!reported && Overflows()) {
-        int line = 1;
-        ScriptFileName(engine, w.setAt, line);
-        Report(at, "text overflows the window of the setwindow at line " + std::to_string(line), "エラー！",
-               "文字がウィンドウからはみ出ました");
-        reported = true;
+      const int64_t x = int64_t(w.textX) + int64_t(w.curCol) * w.pitchX;
+      const int64_t y = int64_t(w.textY) + int64_t(w.curRow) * w.pitchY;
+      if (window.frameKnown &&
+          (x < 0 || y < 0 || x + w.glyphW >= width || y + w.glyphH >= height || x < w.winX1 || y < w.winY1 ||
+           x + w.glyphW >= w.winX2 || y + w.glyphH >= w.winY2)) {
+        Report(at, "text overflows " + WindowName(), "エラー！", "文字がウィンドウからはみ出ました");
+        window.pageKnown = false;
+        continue;
       }
-      at += IsSjisLead(c) && at + 1 < s.end ? 2 : 1;
-      if (++w.column >= w.columns) {
-        w.column = 0;
-        ++w.row;
-      }
+      at += 2;
+      if (++w.curCol >= w.columns && !NewRow(at)) continue;
     }
-    if (w.column != 0) NewRow(s.end);
+    if (window.pageKnown && w.curCol != 0) NewRow(s.end);
+    if (linePage) {
+      w.curCol = w.curRow = 0;
+      window.pageKnown = true;
+    }
   }
 
   WindowModel window;
 
   void CheckStatements() {
+    const std::vector<Label>& labels = engine.script.labels;
+    size_t nextLabel = 0;
     for (const Statement& s : statements) {
+      // A label may be reached from anywhere: the page before it is not the page after it.
+      // The game starts at *start with the default window and an empty page.
+      for (; nextLabel < labels.size() && labels[nextLabel].position <= s.position; ++nextLabel) {
+        window.pageKnown = false;
+        if (labels[nextLabel].name == "start") window = WindowModel{};
+      }
       switch (s.kind) {
       case StatementKind::Command:
       case StatementKind::BadParameters: CheckCommand(s); break;
@@ -510,7 +557,7 @@ struct Checker {
         if (s.inDefine)
           Report(s.position, "text cannot be shown in the define block", "定義ブロックエラー",
                  "*defineブロックには、表示文はおけません。");
-        else
+        else if (!clickString)
           CheckTextLine(s);
         break;
       }

@@ -30,44 +30,55 @@ std::string Lines(const std::vector<CheckProblem>& problems) {
 
 struct PlantedProblem {
   const char* name;
-  std::string script; // UTF-8, converted to Shift-JIS
-  int line;           // where the problem is reported
-  const char* finds;  // a part of the line that names it
+  std::string script;       // UTF-8, converted to Shift-JIS
+  int line;                 // where the problem is reported
+  const char* finds;        // a part of the line that names it
+  bool engineFails = false; // the engine's run ends in the caption and message the checker gives
 };
 
 TEST(ScriptCheck, FindsEachPlantedProblemAtItsLineAndNothingElse) {
   const PlantedProblem cases[] = {
       {"unknown command", kHead + "bgg \"a.bmp\",1\nend\n", 5,
-       "unknown command \"bgg\" (did you mean \"bg\"?)"},
+       "unknown command \"bgg\" (did you mean \"bg\"?)", true},
       {"a number where a label goes", kHead + "goto 5\nend\n", 5, "the parameters of \"goto\" do not fit"},
       {"too few parameters", kHead + "wait\nend\n", 5,
        "the parameters of \"wait\" do not fit: it takes number"},
       {"too many parameters", kHead + "wait 100,200\nend\n", 5, "too many parameters for \"wait\""},
-      {"a jump to a missing label", kHead + "goto *nowhere\nend\n", 5, "label *nowhere does not exist"},
-      {"a call to a missing label", kHead + "gosub \"*sub\"\nend\n", 5, "label *sub does not exist"},
+      {"a jump to a missing label", kHead + "goto *nowhere\nend\n", 5, "label *nowhere does not exist", true},
+      {"a call to a missing label", kHead + "gosub \"*sub\"\nend\n", 5, "label *sub does not exist", true},
       {"a choice of a missing label", kHead + "select \"はい\",*yes,\"いいえ\",*no\n*yes\nend\n", 5,
        "label *no does not exist"},
       {"a trap to a missing label", kHead + "trap *gone\nend\n", 5, "label *gone does not exist"},
-      {"a duplicate label", kHead + "*a\n*A\nend\n", 6, "label *a is defined more than once"},
+      {"a duplicate label", kHead + "*a\n*A\nend\n", 6, "label *a is defined more than once", true},
       {"a define-only command after game", kHead + "globalon\nend\n", 5,
-       "\"globalon\" belongs in the define block"},
+       "\"globalon\" belongs in the define block", true},
       {"a run-only command in the define block", "*define\nbg black,1\ngame\n*start\nend\n", 2,
-       "\"bg\" cannot be used in the define block"},
+       "\"bg\" cannot be used in the define block", true},
       {"text in the define block", "*define\n「あ」\ngame\n*start\nend\n", 2,
-       "text cannot be shown in the define block"},
+       "text cannot be shown in the define block", true},
       {"no game", "*define\nglobalon\n*start\nend\n", 1, "the define block has no game"},
       {"a missing picture", kHead + "bg \"nosuch.bmp\",1\nend\n", 5,
-       "picture \"nosuch.bmp\" is neither in the game folder nor in its archives"},
+       "picture \"nosuch.bmp\" is neither in the game folder nor in its archives", true},
       {"a missing sprite picture in a tag", kHead + "lsp 1,\":a;gone.bmp\",0,0\nend\n", 5,
        "picture \"gone.bmp\""},
       {"a missing sound", kHead + "dwave 1,\"se\\boom.wav\"\nend\n", 5, "sound \"se\\boom.wav\""},
       {"a missing voice", kHead + "dv0012\nend\n", 5, "sound \"voice\\0012.wav\""},
       {"a missing video", kHead + "avi \"op.avi\",1\nend\n", 5, "video \"op.avi\""},
-      {"an undefined effect", kHead + "bg black,7\nend\n", 5, "effect 7 is not defined by an effect command"},
-      {"text past the window's bottom",
+      {"an undefined effect", kHead + "bg black,7\nend\n", 5, "effect 7 is not defined by an effect command",
+       true},
+      {"text past the window's last row",
        kHead + "setwindow 8,8,10,2,16,16,0,0,0,0,0,#000000,0,0,200,50\n"
                "あいうえおかきくけこさしすせそたちつてとなにぬねの\nend\n",
-       6, "text overflows the window of the setwindow at line 5"},
+       6, "text runs past the last row of the window of the setwindow at line 5", true},
+      {"rows of the default window filled without a page wait",
+       kHead +
+           "「一行目」\n「二行目」\n「三行目」\n「四行目」\n「五行目」\n「六行目」\n「七行目」\n「八行目」\n"
+           "「九行目」\n「十行目」\n「十一行目」\n「十二行目」\n「十三行目」\n「十四行目」\n「十五行目」\n"
+           "「十六行目」\nend\n",
+       20, "text runs past the last row of the default window", true},
+      {"text past the window's right edge",
+       kHead + "setwindow 8,8,10,5,16,16,0,0,0,0,0,#000000,0,0,100,200\n「あいうえお」\\\nend\n", 6,
+       "text overflows the window of the setwindow at line 5", true},
   };
   for (const PlantedProblem& c : cases) {
     GameFolder game;
@@ -77,6 +88,12 @@ TEST(ScriptCheck, FindsEachPlantedProblemAtItsLineAndNothingElse) {
     EXPECT_EQ(problems[0].file, "0.txt") << c.name;
     EXPECT_EQ(problems[0].line, c.line) << c.name << "\n" << Lines(problems);
     EXPECT_NE(problems[0].text.find(c.finds), std::string::npos) << c.name << "\n" << Lines(problems);
+    if (!c.engineFails) continue;
+    // The caption and message given are those of the engine's own box for the same script.
+    const InProcessRun run = RunInProcess(game);
+    const HeadlessPlatform::BoxRecord box = ErrorBox(run);
+    EXPECT_EQ(Utf8(box.caption), problems[0].caption) << c.name;
+    EXPECT_EQ(Utf8(ErrorText(box.text)), problems[0].message) << c.name;
   }
 }
 
