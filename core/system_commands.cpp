@@ -8,6 +8,7 @@
 #include "core/main_loop.h"
 #include "core/readers.h"
 #include "core/script_error.h"
+#include "core/wait_core.h"
 #include "menus/window_procedure.h"
 #include "platform/atomic_file.h"
 #include "platform/confined_write.h"
@@ -98,20 +99,26 @@ void CmdShell(Engine& engine) {
 void WaitForProgramSignal(Engine& engine) {
   MainWindow& window = engine.window;
   window.lastMessage = 0;
-  for (;;) {
-    if (WaitInterrupted(engine)) return;
-    const bool handled = PumpEvents(engine);
-    if (window.destroyed) return;
-    if (window.lastMessage == kUserMessageContinue) return;
-    if (window.lastMessage == kUserMessageEnd) {
-      DestroyMainWindow(engine, EndReason::End);
-      return;
-    }
-    // The program runs in real time whatever the engine's clock: with nothing
-    // to handle, wait for its post before the pass's sleep.
-    if (!handled && engine.messages.empty()) WaitForPost(window.postSocket, 10);
-    SleepUntil(engine, engine.platform.now() + 10);
-  }
+  bool handled = false;
+  RunWait(
+      engine, WaitStyle{WaitIntake::Yielding, false, false, true}, [&] { return handled = false; },
+      [&](const Message* m) {
+        if (m) {
+          handled = true;
+          return false;
+        }
+        if (window.lastMessage == kUserMessageContinue) return true;
+        if (window.lastMessage != kUserMessageEnd) return false;
+        DestroyMainWindow(engine, EndReason::End);
+        return true;
+      },
+      [&](uint32_t& sleep) {
+        // The program runs in real time whatever the engine's clock: with nothing
+        // to handle, wait for its post before the pass's sleep.
+        if (!handled && engine.messages.empty()) WaitForPost(window.postSocket, 10);
+        sleep = 10;
+        return false;
+      });
 }
 
 void CmdWinExec(Engine& engine) {
@@ -161,7 +168,7 @@ void CmdCaption(Engine& engine) {
   engine.platform.setTitle(text.view());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "core/wait_core.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/engine.h"
 #include "graphics/animation.h"
@@ -90,45 +91,87 @@ void BeginPointerWait(Engine& engine) {
   PostPointerMove(engine);
 }
 
+namespace {
+
+// Announces a wait for the player for the loop's lifetime, also when a script error leaves it.
+struct PlayerWaitIf {
+  Engine& engine;
+  const bool announced;
+  PlayerWaitIf(Engine& e, bool forPlayer) : engine(e), announced(forPlayer) {
+    if (announced) BeginPlayerWait(engine);
+  }
+  ~PlayerWaitIf() {
+    if (announced) EndPlayerWait(engine);
+  }
+  PlayerWaitIf(const PlayerWaitIf&) = delete;
+  PlayerWaitIf& operator=(const PlayerWaitIf&) = delete;
+};
+
+} // namespace
+
+WaitEnd RunWait(Engine& engine, const WaitStyle& style, const WaitHooks& hooks) {
+  const PlayerWaitIf playerWait(engine, style.forPlayer);
+  const auto react = [&](const Message* m) { return hooks.react && hooks.react(hooks.wait, m); };
+  Message m;
+  for (;;) {
+    if (WaitInterrupted(engine)) return WaitEnd::Interrupted;
+    if (hooks.due && hooks.due(hooks.wait)) return WaitEnd::Ended;
+    bool took = false;
+    if (style.intake == WaitIntake::Queued) {
+      CollectEvents(engine);
+      // Everything queued is handled in one pass, so that a burst of moves
+      // cannot hold a click back until the wait is over.
+      while (engine.messages.take(m)) {
+        if (style.dropCommands && m.id == MsgId::Command) continue;
+        HandleWindowMessage(engine, m);
+        if (WaitInterrupted(engine)) return WaitEnd::Interrupted;
+        if (react(&m)) return WaitEnd::Ended;
+      }
+    } else {
+      if (style.intake == WaitIntake::Yielding) engine.platform.sleep(0);
+      CollectEvents(engine);
+      took = engine.messages.take(m);
+      if (took && !(style.dropCommands && m.id == MsgId::Command)) HandleWindowMessage(engine, m);
+      if (WaitInterrupted(engine)) return WaitEnd::Interrupted;
+      if (took && react(&m)) return WaitEnd::Ended;
+    }
+    if (react(nullptr)) return WaitEnd::Ended;
+    if (style.animate) AnimationTick(engine);
+    uint32_t sleep = UINT32_MAX;
+    if (hooks.rest && hooks.rest(hooks.wait, sleep)) return WaitEnd::Ended;
+    if (!took || style.sleepEveryPass) IdleSleep(engine, sleep);
+  }
+}
+
 void TimedWait(Engine& engine, int64_t ms, bool skippable) {
   if (WaitInterrupted(engine)) return;
   DropStaleClicks(engine);
   const uint32_t length = static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, INT32_MAX));
   const uint32_t start = engine.platform.now();
-  for (;;) {
-    CollectEvents(engine);
-    // Everything queued is handled in one pass, so that a burst of moves
-    // cannot hold a click back until the wait is over.
-    Message m;
-    while (engine.messages.take(m)) {
-      const uint32_t clicks = engine.input.leftClicks;
-      HandleWindowMessage(engine, m);
-      if (WaitInterrupted(engine)) return;
-      if (skippable && engine.input.leftClicks != clicks) return;
-    }
-    if (skippable && (engine.modes.skipMode || KeyDown(engine, kKeyControl))) return;
-    AnimationTick(engine);
-    const uint32_t elapsed = engine.platform.now() - start;
-    if (elapsed >= length) return;
-    IdleSleep(engine, length - elapsed);
-  }
+  uint32_t clicks = engine.input.leftClicks;
+  RunWait(
+      engine, WaitStyle{WaitIntake::Queued}, kNeverDue,
+      [&](const Message* m) {
+        if (!skippable) return false;
+        if (m) return engine.input.leftClicks != std::exchange(clicks, engine.input.leftClicks);
+        return engine.modes.skipMode || KeyDown(engine, kKeyControl);
+      },
+      [&](uint32_t& sleep) {
+        const uint32_t elapsed = engine.platform.now() - start;
+        sleep = length - elapsed;
+        return elapsed >= length;
+      });
 }
 
 void WaitUntil(Engine& engine, uint32_t deadline) {
-  Message m;
-  for (;;) {
-    CollectEvents(engine);
-    while (engine.messages.take(m)) {
-      HandleWindowMessage(engine, m);
-      if (WaitInterrupted(engine)) return;
-    }
-    if (WaitInterrupted(engine)) return;
-    const uint32_t now = engine.platform.now();
-    if (!ClockBefore(now, deadline)) return;
-    AnimationTick(engine);
-    const uint32_t later = engine.platform.now();
-    IdleSleep(engine, ClockBefore(later, deadline) ? deadline - later : 0);
-  }
+  RunWait(
+      engine, WaitStyle{WaitIntake::Queued}, kNeverDue,
+      [&](const Message* m) { return !m && !ClockBefore(engine.platform.now(), deadline); },
+      [&](uint32_t& sleep) {
+        const uint32_t now = engine.platform.now();
+        sleep = ClockBefore(now, deadline) ? deadline - now : 0;
+        return false;
+      });
 }
 
 void SleepUntil(Engine& engine, uint32_t deadline) {

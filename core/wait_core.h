@@ -3,12 +3,79 @@
 // they move backend events, posts of started programs and the 100 ms window
 // timer into the queue, hand messages to the window procedure, run the
 // animation tick, and announce the waits for the player to the platform.
+// RunWait is the one loop of them all; a wait gives it only what differs.
 // None of them allocates.
 #include <cstdint>
+#include <type_traits>
 
 #include "core/input_state.h"
+#include "platform/message_queue.h"
 
 struct Engine;
+
+// How a pass of RunWait takes its messages.
+enum class WaitIntake : uint8_t {
+  Yielding, // a yield, then at most one message: each message is judged by itself
+  One,      // at most one message, without the yield
+  Queued,   // every queued message, each judged as it is handled
+};
+
+// How the loop runs for a wait.
+struct WaitStyle {
+  WaitIntake intake = WaitIntake::Yielding;
+  bool forPlayer = false;      // a wait for the player: announced to the platform around the loop
+  bool animate = true;         // runs the animation tick in every pass
+  bool sleepEveryPass = false; // also sleeps after a pass that handled a message
+  bool dropCommands = false;   // menu commands are dropped unhandled (a modal dialog covers the bar)
+};
+
+// What a wait gives RunWait: its end conditions and what a message does.
+// Plain function pointers on the wait's own record, so that nothing allocates;
+// RunWait below builds them from callables. Each may be empty.
+struct WaitHooks {
+  void* wait = nullptr;
+  // At the start of every pass: true ends the wait (a flag it watches, its time).
+  bool (*due)(void* wait) = nullptr;
+  // After each message the window procedure handled, and once after the last
+  // of a pass (nullptr, also for a pass that found none): true ends the wait.
+  // What a click, a key or a move does.
+  bool (*react)(void* wait, const Message* handled) = nullptr;
+  // After the animation tick: true ends the wait (its time is up); else sleep
+  // holds the longest idle sleep (it starts as no limit).
+  bool (*rest)(void* wait, uint32_t& sleep) = nullptr;
+};
+
+enum class WaitEnd : uint8_t {
+  Ended,       // a hook ended it
+  Interrupted, // WaitInterrupted: the window is gone, a restart or a reset is due
+};
+
+// The one loop of the waits. A pass: interruption, `due`, the messages of the
+// pass handed to the window procedure (interruption checked after each) and
+// to `react`, the animation tick, `rest`, then the idle sleep, which lasts
+// only as long as nothing is due.
+WaitEnd RunWait(Engine& engine, const WaitStyle& style, const WaitHooks& hooks);
+
+// RunWait with the wait's part as callables: due() -> bool,
+// react(const Message*) -> bool, rest(uint32_t& sleep) -> bool.
+template <class Due, class React, class Rest>
+WaitEnd RunWait(Engine& engine, const WaitStyle& style, Due&& due, React&& react, Rest&& rest) {
+  struct Parts {
+    std::remove_reference_t<Due>* due;
+    std::remove_reference_t<React>* react;
+    std::remove_reference_t<Rest>* rest;
+  } parts{&due, &react, &rest};
+  const WaitHooks hooks{
+      &parts, [](void* p) -> bool { return (*static_cast<Parts*>(p)->due)(); },
+      [](void* p, const Message* m) -> bool { return (*static_cast<Parts*>(p)->react)(m); },
+      [](void* p, uint32_t& sleep) -> bool { return (*static_cast<Parts*>(p)->rest)(sleep); }};
+  return RunWait(engine, style, hooks);
+}
+
+// The parts a wait leaves out.
+constexpr auto kNeverDue = [] { return false; };
+constexpr auto kNoReaction = [](const Message*) { return false; };
+constexpr auto kRestUnlimited = [](uint32_t&) { return false; };
 
 // Moves pending backend events, posts of started programs and timer ticks into the queue.
 void CollectEvents(Engine& engine);

@@ -12,9 +12,9 @@
 // outside the window. A page that ends in half a two-byte character leaves the
 // half out; a lone one-byte character at its end is drawn beside a space.
 #include <algorithm>
-#include <optional>
 
 #include "core/engine.h"
+#include "core/wait_core.h"
 #include "graphics/compose.h"
 #include "graphics/draw_surface.h"
 #include "graphics/effect.h"
@@ -291,53 +291,47 @@ int32_t Lookback(Engine& engine) {
   ShowPage(engine, v, true);
 
   // Each page shown is a wait for the player of its own.
-  std::optional<PlayerWaitScope> playerWait;
-  playerWait.emplace(engine);
   const auto show = [&](int32_t page) {
-    playerWait.reset();
+    EndPlayerWait(engine);
     TurnTo(engine, v, page);
-    playerWait.emplace(engine);
+    BeginPlayerWait(engine);
   };
-  for (;;) {
-    // A menu reset (or the window closing) ends it; the reset redraws the screen.
-    if (WaitInterrupted(engine)) return 0;
-    CollectEvents(engine);
-    Message m;
-    if (!engine.messages.take(m)) {
-      IdleSleep(engine, UINT32_MAX);
-      continue;
-    }
-    HandleWindowMessage(engine, m);
-    if (WaitInterrupted(engine)) return 0;
-    if (m.id == MsgId::MouseMove) {
-      const Zone zone = ZoneAt(engine, v, input.pointerY);
-      if (zone != v.zone) {
-        v.zone = zone;
-        DrawButtons(engine, v);
-      }
-    } else if (m.id == MsgId::MouseWheel) {
-      if (input.wheelDelta > 0) {
-        show(OlderPageExists(v) ? v.page + 1 : v.page);
-      } else if (v.page > 1) {
-        show(v.page - 1);
-      } else {
-        break;
-      }
-    } else if (input.leftClick) {
-      input.leftClick = false;
-      if (v.zone == Zone::Up) {
-        show(v.page + 1);
-      } else if (v.zone == Zone::Down) {
-        show(v.page - 1);
-      } else {
-        break;
-      }
-    } else if (input.rightClick) {
-      input.rightClick = false;
-      break;
-    }
-  }
-  playerWait.reset();
+  const WaitEnd end = RunWait(
+      engine, WaitStyle{WaitIntake::One, true, false}, kNeverDue,
+      [&](const Message* m) {
+        if (!m) return false;
+        if (m->id == MsgId::MouseMove) {
+          const Zone zone = ZoneAt(engine, v, input.pointerY);
+          if (zone != v.zone) {
+            v.zone = zone;
+            DrawButtons(engine, v);
+          }
+        } else if (m->id == MsgId::MouseWheel) {
+          if (input.wheelDelta > 0) {
+            show(OlderPageExists(v) ? v.page + 1 : v.page);
+          } else if (v.page > 1) {
+            show(v.page - 1);
+          } else {
+            return true;
+          }
+        } else if (input.leftClick) {
+          input.leftClick = false;
+          if (v.zone == Zone::Up) {
+            show(v.page + 1);
+          } else if (v.zone == Zone::Down) {
+            show(v.page - 1);
+          } else {
+            return true;
+          }
+        } else if (input.rightClick) {
+          input.rightClick = false;
+          return true;
+        }
+        return false;
+      },
+      kRestUnlimited);
+  // A menu reset (or the window closing) ends it; the reset redraws the screen.
+  if (end == WaitEnd::Interrupted) return 0;
   Leave(engine, wasInComposition, wasShown);
   return 1;
 }

@@ -76,7 +76,8 @@ void LeaveFullScreen(Engine& engine) {
   bool restored = false;
   PauseVideo(engine);
   for (int attempt = 0; attempt < kWindowRestoreTries && !restored; ++attempt) {
-    if (attempt > 0) engine.platform.sleep(5);
+    // The window's events are collected meanwhile; this runs inside a wait, which hands them out.
+    if (attempt > 0) SleepUntil(engine, engine.platform.now() + 5);
     restored = engine.platform.setFullScreen(false);
   }
   if (restored) {
@@ -142,10 +143,14 @@ void CdOff(Engine& engine) {
 // then let its effects through.
 void ChooseFromScript(Engine& engine, int32_t command, uint32_t sleepMs) {
   auto pumpFifty = [&] {
-    for (int i = 0; i < 50 && !engine.window.destroyed; ++i) {
-      PumpEvents(engine);
-      engine.platform.sleep(sleepMs);
-    }
+    int passes = 0;
+    RunWait(
+        engine, WaitStyle{WaitIntake::Yielding, false, false, true}, [&] { return passes++ >= 50; },
+        kNoReaction,
+        [&](uint32_t& sleep) {
+          sleep = sleepMs;
+          return false;
+        });
   };
   pumpFifty();
   engine.messages.post(Message{MsgId::Command, 0, 0, command});

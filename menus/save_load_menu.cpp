@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "core/engine.h"
+#include "core/wait_core.h"
 #include "menus/system_menu.h"
 #include "persist/save_state.h"
 #include "platform/encoding.h"
@@ -139,37 +141,43 @@ int ShowSaveLoadMenu(Engine& engine, int mode, std::string& label) {
   BeginPointerWait(engine);
   InputState& input = engine.input;
 
-  const PlayerWaitScope playerWait(engine);
   int highlighted = -1;
-  for (;;) {
-    if (WaitInterrupted(engine)) break;
-    const bool took = PumpEvents(engine);
-    const int32_t last = engine.window.lastMessage;
-    if (took && last == int32_t(MsgId::MouseMove)) {
-      const int hit = lineAt(input.pointerX, input.pointerY);
-      if (hit != highlighted) {
-        if (hit >= 0) PlayMenuVoice(engine, 3);
-        if (highlighted >= 0) draw(highlighted, ownColour(highlighted));
-        if (hit >= 0) draw(hit, highlight);
-        highlighted = hit;
-      }
-    }
-    if (input.leftClick || (took && last == int32_t(MsgId::LButtonUp))) {
-      input.leftClick = false;
-      if (highlighted >= 0) {
-        if (mode == kSaveMode || lines[size_t(highlighted)].hasFile) {
-          PlayMenuVoice(engine, 4);
-          draw(highlighted, ownColour(highlighted));
-          const size_t kept = settings.slotLabel.size() + (slots > 9 ? 4 : 2);
-          label = lines[size_t(highlighted)].text.substr(0, kept);
-          return highlighted;
+  int chosen = -1;
+  MsgId taken = MsgId::None; // the message of the pass
+  RunWait(
+      engine, WaitStyle{WaitIntake::Yielding, true, false}, kNeverDue,
+      [&](const Message* message) {
+        if (message) {
+          taken = message->id;
+          if (taken != MsgId::MouseMove) return false;
+          const int hit = lineAt(input.pointerX, input.pointerY);
+          if (hit != highlighted) {
+            if (hit >= 0) PlayMenuVoice(engine, 3);
+            if (highlighted >= 0) draw(highlighted, ownColour(highlighted));
+            if (hit >= 0) draw(hit, highlight);
+            highlighted = hit;
+          }
+          return false;
         }
-        PlayMenuVoice(engine, 5);
-      }
-    }
-    if (input.rightClick || (took && last == int32_t(MsgId::RButtonUp))) break;
-    if (!took) IdleSleep(engine, engine.platform.longestIdleSleep());
-  }
+        const MsgId last = std::exchange(taken, MsgId::None);
+        if (input.leftClick || last == MsgId::LButtonUp) {
+          input.leftClick = false;
+          if (highlighted >= 0) {
+            if (mode == kSaveMode || lines[size_t(highlighted)].hasFile) {
+              PlayMenuVoice(engine, 4);
+              draw(highlighted, ownColour(highlighted));
+              const size_t kept = settings.slotLabel.size() + (slots > 9 ? 4 : 2);
+              label = lines[size_t(highlighted)].text.substr(0, kept);
+              chosen = highlighted;
+              return true;
+            }
+            PlayMenuVoice(engine, 5);
+          }
+        }
+        return input.rightClick || last == MsgId::RButtonUp;
+      },
+      kRestUnlimited);
+  if (chosen >= 0) return chosen;
   input.rightClick = false;
   if (!m.voices[1].empty()) {
     if (highlighted >= 0) draw(highlighted, ownColour(highlighted));

@@ -79,18 +79,14 @@ void EraseWindowUntilClick(Engine& engine, bool rightClick) {
   DropStaleClicks(engine);
   InputState& input = engine.input;
   input.leftClick = input.rightClick = false;
-  {
-    const PlayerWaitScope playerWait(engine);
-    while (!WaitInterrupted(engine)) {
-      const bool took = PumpEvents(engine);
-      if (input.leftClick || input.rightClick) {
+  RunWait(
+      engine, WaitStyle{WaitIntake::Yielding, true}, kNeverDue,
+      [&](const Message* m) {
+        if (m || !(input.leftClick || input.rightClick)) return false;
         input.leftClick = input.rightClick = false;
-        break;
-      }
-      AnimationTick(engine);
-      if (!took) IdleSleep(engine, engine.platform.longestIdleSleep());
-    }
-  }
+        return true;
+      },
+      kRestUnlimited);
   engine.scene.windowErase = false;
   w.inComposition = 1;
   Compose(engine, nullptr);

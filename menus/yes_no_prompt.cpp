@@ -4,8 +4,10 @@
 // a left click takes it, a right click cancels.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/engine.h"
+#include "core/wait_core.h"
 #include "menus/system_menu.h"
 #include "menus/window_procedure.h"
 #include "menus/yes_no_prompt.h"
@@ -60,41 +62,48 @@ int YesNoPrompt(Engine& engine, std::string_view messageCp932) {
   BeginPointerWait(engine);
   InputState& input = engine.input;
 
-  const PlayerWaitScope playerWait(engine);
   int highlighted = -1;
-  for (;;) {
-    if (WaitInterrupted(engine)) return -1;
-    const bool took = PumpEvents(engine);
-    const int32_t last = engine.window.lastMessage;
-    if (took && last == int32_t(MsgId::MouseMove)) {
-      const int hit = answerAt(input.pointerX, input.pointerY);
-      if (hit != highlighted) {
-        if (hit >= 0) PlayMenuVoice(engine, 3);
-        if (highlighted >= 0)
-          DrawAt(engine, answers[highlighted].text, answers[highlighted].x, answerY, normal);
-        if (hit >= 0) DrawAt(engine, answers[hit].text, answers[hit].x, answerY, highlight);
-        highlighted = hit;
-      }
-    }
-    // A release that only stopped auto mode still counts here: the prompt waits for this answer.
-    if (input.leftClick || (took && last == int32_t(MsgId::LButtonUp))) {
-      input.leftClick = false;
-      if (highlighted >= 0) {
-        const Answer& a = answers[highlighted];
-        PlayMenuVoice(engine, a.value == 1 ? 6 : 7);
-        DrawAt(engine, a.text, a.x, answerY, normal);
-        return a.value;
-      }
-    }
-    if (input.rightClick || (took && last == int32_t(MsgId::RButtonUp))) {
-      input.rightClick = false;
-      if (!m.voices[1].empty()) {
-        if (highlighted >= 0)
-          DrawAt(engine, answers[highlighted].text, answers[highlighted].x, answerY, normal);
-        PlayMenuVoice(engine, 2);
-      }
-      return -1;
-    }
-    if (!took) IdleSleep(engine, engine.platform.longestIdleSleep());
-  }
+  int answer = -1;
+  MsgId taken = MsgId::None; // the message of the pass
+  RunWait(
+      engine, WaitStyle{WaitIntake::Yielding, true, false}, kNeverDue,
+      [&](const Message* message) {
+        if (message) {
+          taken = message->id;
+          if (taken != MsgId::MouseMove) return false;
+          const int hit = answerAt(input.pointerX, input.pointerY);
+          if (hit != highlighted) {
+            if (hit >= 0) PlayMenuVoice(engine, 3);
+            if (highlighted >= 0)
+              DrawAt(engine, answers[highlighted].text, answers[highlighted].x, answerY, normal);
+            if (hit >= 0) DrawAt(engine, answers[hit].text, answers[hit].x, answerY, highlight);
+            highlighted = hit;
+          }
+          return false;
+        }
+        const MsgId last = std::exchange(taken, MsgId::None);
+        // A release that only stopped auto mode still counts here: the prompt waits for this answer.
+        if (input.leftClick || last == MsgId::LButtonUp) {
+          input.leftClick = false;
+          if (highlighted >= 0) {
+            const Answer& a = answers[highlighted];
+            PlayMenuVoice(engine, a.value == 1 ? 6 : 7);
+            DrawAt(engine, a.text, a.x, answerY, normal);
+            answer = a.value;
+            return true;
+          }
+        }
+        if (input.rightClick || last == MsgId::RButtonUp) {
+          input.rightClick = false;
+          if (!m.voices[1].empty()) {
+            if (highlighted >= 0)
+              DrawAt(engine, answers[highlighted].text, answers[highlighted].x, answerY, normal);
+            PlayMenuVoice(engine, 2);
+          }
+          return true;
+        }
+        return false;
+      },
+      kRestUnlimited);
+  return answer;
 }

@@ -56,14 +56,11 @@ void ShowVolumeDialog(Engine& engine) {
   for (int i = 0; i < 3; ++i)
     view.labelsCp932[i] = labels[i];
   int32_t positions[3] = {engine.volumes.voice, engine.volumes.se, engine.volumes.bgm};
-  PlayerWaitScope wait(engine);
-  for (;;) {
-    if (WaitInterrupted(engine)) return;
-    const DialogOutcome outcome =
-        engine.platform.volumeDialog(view, positions, SlidersMoved, &engine, engine.messages);
-    if (outcome != DialogOutcome::Unanswered) break;
-    HandleMessagesBetweenDialogs(engine);
-  }
+  if (!RunDialogWait(engine, [&] {
+        return engine.platform.volumeDialog(view, positions, SlidersMoved, &engine, engine.messages) !=
+               DialogOutcome::Unanswered;
+      }))
+    return;
   ApplySliders(engine, positions);
 }
 
@@ -92,14 +89,11 @@ void ShowCdDriveDialog(Engine& engine) {
       break;
     }
   DialogOutcome outcome = DialogOutcome::Unanswered;
-  {
-    PlayerWaitScope wait(engine);
-    while (outcome == DialogOutcome::Unanswered) {
-      if (WaitInterrupted(engine)) return;
-      outcome = engine.platform.listDialog(view, selected, engine.messages);
-      if (outcome == DialogOutcome::Unanswered) HandleMessagesBetweenDialogs(engine);
-    }
-  }
+  if (!RunDialogWait(engine, [&] {
+        outcome = engine.platform.listDialog(view, selected, engine.messages);
+        return outcome != DialogOutcome::Unanswered;
+      }))
+    return;
   if (outcome != DialogOutcome::Confirmed) return;
   ChooseCdDrive(engine, selected == 0 || selected >= items.size() ? std::string() : items[selected]);
 }

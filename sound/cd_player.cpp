@@ -10,6 +10,7 @@
 
 #include "core/engine.h"
 #include "core/script_error.h"
+#include "core/wait_core.h"
 #include "platform/file_resolver.h"
 #include "sound/channels.h"
 #include "sound/media.h"
@@ -52,18 +53,19 @@ void ApplyCdGain(Engine& engine) {
   SetStreamGain(engine.sound.mixer, kCdSlot, CdVolumeGain(engine.sound.cdPlayer.volume));
 }
 
-// Stops the track from the fade's last step on, the volume put back.
+// Stops the track from the fade's last step on, the volume put back. The
+// steps wait on the wait core, so the window stays alive meanwhile; a closed
+// window or a reset ends the fade at once.
 void FadeOutCd(Engine& engine) {
   const int32_t base = GetCdVolume(engine);
   const uint32_t step = uint32_t(std::max(engine.music.cdFadeTime / 100, 1));
   int64_t running = int64_t{base} * 99;
-  for (int k = 99; k >= 1; --k) {
+  for (int k = 99; k >= 1 && !WaitInterrupted(engine); --k) {
     const uint32_t began = engine.platform.now();
     SetCdVolume(engine, int32_t(running / 100));
     running -= base;
-    FillMixerStreams(engine.sound.mixer); // the track plays on while the engine waits
     const uint32_t spent = engine.platform.now() - began;
-    engine.platform.sleep(spent < step ? step - spent : 1);
+    WaitUntil(engine, began + (spent < step ? step : spent + 1));
   }
   StopCd(engine);
   SetCdVolume(engine, base);

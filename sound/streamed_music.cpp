@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/engine.h"
+#include "core/wait_core.h"
 #include "sound/channels.h"
 #include "sound/media.h"
 #include "sound/sound_file.h"
@@ -30,18 +31,19 @@ void ReleaseStreamed(Engine& engine) {
   engine.music.streamedName.clear();
 }
 
-// Fades from the current volume to silence, the engine waiting meanwhile:
-// steps of one attenuation, doubled in size and length when a step falls behind.
+// Fades from the current volume to silence, the engine waiting meanwhile on
+// the wait core (the window stays alive; a closed window or a reset ends the
+// fade at once): steps of one attenuation, doubled in size and length when a
+// step falls behind.
 void FadeStreamed(Engine& engine) {
   const int32_t base = engine.volumes.bgm;
   int32_t delay = base >= 100 ? 10 : engine.music.mp3FadeTime / (100 - base);
   int32_t stride = 1;
-  for (int32_t a = base; a < 100; a += stride) {
+  for (int32_t a = base; a < 100 && !WaitInterrupted(engine); a += stride) {
     const uint32_t began = engine.platform.now();
     SetStreamedVolume(engine, a);
-    FillMixerStreams(engine.sound.mixer); // the music plays on while the engine waits
     const int32_t spent = static_cast<int32_t>(engine.platform.now() - began);
-    engine.platform.sleep(static_cast<uint32_t>(std::max(1, delay - spent)));
+    WaitUntil(engine, began + static_cast<uint32_t>(std::max(spent + 1, delay)));
     if (static_cast<int32_t>(engine.platform.now() - began) > delay) {
       stride *= 2;
       delay *= 2;

@@ -7,6 +7,7 @@
 
 #include "core/engine.h"
 #include "core/script_error.h"
+#include "core/wait_core.h"
 #include "graphics/screen.h"
 #include "sound/channels.h"
 #include "sound/media.h"
@@ -68,22 +69,29 @@ void PlayVideo(Engine& engine, std::string_view name, bool skippable, VideoError
   AttachSound(engine);
   player.playing = true;
   player.startedAt = engine.platform.now();
-  for (;;) {
-    VideoDecoder& decoder = *player.decoder;
-    const uint32_t at = PlayerClock(engine);
-    if (!player.paused) {
-      FillVideoSound(decoder, kSoundAheadFrames);
-      if (AdvanceVideo(decoder, at)) ShowPicture(engine);
-    }
-    PumpEvents(engine);
-    // The message may have stopped the player (a load, the window's close).
-    if (!player.playing || WaitInterrupted(engine)) break;
-    // The click flag is not cleared first: a click made before the video ends it at once.
-    if (skippable && engine.input.leftClick) break;
-    if (!player.paused && VideoFinished(decoder, PlayerClock(engine))) break;
-    IdleSleep(engine,
-              std::clamp<uint32_t>(VideoNextPictureIn(decoder, PlayerClock(engine)), 1, kLongestPassMs));
-  }
+  RunWait(
+      engine, WaitStyle{WaitIntake::Yielding, false, false, true},
+      [&] {
+        const uint32_t at = PlayerClock(engine);
+        if (!player.paused) {
+          FillVideoSound(*player.decoder, kSoundAheadFrames);
+          if (AdvanceVideo(*player.decoder, at)) ShowPicture(engine);
+        }
+        return false;
+      },
+      [&](const Message* m) {
+        if (m) return false;
+        // The message may have stopped the player (a load, the window's close).
+        if (!player.playing) return true;
+        // The click flag is not cleared first: a click made before the video ends it at once.
+        if (skippable && engine.input.leftClick) return true;
+        return !player.paused && VideoFinished(*player.decoder, PlayerClock(engine));
+      },
+      [&](uint32_t& sleep) {
+        sleep =
+            std::clamp<uint32_t>(VideoNextPictureIn(*player.decoder, PlayerClock(engine)), 1, kLongestPassMs);
+        return false;
+      });
   StopVideo(engine);
 }
 

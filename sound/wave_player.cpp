@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/wait_core.h"
 #include "sound/cd_player.h"
 #include "sound/channels.h"
 #include "sound/media.h"
@@ -77,13 +78,16 @@ bool VoicePlaying(Engine& engine) {
   if (!voice.playing || voice.loop) return false;
   // A channel without a sound never ends by itself: nothing is heard, so nothing is waited for.
   if (!voice.loaded) return false;
-  // The end is awaited for up to 10 ms; an ended voice is released.
+  // The end is awaited for up to 10 ms; an ended voice is released. This runs
+  // inside a wait's pass: the window's events are collected meanwhile and the
+  // wait hands them out right after, so that it judges each itself.
+  const uint32_t start = engine.platform.now();
   for (int waited = 0; waited < 10; ++waited) {
     if (ReadVoiceStatus(mixer, 0).ended) {
       StopChannel(engine, 0);
       return false;
     }
-    engine.platform.sleep(1);
+    SleepUntil(engine, start + uint32_t(waited) + 1);
   }
   if (ReadVoiceStatus(mixer, 0).ended) {
     StopChannel(engine, 0);

@@ -3,6 +3,7 @@
 // wait on the text links of a page. Both are waits for the player; their
 // loops take one message per pass so that each message is judged on its own.
 #include <algorithm>
+#include <utility>
 
 #include "core/engine.h"
 #include "core/script_error.h"
@@ -213,71 +214,95 @@ int32_t ButtonWait(Engine& engine, ButtonWaitMode mode) {
   WaitRun run{engine, mode};
   run.hasText = ShowButtonsAtRest(engine);
 
-  PlayerWaitScope playerWait(engine);
-  int cx = 0, cy = 0;
-  engine.platform.cursorPosition(cx, cy);
-  engine.messages.post(Message{MsgId::MouseMove, cx, cy, 0});
   run.start = engine.platform.now();
   int32_t highlighted = -1;
-  bool persisted = false;
+  int32_t result = kButtonNone;
+  bool started = false, persisted = false;
   const ButtonWaitSettings& settings = table.settings;
-  for (;;) {
-    if (WaitInterrupted(engine) || TakeJustLoaded(engine)) return run.finish(kButtonNone, false);
-    const uint32_t elapsed = engine.platform.now() - run.start;
-    if (!persisted && elapsed > kPersistAfterMs) {
-      persisted = true;
-      FlushPersistentData(engine);
-    }
-    if (settings.timeoutMs >= 0 && elapsed > uint32_t(settings.timeoutMs)) {
-      FlushPersistentData(engine);
-      run.finish(0, false);
-      table.lastWaitMs = uint32_t(settings.timeoutMs);
-      return engine.buttonSettings.useWheel ? kButtonTimeoutWithWheel : kButtonTimeoutOrWheelUp;
-    }
-
-    engine.platform.sleep(0);
-    CollectEvents(engine);
-    Message m;
-    const bool took = engine.messages.take(m);
-    if (took) HandleWindowMessage(engine, m);
-    if (WaitInterrupted(engine)) return run.finish(kButtonNone, false);
-    if (took && m.id == MsgId::MouseMove) {
-      const int32_t px = engine.input.pointerX, py = engine.input.pointerY;
-      if (CrossesAreaLine(settings.areaLine, py)) {
-        if (!keepWindow) {
-          CopyRect(engine.screen.work, 0, 0, engine.screen.display, 0, 0, engine.window.screenWidth,
-                   engine.window.screenHeight);
-          PresentWholeDisplay(engine);
+  MsgId taken = MsgId::None; // the message of the pass
+  const WaitEnd end = RunWait(
+      engine, WaitStyle{WaitIntake::Yielding, true},
+      [&] {
+        taken = MsgId::None;
+        // Once the wait for the player has begun (input due at its start has come): the
+        // pointer's place is queued and the wait's time counts from here.
+        if (!started) {
+          started = true;
+          PostPointerMove(engine);
+          run.start = engine.platform.now();
         }
-        return run.finish(kButtonLeftArea, true);
-      }
-      const int32_t hit = ButtonAt(table, px, py);
-      if (hit != highlighted) {
-        if (highlighted >= 0) Unhighlight(engine, table.entries[size_t(highlighted)], hit >= 0);
-        if (hit >= 0) Highlight(engine, table.entries[size_t(hit)]);
-        highlighted = hit;
-      }
-    }
-    if (mode != ButtonWaitMode::Normal && KeyDown(engine, kKeyControl)) return run.finish(kButtonNone, false);
-    const bool pressed = settings.pressMode && KeyDown(engine, Platform::kMouseLeft);
-    if (pressed || engine.input.leftClick) {
-      engine.input.leftClick = false;
-      return run.finish(highlighted >= 0 ? table.entries[size_t(highlighted)].number : kButtonNone, true);
-    }
-    if (took && m.id == MsgId::MouseWheel && engine.buttonSettings.useWheel)
-      return run.finish(engine.input.wheelDelta > 0 ? kButtonTimeoutOrWheelUp : kButtonWheelDown, true);
-    if (engine.input.rightClick) {
-      engine.input.rightClick = false;
-      return run.finish(kButtonRightClick, true);
-    }
-    if (mode == ButtonWaitMode::Text) {
-      if (TimeEndsTextWait(engine, run.start)) return run.finish(kButtonNone, false);
-      // Under autoclick only the time ends the wait.
-      if (engine.textDisplay.autoClickMs <= 0 && engine.modes.skipMode) return run.finish(kButtonNone, false);
-    }
-    AnimationTick(engine);
-    if (!took) IdleSleep(engine, kPassSleepMs);
-  }
+        if (TakeJustLoaded(engine)) {
+          result = run.finish(kButtonNone, false);
+          return true;
+        }
+        const uint32_t elapsed = engine.platform.now() - run.start;
+        if (!persisted && elapsed > kPersistAfterMs) {
+          persisted = true;
+          FlushPersistentData(engine);
+        }
+        if (settings.timeoutMs < 0 || elapsed <= uint32_t(settings.timeoutMs)) return false;
+        FlushPersistentData(engine);
+        run.finish(0, false);
+        table.lastWaitMs = uint32_t(settings.timeoutMs);
+        result = engine.buttonSettings.useWheel ? kButtonTimeoutWithWheel : kButtonTimeoutOrWheelUp;
+        return true;
+      },
+      [&](const Message* m) {
+        if (m) {
+          taken = m->id;
+          if (m->id != MsgId::MouseMove) return false;
+          const int32_t px = engine.input.pointerX, py = engine.input.pointerY;
+          if (CrossesAreaLine(settings.areaLine, py)) {
+            if (!keepWindow) {
+              CopyRect(engine.screen.work, 0, 0, engine.screen.display, 0, 0, engine.window.screenWidth,
+                       engine.window.screenHeight);
+              PresentWholeDisplay(engine);
+            }
+            result = run.finish(kButtonLeftArea, true);
+            return true;
+          }
+          const int32_t hit = ButtonAt(table, px, py);
+          if (hit != highlighted) {
+            if (highlighted >= 0) Unhighlight(engine, table.entries[size_t(highlighted)], hit >= 0);
+            if (hit >= 0) Highlight(engine, table.entries[size_t(hit)]);
+            highlighted = hit;
+          }
+          return false;
+        }
+        if (mode != ButtonWaitMode::Normal && KeyDown(engine, kKeyControl)) {
+          result = run.finish(kButtonNone, false);
+          return true;
+        }
+        const bool pressed = settings.pressMode && KeyDown(engine, Platform::kMouseLeft);
+        if (pressed || engine.input.leftClick) {
+          engine.input.leftClick = false;
+          result =
+              run.finish(highlighted >= 0 ? table.entries[size_t(highlighted)].number : kButtonNone, true);
+          return true;
+        }
+        if (taken == MsgId::MouseWheel && engine.buttonSettings.useWheel) {
+          result = run.finish(engine.input.wheelDelta > 0 ? kButtonTimeoutOrWheelUp : kButtonWheelDown, true);
+          return true;
+        }
+        if (engine.input.rightClick) {
+          engine.input.rightClick = false;
+          result = run.finish(kButtonRightClick, true);
+          return true;
+        }
+        if (mode != ButtonWaitMode::Text) return false;
+        // Under autoclick only the time ends the wait.
+        if (TimeEndsTextWait(engine, run.start) ||
+            (engine.textDisplay.autoClickMs <= 0 && engine.modes.skipMode)) {
+          result = run.finish(kButtonNone, false);
+          return true;
+        }
+        return false;
+      },
+      [](uint32_t& sleep) {
+        sleep = kPassSleepMs;
+        return false;
+      });
+  return end == WaitEnd::Interrupted ? run.finish(kButtonNone, false) : result;
 }
 
 int32_t LinkAt(std::span<const TextLink> links, int32_t pitchY, int32_t x, int32_t y) {
@@ -307,55 +332,56 @@ int32_t TextLinkWait(Engine& engine) {
   else
     FreeSurface(snapshot);
 
-  PlayerWaitScope playerWait(engine);
-  int cx = 0, cy = 0;
-  engine.platform.cursorPosition(cx, cy);
-  engine.messages.post(Message{MsgId::MouseMove, cx, cy, 0});
   const int32_t pitchY = engine.textWindow.pitchY;
   int32_t highlighted = -1;
   int32_t result = kButtonNone;
-  for (;;) {
-    if (WaitInterrupted(engine) || TakeJustLoaded(engine)) break;
-    engine.platform.sleep(0);
-    CollectEvents(engine);
-    Message m;
-    const bool took = engine.messages.take(m);
-    if (took) HandleWindowMessage(engine, m);
-    if (WaitInterrupted(engine)) break;
-    const TextLinkTable& table = engine.textDisplay.links;
-    const std::span<const TextLink> links(table.links.data(),
-                                          size_t(std::clamp(table.count, 0, kLinkTableSize)));
-    if (took && m.id == MsgId::MouseMove) {
-      const int32_t hit = LinkAt(links, pitchY, engine.input.pointerX, engine.input.pointerY);
-      if (hit != highlighted) {
-        if (highlighted >= 0) {
-          const TextLink& old = links[size_t(highlighted)];
-          CopyToDisplay(engine, snapshot, old.startX, old.y, old.startX, old.y, old.endX - old.startX,
-                        pitchY);
+  bool started = false;
+  RunWait(
+      engine, WaitStyle{WaitIntake::Yielding, true},
+      [&] {
+        // Once the wait for the player has begun: the pointer's place is queued.
+        if (!std::exchange(started, true)) PostPointerMove(engine);
+        return TakeJustLoaded(engine);
+      },
+      [&](const Message* m) {
+        const TextLinkTable& table = engine.textDisplay.links;
+        const std::span<const TextLink> links(table.links.data(),
+                                              size_t(std::clamp(table.count, 0, kLinkTableSize)));
+        if (m) {
+          if (m->id != MsgId::MouseMove) return false;
+          const int32_t hit = LinkAt(links, pitchY, engine.input.pointerX, engine.input.pointerY);
+          if (hit == highlighted) return false;
+          if (highlighted >= 0) {
+            const TextLink& old = links[size_t(highlighted)];
+            CopyToDisplay(engine, snapshot, old.startX, old.y, old.startX, old.y, old.endX - old.startX,
+                          pitchY);
+          }
+          if (hit >= 0) {
+            const TextLink& link = links[size_t(hit)];
+            DrawLinkUnderline(engine.screen.display, link, pitchY, uint32_t(engine.textSettings.linkColour));
+            PixelRect shown;
+            if (OnScreen(engine, link.startX, link.y + pitchY - 2, link.endX - 1 - link.startX, 1, shown))
+              PresentDisplay(engine, shown);
+          }
+          highlighted = hit;
+          return false;
         }
-        if (hit >= 0) {
-          const TextLink& link = links[size_t(hit)];
-          DrawLinkUnderline(engine.screen.display, link, pitchY, uint32_t(engine.textSettings.linkColour));
-          PixelRect shown;
-          if (OnScreen(engine, link.startX, link.y + pitchY - 2, link.endX - 1 - link.startX, 1, shown))
-            PresentDisplay(engine, shown);
+        if (engine.input.leftClick) {
+          engine.input.leftClick = false;
+          result = highlighted >= 0 ? links[size_t(highlighted)].number : kButtonNone;
+          return true;
         }
-        highlighted = hit;
-      }
-    }
-    if (engine.input.leftClick) {
-      engine.input.leftClick = false;
-      result = highlighted >= 0 ? links[size_t(highlighted)].number : kButtonNone;
-      break;
-    }
-    if (engine.input.rightClick) {
-      engine.input.rightClick = false;
-      result = kButtonRightClick;
-      break;
-    }
-    AnimationTick(engine);
-    if (!took) IdleSleep(engine, kPassSleepMs);
-  }
+        if (engine.input.rightClick) {
+          engine.input.rightClick = false;
+          result = kButtonRightClick;
+          return true;
+        }
+        return false;
+      },
+      [](uint32_t& sleep) {
+        sleep = kPassSleepMs;
+        return false;
+      });
   FreeSurface(snapshot);
   return result;
 }

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/engine.h"
+#include "core/wait_core.h"
 #include "graphics/animation.h"
 #include "graphics/compose.h"
 #include "graphics/effect.h"
@@ -157,36 +158,38 @@ int ChoiceWait(Engine& engine, std::span<const std::string> items, int32_t start
   area.rowStart[size_t(count)] = row;
 
   BeginPointerWait(engine);
-  const PlayerWaitScope playerWait(engine);
-  for (;;) {
-    if (engine.life.menuResetRequest) return 0;
-    if (WaitInterrupted(engine)) return -1;
-    CollectEvents(engine);
-    Message m;
-    const bool took = engine.messages.take(m);
-    if (took) {
-      HandleWindowMessage(engine, m);
-      if (m.id == MsgId::MouseMove) FollowPointer(engine, area, items);
-    }
-    if (engine.input.leftClick) {
-      engine.input.leftClick = false;
-      if (s.highlighted >= 0) {
-        PlayVoice(engine, menu ? engine.systemMenuSettings.voices[3] : engine.choiceSettings.voices[2]);
-        DrawItem(engine, area, items, s.highlighted, normal);
-        return s.highlighted;
-      }
-    }
-    if (engine.input.rightClick) {
-      engine.input.rightClick = false;
-      if (menu) PlayVoice(engine, engine.systemMenuSettings.voices[1]);
-      if (s.highlighted >= 0) DrawItem(engine, area, items, s.highlighted, normal);
-      if (menu) return -1;
-      if (RightClickAction(engine)) return -1;
-      // Back at the choice: the highlight is found again where the pointer is now.
-      s.highlighted = -1;
-      PostPointerMove(engine);
-    }
-    if (!menu) AnimationTick(engine);
-    if (!took) engine.platform.sleep(std::min(kIdleSleepMs, AnimationIdleMs(engine)));
-  }
+  int chosen = -1;
+  const WaitEnd end = RunWait(
+      engine, WaitStyle{WaitIntake::One, true, !menu}, kNeverDue,
+      [&](const Message* m) {
+        if (m) {
+          if (m->id == MsgId::MouseMove) FollowPointer(engine, area, items);
+          return false;
+        }
+        if (engine.input.leftClick) {
+          engine.input.leftClick = false;
+          if (s.highlighted >= 0) {
+            PlayVoice(engine, menu ? engine.systemMenuSettings.voices[3] : engine.choiceSettings.voices[2]);
+            DrawItem(engine, area, items, s.highlighted, normal);
+            chosen = s.highlighted;
+            return true;
+          }
+        }
+        if (engine.input.rightClick) {
+          engine.input.rightClick = false;
+          if (menu) PlayVoice(engine, engine.systemMenuSettings.voices[1]);
+          if (s.highlighted >= 0) DrawItem(engine, area, items, s.highlighted, normal);
+          if (menu || RightClickAction(engine)) return true;
+          // Back at the choice: the highlight is found again where the pointer is now.
+          s.highlighted = -1;
+          PostPointerMove(engine);
+        }
+        return false;
+      },
+      [](uint32_t& sleep) {
+        sleep = kIdleSleepMs;
+        return false;
+      });
+  if (end == WaitEnd::Interrupted) return engine.life.menuResetRequest ? 0 : -1;
+  return chosen;
 }

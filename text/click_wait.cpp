@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "core/wait_core.h"
 #include "graphics/animation.h"
 #include "menus/system_menu.h"
 #include "persist/persistence.h"
 #include "sound/media.h"
 #include "text/text_display.h"
-#include "text/text_wait.h"
 
 namespace {
 
@@ -77,44 +77,52 @@ bool ClickWait(Engine& engine, int32_t kind) {
   if (WaitInterrupted(engine)) return interrupted();
   if (kind != kNoCursorWait) SaveCursorBackground(engine, kind, d.cursorX, d.cursorY);
 
-  const PlayerWaitScope playerWait(engine);
   const uint32_t start = engine.platform.now();
-  bool flushed = false;
-  for (;;) {
-    if (WaitInterrupted(engine)) return interrupted();
-    const uint32_t elapsed = engine.platform.now() - start;
-    if (!flushed && elapsed > kFlushAfterMs) {
-      FlushPersistentData(engine);
-      flushed = true;
-    }
-    const int64_t autoMs = AutoModeMs(engine);
-    if (engine.modes.autoMode && elapsed >= autoMs && !VoicePlaying(engine)) break;
-    if (d.autoClickMs > 0 && elapsed >= uint32_t(d.autoClickMs)) break;
-
-    const uint32_t clicksBefore = engine.input.leftClicks;
-    const bool took = PumpEvents(engine);
-    if (WaitInterrupted(engine)) return interrupted();
-    // Under autoclick only the time ends the wait.
-    if (d.autoClickMs <= 0) {
-      if (PlayerEnds(engine, clicksBefore)) break;
-      if (engine.input.rightClick && RightClick(engine)) {
-        RestoreCursorBackground(engine);
-        d.waitKind = kNoCursorWait;
-        d.waitInterrupted = true;
-        return true;
-      }
-    }
-    if (took && engine.window.lastMessage == int32_t(MsgId::MouseWheel) && engine.input.wheelDelta > 0)
-      Lookback(engine);
-    AnimationTick(engine);
-    AnimateClickCursor(engine, d.waitKind);
-
-    uint32_t limit = CursorIdleMs(engine, d.waitKind);
-    const uint32_t now = engine.platform.now() - start;
-    if (engine.modes.autoMode) limit = std::min(limit, Remaining(autoMs, now));
-    if (d.autoClickMs > 0) limit = std::min(limit, Remaining(d.autoClickMs, now));
-    if (!flushed) limit = std::min(limit, Remaining(kFlushAfterMs + 1, now));
-    TextWaitSleep(engine, limit);
+  bool flushed = false, enteredRightClick = false;
+  uint32_t clicksBefore = 0;
+  MsgId taken = MsgId::None; // the message of the pass
+  const WaitEnd end = RunWait(
+      engine, WaitStyle{WaitIntake::Yielding, true, true, true},
+      [&] {
+        const uint32_t elapsed = engine.platform.now() - start;
+        if (!flushed && elapsed > kFlushAfterMs) {
+          FlushPersistentData(engine);
+          flushed = true;
+        }
+        if (engine.modes.autoMode && elapsed >= AutoModeMs(engine) && !VoicePlaying(engine)) return true;
+        if (d.autoClickMs > 0 && elapsed >= uint32_t(d.autoClickMs)) return true;
+        clicksBefore = engine.input.leftClicks;
+        taken = MsgId::None;
+        return false;
+      },
+      [&](const Message* m) {
+        if (m) {
+          taken = m->id;
+          return false;
+        }
+        // Under autoclick only the time ends the wait.
+        if (d.autoClickMs <= 0) {
+          if (PlayerEnds(engine, clicksBefore)) return true;
+          if (engine.input.rightClick && RightClick(engine)) return enteredRightClick = true;
+        }
+        if (taken == MsgId::MouseWheel && engine.input.wheelDelta > 0) Lookback(engine);
+        return false;
+      },
+      [&](uint32_t& sleep) {
+        AnimateClickCursor(engine, d.waitKind);
+        sleep = CursorIdleMs(engine, d.waitKind);
+        const uint32_t now = engine.platform.now() - start;
+        if (engine.modes.autoMode) sleep = std::min(sleep, Remaining(AutoModeMs(engine), now));
+        if (d.autoClickMs > 0) sleep = std::min(sleep, Remaining(d.autoClickMs, now));
+        if (!flushed) sleep = std::min(sleep, Remaining(kFlushAfterMs + 1, now));
+        return false;
+      });
+  if (end == WaitEnd::Interrupted) return interrupted();
+  if (enteredRightClick) {
+    RestoreCursorBackground(engine);
+    d.waitKind = kNoCursorWait;
+    d.waitInterrupted = true;
+    return true;
   }
   PlayEndVoice(engine, kind);
   RestoreCursorBackground(engine);

@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kStringCaption = "文字列入力";
 constexpr const char* kNumberCaption = "数値入力";
+// The longest sleep between two frames of a dialog.
+constexpr uint32_t kDialogPassMs = 10;
 
 // The resource's layout, its dialog units at 1.5 pixels each (the unit of a
 // 9-point face at 96 pixels per inch), with a 24-pixel title bar and 3-pixel frame.
@@ -38,12 +40,15 @@ int PointsToPixels(int32_t points) {
 
 } // namespace
 
-void HandleMessagesBetweenDialogs(Engine& engine) {
-  CollectEvents(engine);
-  Message m;
-  while (!WaitInterrupted(engine) && engine.messages.take(m))
-    if (m.id != MsgId::Command) HandleWindowMessage(engine, m);
-  if (!WaitInterrupted(engine)) engine.platform.sleep(10);
+bool RunDialogWait(Engine& engine, const WaitHooks& frame) {
+  // Menu commands are dropped: the dialog covers the bar. No animation runs under it.
+  const WaitStyle style{WaitIntake::Queued, true, false, true, true};
+  WaitHooks hooks = frame;
+  hooks.rest = [](void*, uint32_t& sleep) {
+    sleep = kDialogPassMs;
+    return false;
+  };
+  return RunWait(engine, style, hooks) == WaitEnd::Ended;
 }
 
 InputDialogLayout LayoutInputDialog(const InputDialogRequest& request) {
@@ -112,26 +117,29 @@ bool RunInputDialog(Engine& engine) {
   view.button = layout.button;
 
   std::string text = defaultText;
-  PlayerWaitScope wait(engine);
-  for (;;) {
-    if (WaitInterrupted(engine)) return false;
-    switch (engine.platform.inputDialog(view, text, engine.messages)) {
-    case DialogOutcome::Unanswered: HandleMessagesBetweenDialogs(engine); break;
-    case DialogOutcome::Cancelled:
-      // Without a default text the dialog stays: it can only be left with "決定".
-      if (defaultText.empty()) break;
-      request.prompt = defaultText;
-      return true;
-    case DialogOutcome::Confirmed: {
-      const std::string answer(ClipAnswer(text));
-      if (const std::optional<AnswerProblem> problem = CheckAnswer(request, answer)) {
-        engine.platform.messageBox(Utf8ToCp932(problem->captionUtf8), Utf8ToCp932(problem->messageUtf8),
-                                   BoxButtons::Ok, BoxIcon::Error);
-        break;
+  // A frame of the dialog: true once it gave an answer the request accepts.
+  // A refused answer opens the dialog again at once, with the text kept.
+  return RunDialogWait(engine, [&] {
+    while (!WaitInterrupted(engine)) {
+      switch (engine.platform.inputDialog(view, text, engine.messages)) {
+      case DialogOutcome::Unanswered: return false;
+      case DialogOutcome::Cancelled:
+        // Without a default text the dialog stays: it can only be left with "決定".
+        if (defaultText.empty()) break;
+        request.prompt = defaultText;
+        return true;
+      case DialogOutcome::Confirmed: {
+        const std::string answer(ClipAnswer(text));
+        if (const std::optional<AnswerProblem> problem = CheckAnswer(request, answer)) {
+          engine.platform.messageBox(Utf8ToCp932(problem->captionUtf8), Utf8ToCp932(problem->messageUtf8),
+                                     BoxButtons::Ok, BoxIcon::Error);
+          break;
+        }
+        request.prompt = answer;
+        return true;
       }
-      request.prompt = answer;
-      return true;
+      }
     }
-    }
-  }
+    return false;
+  });
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/wait_core.h"
 #include "platform/platform.h"
 
 struct Engine;
@@ -30,10 +31,17 @@ struct InputDialogRequest {
   int32_t editHeight = 0;
 };
 
-// Between two openings of a modal dialog that got no answer: handles what
-// arrived (a close request, scripted input), then sleeps a little. The menu
-// bar is out of reach while a dialog is open: its commands are dropped.
-void HandleMessagesBetweenDialogs(Engine& engine);
+// The wait of a modal dialog, frame given as hooks (due: one frame).
+bool RunDialogWait(Engine& engine, const WaitHooks& frame);
+// The wait of a modal dialog, a wait for the player: frame() shows the
+// dialog's next frame and is true once the dialog was answered; between
+// frames the window's messages are handled, menu commands dropped (the dialog
+// covers the bar). False when the wait was interrupted.
+template <class Frame> bool RunDialogWait(Engine& engine, Frame&& frame) {
+  const WaitHooks hooks{&frame,
+                        [](void* f) -> bool { return (*static_cast<std::remove_reference_t<Frame>*>(f))(); }};
+  return RunDialogWait(engine, hooks);
+}
 
 struct InputDialogLayout {
   int width = 0; // outer size

@@ -95,24 +95,33 @@ int32_t CharacterDelay(const Engine& engine) {
 void SpeedWait(Engine& engine, uint32_t start, bool& immediate) {
   const int32_t delay = CharacterDelay(engine);
   if (immediate || engine.modes.skipMode || engine.modes.pageAtOnce || delay < 0) return;
-  for (;;) {
-    if (engine.platform.now() - start > uint32_t(delay) || WaitInterrupted(engine)) return;
-    const uint32_t clicksBefore = engine.input.leftClicks;
-    const bool took = PumpEvents(engine);
-    // Ctrl is looked at in every pass, not only after a message: a held key
-    // need not repeat its messages.
-    if ((took && engine.window.lastMessage == int32_t(MsgId::LButtonUp)) ||
-        engine.input.leftClicks != clicksBefore || KeyDown(engine, kKeyControl)) {
-      immediate = true;
-      return;
-    }
-    AnimationTick(engine);
-    const uint32_t elapsed = engine.platform.now() - start;
-    if (elapsed > uint32_t(delay)) return;
-    // The one idle sleep of the waits: on the virtual clock it jumps to the
-    // next moment something is due, so a delay of days costs no wall time.
-    IdleSleep(engine, uint32_t(delay) - elapsed + 1);
-  }
+  uint32_t clicksBefore = 0;
+  bool released = false;
+  RunWait(
+      engine, WaitStyle{WaitIntake::Yielding, false, true, true},
+      [&] {
+        clicksBefore = engine.input.leftClicks;
+        released = false;
+        return engine.platform.now() - start > uint32_t(delay);
+      },
+      [&](const Message* m) {
+        if (m) {
+          released = m->id == MsgId::LButtonUp;
+          return false;
+        }
+        // Ctrl is looked at in every pass, not only after a message: a held key
+        // need not repeat its messages.
+        if (released || engine.input.leftClicks != clicksBefore || KeyDown(engine, kKeyControl))
+          return immediate = true;
+        return false;
+      },
+      [&](uint32_t& sleep) {
+        // The idle sleep: on the virtual clock it jumps to the next moment
+        // something is due, so a delay of days costs no wall time.
+        const uint32_t elapsed = engine.platform.now() - start;
+        sleep = uint32_t(delay) - elapsed + 1;
+        return elapsed > uint32_t(delay);
+      });
 }
 
 struct LineState {
