@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/string_hash.h"
+
 constexpr int kCallStackSize = 1000;
 // Entries of a for-loop frame: variable index, limit, step, negated position.
 constexpr int kLoopFrameSize = 4;
@@ -33,6 +35,8 @@ struct ControlFlow {
   bool rightGosubActive = false;
   int32_t rightGosubKind = kClickWaitKind;
   int rightGosubDepth = 0;  // stack depth just after the call was pushed
+  // The commands `defsub` made (lower-case names); set in the define block, kept until the next restart.
+  StringSet userCommands;
   // The kind of wait a right click interrupted, recorded by that wait for the right-click action.
   int32_t interruptedWaitKind = kClickWaitKind;
 };

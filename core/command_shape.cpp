@@ -102,10 +102,10 @@ struct Scanner {
       at = Blanks(at);
       return true;
     }
-    if (c == '"') {
+    if (c == '"' || c == '`') {  // a backtick quotes a string as a double quote does
       ++at;
       int size = 0;
-      while (text[at] != '"') {
+      while (text[at] != c) {
         if (text[at] == '\n' || text[at] == 0 || ++size > kMaxTokenBytes) return false;
         ++at;
       }
@@ -116,7 +116,7 @@ struct Scanner {
   }
   bool Label(int32_t& at, int depth) const {
     at = Blanks(at);
-    if (text[at] == '"' || text[at] == '$') return String(at, depth);
+    if (text[at] == '"' || text[at] == '`' || text[at] == '$') return String(at, depth);
     if (text[at] != '*') return false;
     ++at;
     return Name(at);

@@ -8,6 +8,7 @@ CommandTable ValueCommands();
 CommandTable SystemCommands();
 CommandTable VariableCommands();
 CommandTable WaitCommands();
+CommandTable UserCommands();
 CommandTable GraphicsDefineCommands();
 CommandTable ArchiveCommands();
 CommandTable PictureToolCommands();
@@ -43,6 +44,7 @@ std::span<const CommandTable> AllCommandTables() {
       SystemCommands(),
       VariableCommands(),
       WaitCommands(),
+      UserCommands(),
       // pictures
       GraphicsDefineCommands(),
       ArchiveCommands(),

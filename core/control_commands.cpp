@@ -7,6 +7,7 @@
 #include "core/main_loop.h"
 #include "core/readers.h"
 #include "core/script_error.h"
+#include "core/user_commands.h"
 #include "menus/system_menu.h"
 #include "platform/encoding.h"
 #include "text/text_display.h"
@@ -74,7 +75,8 @@ void CmdReturn(Engine& engine) {
     ScriptFail(engine, "スタックエラー", "returnとgosub文が正しく対応していません。");
   const int32_t back = CheckedPosition(engine, stack.entries[depth - 1]);
   stack.depth = depth - 1;
-  engine.script.cursor = back;
+  // A user command's frame holds its caller's parameters: go on after them.
+  engine.script.cursor = ReturnPosition(engine, back);
 
   ControlFlow& control = engine.control;
   if (control.rightGosubActive && depth == control.rightGosubDepth) {
@@ -357,6 +359,7 @@ void CmdTexec(Engine& engine) {
   control.textGosubPending = false;
   if (control.textGosubKind == kPageWaitKind) {
     engine.textWindow.curCol = 0;
+    engine.textWindow.curHalf = 0;
     engine.textWindow.curRow = 0;
     CommitLookbackPage(engine);
     ClearTextPage(engine);

@@ -5,6 +5,7 @@
 #include "core/main_loop.h"
 #include "core/readers.h"
 #include "core/script_error.h"
+#include "core/user_commands.h"
 #include "platform/encoding.h"
 
 namespace {
@@ -30,7 +31,44 @@ void AppendFullWidth(std::string& out, int32_t value) {
   }
 }
 
-}  // namespace
+bool IsDigitByte(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the '%' or '?' at the position begins a variable or array
+// reference: a number, a sign and a digit, another reference, or a numeric
+// alias follows at once. Any other is shown as itself.
+bool ReadsAsReference(const Engine& engine, const char* text, int32_t at) {
+  const char next = text[at + 1];
+  if (IsDigitByte(next) || next == '%' || next == '?') return true;
+  if ((next == '-' || next == '+') && IsDigitByte(text[at + 2])) return true;
+  if (!IsCommandStart(next)) return false;
+  char name[256];
+  size_t n = 0;
+  for (int32_t k = at + 1; n < sizeof(name) - 1; ++k) {
+    const char b = text[k];
+    if (!IsCommandStart(b) && !(n > 0 && IsDigitByte(b))) break;
+    name[n++] = b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b;
+  }
+  return engine.vars.numberAliases.find(std::string_view(name, n)) != engine.vars.numberAliases.end();
+}
+
+// A text line: assembled, shown, then the reset that came during it.
+void ShowTextLine(Engine& engine) {
+  AssembleTextLine(engine);
+  DisplayTextLine(engine, engine.interp.textSegment);
+  if (engine.life.systemResetRequest) {
+    engine.life.systemResetRequest = 0;
+    GameReset(engine);
+  }
+}
+
+// In a quoted line the blanks after a reference are text (a reference ends
+// with no blank of its own): the cursor goes back before them.
+void KeepBlanksAfterReference(const char* text, int32_t& at) {
+  while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t'))
+    --at;
+}
+
+} // namespace
 
 void AssembleTextLine(Engine& engine) {
   std::string& out = engine.interp.textSegment;
@@ -38,11 +76,21 @@ void AssembleTextLine(Engine& engine) {
   const char* text = engine.script.buffer.data();
   int32_t& at = engine.script.cursor;
   const bool textGosub = engine.control.textGosubOn;
+  // A line begun with a backtick or a lone '^' is quoted: that character is
+  // not shown, here nor where it closes the quote.
+  InterpreterState& interp = engine.interp;
+  char quote = interp.quotedRestAt == at ? interp.quote : 0;
+  interp.quotedRestAt = -1;
+  if (!quote && (text[at] == '`' || text[at] == '^')) quote = text[at++];
   for (;;) {
     const char c = text[at];
     if (c == 0 || c == '\n') {
       if (engine.textDisplay.linePage) out += '\\';
       break;
+    }
+    if (quote && c == quote) {
+      ++at;
+      continue;
     }
     // A two-byte character is copied whole, so that a trail byte that happens to be '@' or '\\'
     // never ends a segment and one whose trail byte looks like a lead byte cannot hide a real '@'.
@@ -55,14 +103,26 @@ void AssembleTextLine(Engine& engine) {
     if (textGosub && (c == '@' || c == '\\')) {
       out += c;
       ++at;
+      if (quote) {
+        interp.quotedRestAt = at;
+        interp.quote = quote;
+      }
       break;
     }
     if (c == '$') {
       out += ReadStringParam(engine).view();
+      if (quote) KeepBlanksAfterReference(text, at);
       continue;
     }
-    if ((c == '%' || c == '?') && !(at >= 2 && text[at - 2] == '!')) {
-      AppendFullWidth(out, ReadNumberParam(engine));
+    if ((c == '%' || c == '?') && !(at >= 2 && text[at - 2] == '!') && ReadsAsReference(engine, text, at)) {
+      // A quoted line is half-width text: its numbers are written in ASCII digits.
+      const int32_t value = ReadNumberParam(engine);
+      if (quote) {
+        out += std::to_string(value);
+        KeepBlanksAfterReference(text, at);
+      } else {
+        AppendFullWidth(out, value);
+      }
       continue;
     }
     out += c;
@@ -93,6 +153,10 @@ void RunCommand(Engine& engine, std::string_view name, const CommandSpec* spec) 
                                 (spec->cls == CommandClass::DefineOnly) == (mode == RunMode::Define));
   if (matches && spec->handler) {
     spec->handler(engine);
+    return;
+  }
+  if (!spec && mode == RunMode::Run && IsUserCommand(engine, name)) {
+    CallUserCommand(engine, name);
     return;
   }
   if (!spec && mode == RunMode::Run) {
@@ -137,8 +201,8 @@ bool InterpreterStep(Engine& engine) {
   FillMixerStreams(engine.sound.mixer);
   CheckTraps(engine);
   const RunMode mode = engine.interp.mode;
-  if (mode == RunMode::Run && engine.textWindow.curCol == 0 && engine.textWindow.curRow == 0 &&
-      engine.saves.saveEnabled)
+  if (mode == RunMode::Run && engine.textWindow.curCol == 0 && engine.textWindow.curHalf == 0 &&
+      engine.textWindow.curRow == 0 && engine.saves.saveEnabled)
     TakeSnapshot(engine);
   MarkReadPosition(engine, engine.script.cursor);
 
@@ -146,13 +210,18 @@ bool InterpreterStep(Engine& engine) {
   int32_t& at = engine.script.cursor;
   const char c = text[at];
   if (c == 0) ScriptFail(engine, "スクリプトエラー", "ファイルの終端に達しました。");
-  if (c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~') {
+  // The rest of a quoted line that a textgosub wait split is text, whatever it begins with.
+  const bool quotedRest = mode == RunMode::Run && engine.interp.quotedRestAt == at && c != '\n';
+  if (quotedRest) {
+    ShowTextLine(engine);
+  } else if (c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~') {
     ++at;
   } else if (c == '*') {
     StringParam label = ReadLabelParam(engine);
     LogLabelLine(engine, label.view());
   } else if (c == ';') {
-    while (text[at] != 0 && text[at] != '\n') ++at;
+    while (text[at] != 0 && text[at] != '\n')
+      ++at;
   } else if (IsCommandStart(c)) {
     const int32_t start = at;
     NameToken name = ReadNameToken(engine);
@@ -162,12 +231,7 @@ bool InterpreterStep(Engine& engine) {
   } else if (mode == RunMode::Define) {
     ScriptFail(engine, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
   } else {
-    AssembleTextLine(engine);
-    DisplayTextLine(engine, engine.interp.textSegment);
-    if (life.systemResetRequest) {
-      life.systemResetRequest = 0;
-      GameReset(engine);
-    }
+    ShowTextLine(engine);
   }
   return life.restartFlag == 0 && !engine.window.destroyed;
 }

@@ -12,6 +12,10 @@ struct InterpreterState {
   RunMode mode = RunMode::Run;
   std::string textSegment;  // the assembled text line; capacity kept between lines
   int paramNesting = 0;     // number and string readers active at once (they recurse)
+  // A text line begun with a backtick (or '^') that a textgosub wait split:
+  // the rest, from this position, is still quoted by that character.
+  int32_t quotedRestAt = -1;
+  char quote = 0;
 };
 
 void RunInterpreter(Engine& engine, RunMode mode);

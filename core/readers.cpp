@@ -154,11 +154,11 @@ StringParam ReadStringParam(Engine& engine) {
     value.assign(engine.vars.strings[index]);
     return value;
   }
-  if (c == '"') {
+  if (IsQuote(c)) {
     ++at;
     StringParam value;
     const char* text = engine.script.buffer.data();
-    while (text[at] != '"') {
+    while (text[at] != c) {
       if (text[at] == '\n' || text[at] == 0) ScriptFail(engine, "構文エラー", "文字列中に改行が有ります。");
       if (value.size == 254) {
         FixedString<255> shown;
@@ -186,7 +186,7 @@ StringParam ReadStringParam(Engine& engine) {
 StringParam ReadLabelParam(Engine& engine) {
   SkipBlanks(engine);
   const char c = At(engine);
-  if (c == '"' || c == '$') {
+  if (IsQuote(c) || c == '$') {
     StringParam text = ReadStringParam(engine);
     if (text.size == 0 || text.data[0] != '*')
       ScriptFail(engine, "実行時エラー",

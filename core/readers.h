@@ -9,6 +9,8 @@
 struct Engine;
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A double quote or a backtick begins a quoted string; the same character ends it.
+inline bool IsQuote(char c) { return c == '"' || c == '`'; }
 
 void SkipBlanks(Engine& engine);
 void SkipBlanksAndNewlines(Engine& engine);

@@ -59,7 +59,7 @@ TrapParam ReadTrapParam(Engine& engine) {
   TrapParam p;
   SkipBlanks(engine);
   const char c = At(engine);
-  if (c == '*' || c == '"' || c == '$') {
+  if (c == '*' || IsQuote(c) || c == '$') {
     // A string parameter may hold a label or one of the words.
     if (c == '*') {
       p.label = ReadLabelParam(engine);
@@ -184,7 +184,7 @@ void CmdMouseCursor(Engine& engine) {
   SkipBlanks(engine);
   StringParam name;
   bool off = false;
-  if (At(engine) == '"' || At(engine) == '$') {
+  if (IsQuote(At(engine)) || At(engine) == '$') {
     name = ReadStringParam(engine);
     off = name.view() == "off";
   } else {

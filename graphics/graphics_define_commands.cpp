@@ -65,7 +65,7 @@ void CmdTransMode(Engine& engine) {
   SkipBlanks(engine);
   const char c = engine.script.buffer[size_t(engine.script.cursor)];
   StringParam word;
-  if (c == '"' || c == '$')
+  if (IsQuote(c) || c == '$')
     word = ReadStringParam(engine);
   else
     word.assign(ReadNameToken(engine).view());

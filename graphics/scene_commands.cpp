@@ -83,7 +83,7 @@ void CmdBg(Engine& engine) {
   SkipBlanks(engine);
   int32_t& cursor = engine.script.cursor;
   const char first = engine.script.buffer[cursor];
-  if (first == '"') {
+  if (IsQuote(first)) {
     LoadBackgroundPicture(engine, ReadStringParam(engine).view());
   } else if (first == '#') {
     const uint32_t colour = static_cast<uint32_t>(ReadColour(engine, cursor + 1));

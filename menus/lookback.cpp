@@ -22,6 +22,7 @@
 #include "menus/window_procedure.h"
 #include "sound/media.h"
 #include "text/draw_glyph.h"
+#include "text/text_chars.h"
 #include "text/text_display.h"
 #include "text/text_window.h"
 
@@ -77,8 +78,6 @@ void PageBounds(const LookbackBuffer& b, int32_t page, int32_t& begin, int32_t& 
   begin = end; // fewer markers than the page needs: nothing to draw
 }
 
-bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 void PlayVoice(Engine& engine, const std::string& file) {
   if (!file.empty()) PlaySystemSound(engine, file);
 }
@@ -110,31 +109,46 @@ void DrawPageText(Engine& engine, int32_t begin, int32_t end) {
   const LookbackBuffer& b = engine.textDisplay.lookback;
   const uint32_t colour = uint32_t(engine.lookbackSettings.textColour) & 0xFFFFFF;
   const int32_t screenW = engine.window.screenWidth, screenH = engine.window.screenHeight;
-  int64_t x = w.textX, y = w.textY;
-  for (int32_t k = begin; k < end;) {
-    const uint8_t first = b.bytes[size_t(k)];
-    if (first == kLineFeed) {
-      x = w.textX;
+  // Characters as the page laid them out: half-width ones in half cells (two
+  // of one cell drawn together), full-width ones in whole cells.
+  const std::string_view page(reinterpret_cast<const char*>(b.bytes.data()) + begin, size_t(end - begin));
+  int64_t halves = 0, y = w.textY;
+  for (size_t k = 0; k < page.size();) {
+    if (uint8_t(page[k]) == kLineFeed) {
+      halves = 0;
       y += w.pitchY;
       ++k;
       continue;
     }
-    uint8_t second = uint8_t(' ');
-    if (k + 1 < end) {
-      second = b.bytes[size_t(k + 1)];
-    } else if (IsLeadByte(first)) {
-      return; // half a character
+    const TextChar first = ReadTextChar(page, k);
+    if (first.length == 0) return; // half a character
+    k += first.length;
+    uint8_t bytes[2] = {uint8_t(first.code >> 8), uint8_t(first.code)};
+    int64_t cellHalves = 2;
+    if (!first.wide) {
+      bytes[0] = uint8_t(first.code);
+      bytes[1] = 0;
+      cellHalves = 1;
+      // As the page drew them: a space draws nothing and pairs with nothing.
+      const bool pairs = halves % 2 == 0 && !IsHalfWidthSpace(first);
+      const TextChar next = pairs ? ReadTextChar(page, k) : TextChar{};
+      if (next.length == 1 && !next.wide) {
+        bytes[1] = uint8_t(next.code);
+        cellHalves = 2;
+        ++k;
+      }
     }
-    k += 2;
+    int64_t x = HalfCellX(w, halves);
     if (!CellFits(x, w.glyphW, w.winX1, w.winX2, screenW)) {
-      if (x == w.textX) return; // not even a row's first cell fits
+      if (halves == 0) return; // not even a row's first cell fits
+      halves = 0;
       x = w.textX;
       y += w.pitchY;
       if (!CellFits(x, w.glyphW, w.winX1, w.winX2, screenW)) return;
     }
     if (!CellFits(y, w.glyphH, w.winY1, w.winY2, screenH)) return;
-    DrawGlyphOnDisplay(engine, first, second, int32_t(x), int32_t(y), colour);
-    x += w.pitchX;
+    DrawGlyphOnDisplay(engine, bytes[0], bytes[1], int32_t(x), int32_t(y), colour);
+    halves += cellHalves;
   }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/file_resolver.h"
 #include "text/choices.h"
 #include "text/text_window.h"
+#include "persist/player_folder.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::string Widened(std::string_view ascii) {
 // The slot file's modification time as "%2d月%2d日%2d時%02d分" in full width;
 // empty when there is no such file or its time cannot be read.
 std::string SlotDate(Engine& engine, int32_t slotIndex) {
-  const std::string path = ResolveGameFile(engine.life.gameFolder, SaveFileName(slotIndex + 1));
+  const std::string path = ResolveGameFile(PlayerFolder(engine), SaveFileName(slotIndex + 1));
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return {};
   struct stat info {};

@@ -11,6 +11,7 @@
 #include "platform/confined_write.h"
 #include "platform/encoding.h"
 #include "platform/file_resolver.h"
+#include "persist/player_folder.h"
 
 namespace {
 
@@ -117,12 +118,12 @@ void ApplyEnvData(Engine& engine, const EnvData& data) {
 }
 
 void LoadEnvData(Engine& engine) {
-  const std::string path = ResolveGameFile(engine.life.gameFolder, kEnvDataFile);
+  const std::string path = ResolveGameFile(PlayerFolder(engine), kEnvDataFile);
   std::string image;
   if (path.empty() || !ReadFileHead(path, kMaxEnvDataFileBytes, image)) return;
   ApplyEnvData(engine, ParseEnvData(image));
 }
 
 void WriteEnvData(Engine& engine) {
-  WriteGameFile(engine.life.gameFolder, kEnvDataFile, EnvDataImage(CurrentEnvData(engine)));
+  WriteGameFile(PlayerFolder(engine), kEnvDataFile, EnvDataImage(CurrentEnvData(engine)));
 }

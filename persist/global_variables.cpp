@@ -6,6 +6,7 @@
 #include "persist/persistence.h"
 #include "platform/confined_write.h"
 #include "platform/file_resolver.h"
+#include "persist/player_folder.h"
 
 namespace {
 constexpr const char* kGlobalsFile = "gloval.sav";
@@ -37,7 +38,7 @@ void ApplyGlobalVariablesImage(Variables& vars, std::string_view image) {
 
 void LoadGlobalVariables(Engine& engine) {
   std::string image;
-  const std::string path = ResolveGameFile(engine.life.gameFolder, kGlobalsFile);
+  const std::string path = ResolveGameFile(PlayerFolder(engine), kGlobalsFile);
   // A missing file clears them all, as an empty one does.
   if (!path.empty()) ReadFileHead(path, kMaxGlobalsFileBytes, image);
   ApplyGlobalVariablesImage(engine.vars, image);
@@ -45,5 +46,5 @@ void LoadGlobalVariables(Engine& engine) {
 
 void WriteGlobalVariables(Engine& engine) {
   if (!engine.persistenceSettings.globalsEnabled) return;
-  WriteGameFile(engine.life.gameFolder, kGlobalsFile, GlobalVariablesImage(engine.vars));
+  WriteGameFile(PlayerFolder(engine), kGlobalsFile, GlobalVariablesImage(engine.vars));
 }

@@ -18,6 +18,7 @@
 #include "sound/midi_player.h"
 #include "sound/sound_system.h"
 #include "sound/streamed_music.h"
+#include "persist/player_folder.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void ReloadPictures(Engine& engine) {
   ReloadClickCursors(engine);
   TextWindow& w = engine.textWindow;
   w.curCol = 0;
+  w.curHalf = 0;
   w.curRow = 0;
   if (loaded.windowPictureTag.size > 0 && w.windowColour == -1)
     LoadPictureJpegRetry(engine, w.windowPicture, loaded.windowPictureTag.view());
@@ -130,6 +132,19 @@ void RestartMusic(Engine& engine) {
   }
 }
 
+// `loadgosub`: the loaded game goes on after the label's subroutine, as if
+// the statement at its save point had called it.
+void CallLoadGosub(Engine& engine) {
+  const std::string& label = engine.saveMenuSettings.loadGosubLabel;
+  CallStack& stack = engine.callStack;
+  if (label.empty()) return;
+  if (stack.depth > kCallStackSize - 1)
+    ScriptFail(engine, "スタックエラー", "loadgosubのせいでスタックが溢れました。");
+  const int32_t back = engine.script.cursor;
+  JumpToLabel(engine, label);
+  stack.entries[size_t(stack.depth++)] = back;
+}
+
 } // namespace
 
 void BeginStateRestore(Engine& engine) { SilenceGame(engine); }
@@ -144,7 +159,7 @@ void FinishStateRestore(Engine& engine) {
 
 void LoadGame(Engine& engine, int32_t slot) {
   engine.saves.trailerWritten = false;
-  const std::string path = ResolveGameFile(engine.life.gameFolder, SaveFileName(slot));
+  const std::string path = ResolveGameFile(PlayerFolder(engine), SaveFileName(slot));
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return;
   BeginStateRestore(engine);
@@ -159,4 +174,5 @@ void LoadGame(Engine& engine, int32_t slot) {
   FinishStateRestore(engine);
   // The pages before a load are another game's: no step back crosses it.
   ClearRollback(engine);
+  CallLoadGosub(engine);
 }

@@ -9,6 +9,7 @@
 #include "platform/ascii.h"
 #include "platform/confined_write.h"
 #include "platform/file_resolver.h"
+#include "persist/player_folder.h"
 
 namespace {
 
@@ -49,14 +50,14 @@ void AddEntry(NameLog& list, std::string_view scrambled) {
 }
 
 void LoadLog(Engine& engine, NameLog& list, const char* name) {
-  const std::string path = ResolveGameFile(engine.life.gameFolder, name);
+  const std::string path = ResolveGameFile(PlayerFolder(engine), name);
   std::string image;
   if (path.empty() || !ReadFileHead(path, kMaxLogFileBytes, image)) return;
   ReadLogFileImage(image, list);
 }
 
 void WriteLog(Engine& engine, const NameLog& list, const char* name) {
-  WriteGameFile(engine.life.gameFolder, name, LogFileImage(list));
+  WriteGameFile(PlayerFolder(engine), name, LogFileImage(list));
 }
 
 } // namespace

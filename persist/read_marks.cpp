@@ -9,6 +9,7 @@
 #include "persist/persist_bytes.h"
 #include "platform/confined_write.h"
 #include "platform/file_resolver.h"
+#include "persist/player_folder.h"
 
 namespace {
 constexpr const char* kReadMarksFile = "kidoku.dat";
@@ -28,7 +29,7 @@ void LoadReadMarks(Engine& engine) {
   ReadMarks& marks = engine.readMarks;
   const size_t size = static_cast<size_t>(std::max<int32_t>(engine.script.length, 0)) / 8;
   std::vector<uint8_t> bits(size, 0);
-  const std::string path = ResolveGameFile(engine.life.gameFolder, kReadMarksFile);
+  const std::string path = ResolveGameFile(PlayerFolder(engine), kReadMarksFile);
   std::string stored;
   // A shorter file leaves the rest unread; a longer one is read only as far as the script reaches.
   if (!path.empty() && size > 0 && ReadFileHead(path, size, stored))
@@ -41,5 +42,5 @@ void LoadReadMarks(Engine& engine) {
 void WriteReadMarks(Engine& engine) {
   const std::vector<uint8_t>& bits = engine.readMarks.bits;
   if (bits.empty()) return;
-  WriteGameFile(engine.life.gameFolder, kReadMarksFile, bits.data(), bits.size());
+  WriteGameFile(PlayerFolder(engine), kReadMarksFile, bits.data(), bits.size());
 }

@@ -14,12 +14,13 @@
 #include "persist/rollback.h"
 #include "persist/save_state.h"
 #include "platform/file_resolver.h"
+#include "persist/player_folder.h"
 
 namespace {
 
 // The slot's file when it exists as a file.
 std::string ExistingSaveFile(Engine& engine, int32_t slot) {
-  const std::string path = ResolveGameFile(engine.life.gameFolder, SaveFileName(slot));
+  const std::string path = ResolveGameFile(PlayerFolder(engine), SaveFileName(slot));
   std::error_code error;
   return !path.empty() && std::filesystem::is_regular_file(path, error) ? path : std::string();
 }

@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "persist/save_state.h"
 #include "platform/confined_write.h"
+#include "persist/player_folder.h"
 
 namespace {
 
@@ -34,6 +35,6 @@ bool SaveGame(Engine& engine, int32_t slot) {
     saves.trailerWritten = true;
     AppendTrailer(engine);
   }
-  return WriteGameFile(engine.life.gameFolder, SaveFileName(slot), saves.snapshot.data(), saves.stream.position)
+  return WriteGameFile(PlayerFolder(engine), SaveFileName(slot), saves.snapshot.data(), saves.stream.position)
       .ok();
 }

@@ -9,6 +9,8 @@ struct SaveMenuSettings {
   std::string saveTitle; // CP932; "＜セーブ＞"
   std::string loadTitle; // "＜ロード＞"
   std::string slotLabel; // "しおり", followed by the slot number in the list
+  // `loadgosub`: the label run as a subroutine after every successful load; empty: none.
+  std::string loadGosubLabel;
 };
 
 SaveMenuSettings DefaultSaveMenuSettings();

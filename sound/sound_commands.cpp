@@ -160,6 +160,7 @@ constexpr CommandEntry kSoundCommands[] = {
     {"voicevol", CommandClass::RunOnly, "n", CmdVoiceVol},
     {"sevol", CommandClass::RunOnly, "n", CmdSeVol},
     {"mp3vol", CommandClass::RunOnly, "n", CmdMp3Vol},
+    {"bgmvol", CommandClass::RunOnly, "n", CmdMp3Vol}, // the same volume, as newer scripts name it
     {"voltest", CommandClass::RunOnly, "", CmdVolTest},
 };
 

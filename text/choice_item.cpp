@@ -128,6 +128,13 @@ int32_t DrawChoiceItem(Engine& engine, std::string_view text, int32_t& column, i
 
   int32_t cells = 0;
   size_t pos = 0;
+  bool lastHalfWidth = false;
+  // Whether the next character from k, past blanks, is a half-width one.
+  auto halfWidthFollows = [&](size_t k) {
+    while (at(k) == ' ' || at(k) == '\t')
+      ++k;
+    return at(k) != 0 && !IsSjisLead(at(k));
+  };
   for (;;) {
     const uint8_t first = at(pos);
     // The end of the item: a grid item ends its row, so the next item starts on the row below.
@@ -138,13 +145,17 @@ int32_t DrawChoiceItem(Engine& engine, std::string_view text, int32_t& column, i
       }
       return cells;
     }
-    if (first == ' ' || first == '\t') {
+    // Blanks take no cell, except a space beside half-width text ("Go home").
+    if (first == '\t' || (first == ' ' && !lastHalfWidth && !halfWidthFollows(pos + 1))) {
       ++pos;
       continue;
     }
-    // A one-byte character left alone at the end takes a cell by itself, so
-    // that an item of one letter can still be seen and chosen.
-    const uint8_t second = at(pos + 1);
+    // Two half-width characters share a cell; one left alone (at the end, or
+    // before a full-width character) takes a cell by itself, so that an item
+    // of one letter can still be seen and chosen.
+    uint8_t second = at(pos + 1);
+    if (!IsSjisLead(first) && (IsSjisLead(second) || second == '\t')) second = 0;
+    lastHalfWidth = !IsSjisLead(first);
     pos += second ? 2 : 1;
     // A cell that does not fit is left out; the layout goes on as if it was drawn.
     if (CellFits(g, x, y)) DrawCell(engine, g, mode, first, second, x, y, colour);

@@ -3,6 +3,7 @@
 // page waits, the text links of a page and the lookback history it records.
 #include <array>
 #include <cstdint>
+#include <vector>
 #include <string_view>
 
 struct Engine;
@@ -38,6 +39,21 @@ struct LookbackBuffer {
   bool recording = true;                           // `lookbackon` / `lookbackoff`
 };
 
+// A half-width character drawn alone in the first half of a cell: when the
+// next one lands in the second half, the cell is put back as it was under
+// them and both are drawn together, as one cell of two one-byte characters.
+struct HalfCellPending {
+  bool active = false;
+  uint8_t first = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t row = 0;
+  uint32_t colour = 0;
+  int32_t width = 0;  // the saved rectangle (the cell and its shadow column), cut to the display
+  int32_t height = 0;
+  std::vector<uint8_t> under;  // its pixels, 3 bytes each, rows top-down; reused
+};
+
 struct TextDisplay {
   bool linePage = false; // `linepage`: every text line ends with a page wait
   bool lineShowing = false; // a text line is being drawn (a step-back key then acts as a click)
@@ -50,6 +66,7 @@ struct TextDisplay {
   bool waitInterrupted = false; // the last click wait was ended by the right-click routine, a reset or a load
   TextLinkTable links;
   LookbackBuffer lookback;
+  HalfCellPending halfCell;
 };
 
 // Shows one text line in the text window: shows the window when it is hidden,

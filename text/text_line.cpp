@@ -3,6 +3,7 @@
 // links, click and page waits), the click string's automatic waits, the
 // textgosub calls in place of waits and the end-of-line rule.
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "core/control_flow.h"
@@ -15,10 +16,13 @@
 #include "platform/encoding.h"
 #include "text/draw_glyph.h"
 #include "text/kinsoku.h"
+#include "text/text_chars.h"
 #include "text/text_display.h"
 #include "text/text_window.h"
 
 namespace {
+
+constexpr uint8_t kFillerSpace[1] = {' '};
 
 struct LineCursor {
   std::string_view line;
@@ -26,32 +30,129 @@ struct LineCursor {
   uint8_t at(size_t k) const { return k < line.size() ? uint8_t(line[k]) : 0; }
 };
 
-// The two-byte characters of the next 128 steps after pos, at most 128 of
-// them; explicitWait tells whether an `@` or `\` comes before the first.
-int LookAhead(const LineCursor& c, size_t pos, uint16_t (&out)[kLookAheadSteps], bool& explicitWait) {
+bool IsHexDigit(uint8_t b) {
+  return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
+}
+
+// `#` followed by six hexadecimal digits is a colour; any other `#` is shown.
+bool IsColourMarker(const LineCursor& c, size_t pos) {
+  for (size_t k = 1; k <= 6; ++k)
+    if (!IsHexDigit(c.at(pos + k))) return false;
+  return true;
+}
+
+// `!` followed by d, w or s is a delay, wait or speed; any other `!` is shown.
+bool IsBangMarker(const LineCursor& c, size_t pos) {
+  const uint8_t kind = c.at(pos + 1);
+  return kind == 'd' || kind == 'w' || kind == 's';
+}
+
+// The bytes of the marker at pos (0 when a character starts there): the
+// look-ahead and the word measure step over markers as the display does.
+size_t MarkerLength(const LineCursor& c, size_t pos) {
+  size_t end = pos;
+  switch (c.at(pos)) {
+  case '\t':
+  case '_':
+  case '@':
+  case '\\':
+  case '>': return 1;
+  case '#': return IsColourMarker(c, pos) ? 7 : 0;
+  case '/': return c.at(pos + 1) == 0 ? 1 : 0;
+  case '!':
+    if (!IsBangMarker(c, pos)) return 0;
+    end = pos + 2;
+    if (c.at(pos + 1) == 's' && c.at(end) == 'd') return 3;
+    break;
+  case '<': end = pos + 1; break;
+  default: return 0;
+  }
+  while (end - pos < 20 && c.at(end) >= '0' && c.at(end) <= '9')
+    ++end;
+  return end - pos;
+}
+
+// The characters of the next 128 steps after pos (markers and half-width
+// spaces are stepped over, not collected); explicitWait tells whether an `@`
+// or `\` comes before the first character.
+int LookAhead(const LineCursor& c, size_t pos, TextChar (&out)[kLookAheadSteps], bool& explicitWait) {
   int count = 0;
   explicitWait = false;
   for (int step = 0; step < kLookAheadSteps; ++step) {
     const uint8_t b = c.at(pos);
     if (b == 0) break;
     if (count == 0 && (b == '@' || b == '\\')) explicitWait = true;
-    if (IsSjisLead(b) && c.at(pos + 1) != 0) {
-      out[count++] = uint16_t((b << 8) | c.at(pos + 1));
-      pos += 2;
-    } else {
-      ++pos;
+    if (const size_t marker = MarkerLength(c, pos)) {
+      pos += marker;
+      continue;
     }
+    const TextChar ch = ReadTextChar(c.line, pos);
+    if (ch.length == 0) break;
+    if (!IsHalfWidthSpace(ch)) out[count++] = ch;
+    pos += ch.length;
   }
   return count;
 }
 
-// How many characters after this one must move to the next row with it.
-int KinsokuCarry(const uint16_t* ahead, int count) {
+// The half cells the word of half-width characters from pos takes (markers
+// inside it are stepped over).
+int64_t WordHalves(const LineCursor& c, size_t pos) {
+  int64_t halves = 0;
+  for (;;) {
+    if (const size_t marker = MarkerLength(c, pos)) {
+      if (c.at(pos) == '@' || c.at(pos) == '\\') return halves; // a wait ends the word's drawing
+      pos += marker;
+      continue;
+    }
+    const TextChar ch = ReadTextChar(c.line, pos);
+    if (!IsWordCharacter(ch)) return halves;
+    ++halves;
+    pos += ch.length;
+  }
+}
+
+// Whether the next character after pos (past markers and spaces) is a
+// half-width one.
+bool NextIsHalfWidth(const LineCursor& c, size_t pos) {
+  for (int step = 0; step < kLookAheadSteps; ++step) {
+    if (const size_t marker = MarkerLength(c, pos)) {
+      pos += marker;
+      continue;
+    }
+    const TextChar ch = ReadTextChar(c.line, pos);
+    if (ch.length == 0) return false;
+    if (!IsHalfWidthSpace(ch)) return !ch.wide;
+    pos += 1;
+  }
+  return false;
+}
+
+bool WideInList(std::string_view list, const TextChar& ch) {
+  return ch.wide && InKinsokuList(list, uint16_t(ch.code));
+}
+
+// How many characters after this one must move to the next row with it, and
+// the half cells they take.
+int64_t KinsokuCarryHalves(const TextChar* ahead, int count) {
   int t = 0;
-  while (t + 2 <= count &&
-         (InKinsokuList(kNotAtRowEnd, ahead[t]) || InKinsokuList(kNotAtRowStart, ahead[t + 1])))
+  int64_t halves = 0;
+  while (t + 2 <= count && (WideInList(kNotAtRowEnd, ahead[t]) || WideInList(kNotAtRowStart, ahead[t + 1]))) {
+    halves += ahead[t].wide ? 2 : 1;
     ++t;
-  return t;
+  }
+  return halves;
+}
+
+// Whether the click string holds the character (walked by characters, so
+// each half-width character of it counts on its own).
+bool InClickString(std::string_view clickString, const TextChar& ch) {
+  for (size_t k = 0; k < clickString.size();) {
+    const TextChar c = ReadTextChar(clickString, k);
+    if (c.length == 0) break;
+    if (c.code == ch.code && c.wide == ch.wide) return true;
+    k += c.length;
+  }
+  return false;
 }
 
 // `!` markers: d and w delays, s speed; anything else skips the `!` alone.
@@ -131,11 +232,88 @@ struct LineState {
   bool underscore = false;
   bool justPaged = false;
   bool inLink = false;
+  bool inWord = false;        // the last character drawn was a half-width one of a word
+  bool lastHalfWidth = false; // the last character drawn on this line was half-width
 };
 
 void PlaceFromCursor(const TextWindow& w, LineState& s) {
-  s.x = int64_t(w.textX) + int64_t(w.curCol) * w.pitchX;
+  s.x = CursorX(w);
   s.y = int64_t(w.textY) + int64_t(w.curRow) * w.pitchY;
+}
+
+int64_t CursorHalves(const TextWindow& w) { return 2 * int64_t(w.curCol) + w.curHalf; }
+
+void SetCursorHalves(TextWindow& w, int64_t halves) {
+  w.curCol = int(halves / 2);
+  w.curHalf = int(halves % 2);
+}
+
+// A row break made by the layout (a full row, a word or a kinsoku carry).
+void WrapRow(Engine& engine, LineState& s) {
+  NewLine(engine);
+  engine.textWindow.rowWrapped = true;
+  PlaceFromCursor(engine.textWindow, s);
+}
+
+// The display pixels a cell and its shadow column cover, saved or put back.
+void SaveUnderCell(Engine& engine, HalfCellPending& p) {
+  const DibBitmap& d = engine.screen.display.bitmap;
+  const TextWindow& w = engine.textWindow;
+  p.width = std::max(0, std::min(w.glyphW + 1, d.width - p.x));
+  p.height = std::max(0, std::min(w.glyphH, d.height - p.y));
+  if (!HasPicture(d) || d.bitCount != 24 || p.x < 0 || p.y < 0 || p.width == 0 || p.height == 0) {
+    p.width = p.height = 0;
+    return;
+  }
+  p.under.resize(size_t(p.width) * size_t(p.height) * 3);
+  for (int32_t j = 0; j < p.height; ++j)
+    std::memcpy(p.under.data() + size_t(j) * p.width * 3, RowOf(d, p.y + j) + size_t(p.x) * 3,
+                size_t(p.width) * 3);
+}
+
+void RestoreUnderCell(Engine& engine, const HalfCellPending& p) {
+  DibBitmap& d = engine.screen.display.bitmap;
+  if (!HasPicture(d) || d.bitCount != 24 || p.width == 0) return;
+  for (int32_t j = 0; j < p.height && p.y + j < d.height; ++j)
+    std::memcpy(RowOf(d, p.y + j) + size_t(p.x) * 3, p.under.data() + size_t(j) * p.width * 3,
+                size_t(p.width) * 3);
+}
+
+// Draws a character at (x, y). A full-width character fills its cell; a
+// half-width one in a cell's first half is drawn alone, and the one that
+// follows it in the second half is drawn together with it over what lay
+// under the cell, so two half-width characters of one cell look exactly as
+// one cell of two one-byte characters.
+void DrawTextCharacter(Engine& engine, const TextChar& ch, bool secondHalf, int64_t x, int64_t y,
+                       uint32_t colour) {
+  HalfCellPending& pending = engine.textDisplay.halfCell;
+  const int32_t row = engine.textWindow.curRow;
+  if (ch.wide) {
+    pending.active = false;
+    DrawGlyph(engine, uint8_t(ch.code >> 8), uint8_t(ch.code), int32_t(x), int32_t(y), colour);
+    return;
+  }
+  const uint8_t byte = uint8_t(ch.code);
+  if (!secondHalf) {
+    pending.active = true;
+    pending.first = byte;
+    pending.x = int32_t(x);
+    pending.y = int32_t(y);
+    pending.row = row;
+    pending.colour = colour;
+    SaveUnderCell(engine, pending);
+    DrawGlyph(engine, byte, 0, int32_t(x), int32_t(y), colour);
+    return;
+  }
+  const bool pairs = pending.active && pending.row == row && pending.y == y && pending.colour == colour &&
+                     int64_t(pending.x) + engine.textWindow.glyphW / 2 == x;
+  pending.active = false;
+  if (pairs) {
+    RestoreUnderCell(engine, pending);
+    DrawGlyph(engine, pending.first, byte, pending.x, pending.y, colour);
+  } else {
+    DrawGlyph(engine, byte, 0, int32_t(x), int32_t(y), colour);
+  }
 }
 
 // Where the cursor of the wait kind is drawn: beside the next cell, or at its absolute position.
@@ -154,6 +332,8 @@ bool RunWaitMarker(Engine& engine, int32_t kind, LineState& s) {
   if (w.textMode == 0) return false;
   if (kind == kClickWait && engine.textSettings.pageMode) return false;
   s.immediate = false;
+  s.inWord = false;
+  engine.textDisplay.halfCell.active = false; // the wait may draw over the cell
   if (engine.control.textGosubOn) {
     CallTextGosub(engine, kind == kClickWait ? kClickWaitKind : kPageWaitKind);
     return true;
@@ -210,6 +390,7 @@ void DisplayTextLine(Engine& engine, std::string_view line) {
     ~Showing() { flag = false; }
   } showing(d.lineShowing);
   d.lineCharacters = int32_t(std::min<size_t>(line.size() / 2, INT32_MAX));
+  d.halfCell.active = false; // what lies under the cell may have changed since the last line
   LineState s;
   PlaceFromCursor(w, s);
   const int32_t width = engine.window.screenWidth, height = engine.window.screenHeight;
@@ -226,20 +407,32 @@ void DisplayTextLine(Engine& engine, std::string_view line) {
     const uint8_t b = c.at(c.pos);
     switch (b) {
     case 0:
-      if (!s.justPaged && w.curCol != 0) NewLine(engine);
+      if (!s.justPaged && (w.curCol != 0 || w.curHalf != 0)) {
+        // The lookback keeps whole cells: a half-width character left alone
+        // in its cell is followed by a space, as the cell was drawn.
+        if (w.curHalf != 0 && d.lookback.recording) AppendLookbackBytes(d.lookback, kFillerSpace, 1);
+        NewLine(engine);
+      }
       return;
-    case ' ':
     case '\t': ++c.pos; continue;
     case '_':
       ++c.pos;
       s.underscore = true;
       continue;
-    case '!': RunBangMarker(engine, c); continue;
-    case '#': SetColourFromMarker(engine, c); continue;
+    case '!':
+      if (!IsBangMarker(c, c.pos)) break; // shown as itself
+      RunBangMarker(engine, c);
+      continue;
+    case '#':
+      if (!IsColourMarker(c, c.pos)) break;
+      SetColourFromMarker(engine, c);
+      continue;
     case '/':
-      if (c.at(c.pos + 1) != 0)
+      if (c.at(c.pos + 1) == 0) return; // the line goes on in the next one, on this row
+      // Before half-width text (English "and/or") it is shown as itself.
+      if (!NextIsHalfWidth(c, c.pos + 1))
         ScriptFail(engine, "エラー", "表示文中の、/の次は改行文字でなければなりません。");
-      return;
+      break;
     case '<': StartLink(engine, c, s); continue;
     case '>': EndLink(engine, c, s); continue;
     case '@':
@@ -249,36 +442,65 @@ void DisplayTextLine(Engine& engine, std::string_view line) {
       continue;
     default: break;
     }
+    const TextChar ch = ReadTextChar(line, c.pos);
+    const int64_t rowHalves = 2 * int64_t(w.columns);
+    if (IsHalfWidthSpace(ch)) {
+      // Half a cell of space beside half-width text (between full-width
+      // characters a space takes no cell, as it always did); none at the
+      // start of a row that wrapping began, and none past the row's end (a
+      // space never breaks a row).
+      ++c.pos;
+      s.inWord = false;
+      const int64_t halves = CursorHalves(w);
+      if (!s.lastHalfWidth && !NextIsHalfWidth(c, c.pos)) continue;
+      if ((halves == 0 && w.rowWrapped) || halves + 1 > rowHalves) continue;
+      AppendLookbackBytes(d.lookback, &b, d.lookback.recording ? 1 : 0);
+      SetCursorHalves(w, halves + 1);
+      PlaceFromCursor(w, s);
+      continue;
+    }
+    // A character that does not fit in the rest of the row starts the next
+    // one; so does a word of half-width characters that would cross the
+    // row's end, unless it is longer than a row (it then breaks at the end).
+    if (const int64_t halves = CursorHalves(w); halves > 0 && ch.length > 0) {
+      // (A cursor put past the row by `locate` draws there, and fails, as it did.)
+      bool wrap = halves <= rowHalves && halves + (ch.wide ? 2 : 1) > rowHalves;
+      if (!wrap && !ch.wide && !s.inWord) {
+        const int64_t word = WordHalves(c, c.pos);
+        wrap = word <= rowHalves && halves + word > rowHalves;
+      }
+      if (wrap) WrapRow(engine, s);
+    }
+    const int32_t extent = ch.wide || ch.length == 0 ? w.glyphW : (w.glyphW + 1) / 2;
     if (w.textMode == 0) ScriptFail(engine, "エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
-    if (s.x < 0 || s.y < 0 || s.x + w.glyphW >= width || s.y + w.glyphH >= height || s.x < w.winX1 ||
-        s.y < w.winY1 || s.x + w.glyphW >= w.winX2 || s.y + w.glyphH >= w.winY2)
+    if (s.x < 0 || s.y < 0 || s.x + extent >= width || s.y + w.glyphH >= height || s.x < w.winX1 ||
+        s.y < w.winY1 || s.x + extent >= w.winX2 || s.y + w.glyphH >= w.winY2)
       ScriptFail(engine, "エラー！", "文字がウィンドウからはみ出ました");
-    // A one-byte character left alone at the end of the line takes a cell by
-    // itself, so an odd count of one-byte characters loses none.
-    const uint8_t second = c.at(c.pos + 1);
-    if (second == 0 && IsSjisLead(b)) return;
-    const uint16_t character = uint16_t((b << 8) | second);
-    AppendLookbackCharacter(engine, b, second ? second : uint8_t(' '));
+    if (ch.length == 0) return; // a lead byte without its trail
+    if (d.lookback.recording)
+      AppendLookbackBytes(d.lookback, reinterpret_cast<const uint8_t*>(line.data() + c.pos),
+                          int32_t(ch.length));
     const uint32_t start = engine.platform.now();
     const uint32_t colour = s.inLink ? uint32_t(engine.textSettings.linkColour) : TextColour(w);
-    DrawGlyph(engine, b, second, int32_t(s.x), int32_t(s.y), colour);
-    c.pos += second ? 2 : 1;
+    const int64_t halves = CursorHalves(w);
+    DrawTextCharacter(engine, ch, halves % 2 != 0, s.x, s.y, colour);
+    c.pos += ch.length;
     SpeedWait(engine, start, s.immediate);
 
-    uint16_t ahead[kLookAheadSteps];
+    TextChar ahead[kLookAheadSteps];
     bool explicitWait = false;
     const int count = LookAhead(c, c.pos, ahead, explicitWait);
-    w.curCol += 1;
-    s.x += w.pitchX;
-    if (int64_t(w.curCol) + KinsokuCarry(ahead, count) >= w.columns) {
-      NewLine(engine);
-      PlaceFromCursor(w, s);
-    }
+    SetCursorHalves(w, halves + (ch.wide ? 2 : 1));
+    w.rowWrapped = false;
+    s.inWord = !ch.wide;
+    s.lastHalfWidth = !ch.wide;
+    PlaceFromCursor(w, s);
+    if (CursorHalves(w) + KinsokuCarryHalves(ahead, count) >= rowHalves) WrapRow(engine, s);
     // The click string waits after the last of a run of its characters; the
     // wait is processed as if it were the next byte of the line.
     const std::string_view clickString = engine.textSettings.clickString;
-    const bool clickStringWait = !(count > 0 && InKinsokuList(clickString, ahead[0])) && !explicitWait &&
-                                 !s.underscore && IsSjisLead(b) && InKinsokuList(clickString, character);
+    const bool clickStringWait = !(count > 0 && InClickString(clickString, ahead[0])) && !explicitWait &&
+                                 !s.underscore && InClickString(clickString, ch);
     s.justPaged = false;
     s.underscore = false;
     if (clickStringWait) {

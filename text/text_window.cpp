@@ -165,13 +165,16 @@ void NewLine(Engine& engine) {
   AppendLookbackLineFeed(engine);
   TextWindow& w = engine.textWindow;
   w.curCol = 0;
+  w.curHalf = 0;
+  w.rowWrapped = false;
   w.curRow += 1;
   if (w.curRow == w.rows) ScriptFail(engine, "エラー", "文字が枠をはみ出してしまいました。");
 }
 
 void ClearTextPage(Engine& engine) {
   TextWindow& w = engine.textWindow;
-  w.curCol = w.curRow = 0;
+  w.curCol = w.curRow = w.curHalf = 0;
+  w.rowWrapped = false;
   ClearTextLayer(engine);
   engine.fonts.currentFont = engine.fonts.userFont;
   if (!w.shown) return;

@@ -43,6 +43,8 @@ struct TextWindow {
   int32_t winY2 = 480;
   int curCol = 0;
   int curRow = 0;
+  int curHalf = 0;         // 1: the cursor stands half a cell past curCol (after half-width text)
+  bool rowWrapped = false; // the row was begun by wrapping: a half-width space at its start is dropped
   int32_t shown = 0;         // the window is on the screen now
   int32_t inComposition = 0; // the composition of the screen draws the window
   int32_t eraseOnEffect = 1; // `erasetextwindow`: picture commands hide the window before their effect
@@ -52,6 +54,15 @@ struct TextWindow {
   int32_t colourG = 255;
   int32_t colourB = 255;
 };
+
+// The pixel x of a position counted in half cells from the row's start: a
+// cell's second half starts half a glyph in, where the second of two
+// one-byte characters drawn together in a cell lies.
+inline int64_t HalfCellX(const TextWindow& w, int64_t halves) {
+  return int64_t(w.textX) + halves / 2 * w.pitchX + halves % 2 * (w.glyphW / 2);
+}
+// The pixel x of the text cursor.
+inline int64_t CursorX(const TextWindow& w) { return HalfCellX(w, 2 * int64_t(w.curCol) + w.curHalf); }
 
 // The text grid and window a script or a save may set: glyph sizes up to a
 // side no screen exceeds (a glyph is rendered at three times its size each

@@ -173,6 +173,7 @@ void CmdLocate(Engine& engine) {
   ExpectComma(engine);
   const int32_t row = ReadNumberParam(engine);
   engine.textWindow.curCol = column;
+  engine.textWindow.curHalf = 0;
   engine.textWindow.curRow = row;
 }
 
@@ -204,7 +205,7 @@ void CmdGetCursorPos(Engine& engine) {
   int32_t xVar = 0, yVar = 0;
   ReadTwoNumericTargets(engine, "getcurposの第１，２引数は数字変数です。", xVar, yVar);
   const TextWindow& w = engine.textWindow;
-  StoreWrapped(engine, xVar, int64_t(w.textX) + int64_t(w.curCol) * w.pitchX);
+  StoreWrapped(engine, xVar, CursorX(w));
   StoreWrapped(engine, yVar, int64_t(w.textY) + int64_t(w.curRow) * w.pitchY);
 }
 

@@ -448,12 +448,22 @@ TEST(TextLine, RawBytes) {
   }
 }
 
-TEST(TextLine, HalfWidthSignsAlwaysStartReferences) {
+// A '%' or '?' followed by no number, reference or numeric alias is shown as
+// itself; one that is followed by one still reads it, and fails as it did.
+TEST(TextLine, HalfWidthSignsThatReadAsNoReferenceAreShown) {
+  for (const char* text : {"「100%だ」", "「?」", "「%」", "「50%off」", "「%-」", "「?x」"}) {
+    ScriptHarness h(text, false);
+    AssembleTextLine(*h.engine);
+    EXPECT_EQ(h.engine->interp.textSegment, Sjis(text)) << text;
+  }
+  ScriptHarness alias("「%x」", false);
+  alias.engine->vars.numberAliases.emplace("x", 3);
+  alias.engine->vars.numbers[3] = 25;
+  AssembleTextLine(*alias.engine);
+  EXPECT_EQ(alias.engine->interp.textSegment, Sjis("「２５」"));
   const std::vector<ScriptErrorCase> cases = {
-      {"「100%だ」", "構文エラー", "数字がくるべきところに数字がありません。"},
       {"「$だ」", "構文エラー", "数字がくるべきところに数字がありません。"},
-      {"「?」", "構文エラー", "数字がくるべきところに数字がありません。"},
-      {"「%」", "構文エラー", "数字がくるべきところに数字がありません。"},
+      {"「%%だ」", "構文エラー", "数字がくるべきところに数字がありません。"},
   };
   ExpectScriptErrors(cases, false, [](ScriptHarness& h) { AssembleTextLine(*h.engine); });
 }

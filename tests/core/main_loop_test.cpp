@@ -286,6 +286,10 @@ TEST(BadInput, RandomBytesEndInAScriptError) {
       Sjis("エラー"),       Sjis("構文エラー"),         Sjis("実行時エラー"),
       Sjis("命令エラー"),   Sjis("定義ブロックエラー"), Sjis("スクリプトエラー"),
       Sjis("ラベルエラー"), Sjis("スタックエラー")};
+  // A wait marker among the bytes waits for a click (an '@' or '\\' is one at
+  // every character position): every wait gets a click, so that the bytes run on.
+  std::string clicks;
+  for (int i = 0; i < 400; ++i) clicks += "wait click 10 10\n";
   std::mt19937 random(20240601);
   for (int round = 0; round < 40; ++round) {
     std::string bytes(2000 + round * 50, '\0');
@@ -295,7 +299,7 @@ TEST(BadInput, RandomBytesEndInAScriptError) {
     for (const char* name : {"0.txt", "orvtext.dat"}) {
       GameFolder game;
       game.write(name, bytes);
-      InProcessRun run = RunInProcess(game);
+      InProcessRun run = RunInProcess(game, clicks);
       EXPECT_EQ(run.reason, EndReason::Error) << "round " << round << " " << name;
       ASSERT_EQ(run.platform->boxes().size(), 1u) << "round " << round << " " << name;
       EXPECT_EQ(captions.count(run.platform->boxes()[0].caption), 1u)

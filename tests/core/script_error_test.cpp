@@ -69,7 +69,8 @@ TEST(ScriptErrorReport, ErrorInFile3WithFile2Missing) {
   GameFolder game;
   game.write("0.txt", "*define\ngame\n");
   game.write("1.txt", "*start\n");
-  game.write("3.txt", "\r\n%x\r\n");
+  // (%x alone is text: a '%' that reads as no reference is shown.)
+  game.write("3.txt", "\r\n%%x\r\n");
   InProcessRun run = RunInProcess(game);
   const auto& box = ErrorBox(run);
   EXPECT_EQ(box.caption, Sjis("構文エラー"));

@@ -518,7 +518,7 @@ TEST(DefineSettings, DefineOnlyCommandsAreUnknownWhenTheGameRuns) {
 TEST(DefineSettings, EveryDefineOnlyCommandHasAHandler) {
   const std::set<std::string_view> elsewhere = {"dim",    "numalias",  "stralias", "intlimit",
                                                 "rgosub", "textgosub", "chkdbg",   "arc",
-                                                "orv",    "orvdir",    "spi",      "transmode"};
+                                                "orv",    "orvdir",    "spi",      "transmode", "defsub"};
   CommandRegistry registry;
   BuildCommandRegistry(registry);
   int defineOnly = 0;
@@ -528,7 +528,7 @@ TEST(DefineSettings, EveryDefineOnlyCommandHasAHandler) {
     if (elsewhere.count(spec.name)) continue;
     EXPECT_NE(spec.handler, nullptr) << spec.name;
   }
-  EXPECT_EQ(defineOnly, 65);
+  EXPECT_EQ(defineOnly, 65 + 3); // and defsub, loadgosub, savedir of the engine's own extension
 }
 
 TEST(DefineSettings, ReadMarksComeFromTheFileAndKeepMarksInMemory) {

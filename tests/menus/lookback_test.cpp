@@ -323,4 +323,21 @@ TEST(Lookback, APageLargerThanTheWindowWrapsAtItsEdgeAndStopsAtItsBottom) {
   EXPECT_TRUE(SameIn(e.screen.display, before, 0, 62, kWidth - 1, kHeight - 1));
 }
 
+// A page of half-width text (words, spaces, a full-width character on the
+// half cell) shows in the lookback where the page showed it.
+TEST(Lookback, HalfWidthTextShowsWhereThePageShowedIt) {
+  LookbackRun r("", "`ab cd efgh ij klmnあopq`\\\nえ@\n",
+                "wait click 1 1\nwait wheel 120\nwait menu 40027\n");
+  r.run();
+  ASSERT_GE(r.waits.size(), 3u);
+  const Surface& page = r.waits[0].screen;
+  const Surface& lookback = r.waits[2].screen;
+  // The two rows of the page, left of the page-turn buttons and above the cursor.
+  EXPECT_TRUE(SameIn(page, lookback, 4, 4, 69, 29));
+  bool ink = false;
+  for (int x = 4; x < 70 && !ink; ++x)
+    ink = PixelAt(lookback, x, 22) != PixelAt(lookback, 2, 22);
+  EXPECT_TRUE(ink); // the second row holds text
+}
+
 } // namespace

@@ -198,7 +198,7 @@ TEST(SoundErrors, MissingFilesAndUnconvertibleExtensions) {
 }
 
 TEST(SoundErrors, VolumesOutsideTheScaleAreScriptErrors) {
-  for (const char* script : {"voicevol 101\n", "sevol -1\n", "mp3vol 200\n", "sevol 1000000\n"}) {
+  for (const char* script : {"voicevol 101\n", "sevol -1\n", "mp3vol 200\n", "sevol 1000000\n", "bgmvol 101\n"}) {
     SoundRig rig;
     const ScriptError e = rig.runError(script);
     EXPECT_EQ(e.caption, Sjis("エラー")) << script;
@@ -209,6 +209,8 @@ TEST(SoundErrors, VolumesOutsideTheScaleAreScriptErrors) {
   EXPECT_EQ(rig.engine->volumes.voice, 100);
   EXPECT_EQ(rig.engine->volumes.se, 0);
   EXPECT_EQ(rig.engine->volumes.bgm, 70);
+  rig.run("bgmvol 45\n");  // the streamed music's volume, as mp3vol sets it
+  EXPECT_EQ(rig.engine->volumes.bgm, 55);
 }
 
 TEST(SoundFiles, BrokenFilesLeaveTheChannelEmptyWithoutAnError) {
