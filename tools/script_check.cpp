@@ -494,8 +494,8 @@ struct Checker {
     return false;
   }
 
-  // Lays the characters of a text line out as the text display does (a cell for every two
-  // bytes, rows broken at the window's width, a new row at the line's end, a fresh page after
+  // Lays the characters of a text line out as the text display does (a cell for each two-byte
+  // character, rows broken at the window's width, a new row at the line's end, a fresh page after
   // '\'), and reports the first character that falls outside the window, or the row past the
   // last. A line whose length is not known here ($ and % references) leaves the page unknown.
   void CheckTextLine(const Statement& s) {
@@ -516,6 +516,11 @@ struct Checker {
       }
       if (c == '@' || c == '_' || c == '/' || IsBlank(c) || !window.pageKnown || w.columns <= 0) {
         ++at;
+        continue;
+      }
+      // Half-width text takes half cells and wraps by words: the page is not followed past it.
+      if (!IsSjisLead(static_cast<unsigned char>(c))) {
+        window.pageKnown = false;
         continue;
       }
       const int64_t x = int64_t(w.textX) + int64_t(w.curCol) * w.pitchX;

@@ -118,6 +118,13 @@ TEST(ScriptCheck, ACleanGameFindsNothing) {
   EXPECT_TRUE(problems.empty()) << Lines(problems);
 }
 
+TEST(ScriptCheck, ACommandOfTheGamesOwnIsKnown) {
+  GameFolder game;
+  game.script("*define\ndefsub greet\ngame\n*start\ngreet 1\nend\n*greet\ngetparam %1\nreturn\n");
+  const std::vector<CheckProblem> problems = CheckGame(game.path());
+  EXPECT_TRUE(problems.empty()) << Lines(problems);
+}
+
 TEST(ScriptCheck, FindsPicturesInTheArchivesInArchiveMode) {
   GameFolder game;
   game.write("arc.orv", BuildArchiveBytes({FixtureEntry{"pics\\face.bmp", 0, "data"}}));
