@@ -6,6 +6,7 @@
 void ResetTextDisplay(Engine& engine) {
   TextDisplay& d = engine.textDisplay;
   d.autoClickMs = 0;
+  d.rubyOn = false;
   d.waitKind = kNoCursorWait;
   engine.control.interruptedWaitKind = kClickWaitKind;
   d.waitInterrupted = false;

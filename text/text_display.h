@@ -67,6 +67,7 @@ struct TextDisplay {
   TextLinkTable links;
   LookbackBuffer lookback;
   HalfCellPending halfCell;
+  bool rubyOn = false; // `rubyon`: (base/reading) shows the reading above the base; off after a reset
 };
 
 // Shows one text line in the text window: shows the window when it is hidden,

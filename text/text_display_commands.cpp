@@ -91,6 +91,9 @@ void CmdClickPos(Engine& engine) {
 
 namespace {
 
+void CmdRubyOn(Engine& engine) { engine.textDisplay.rubyOn = true; }
+void CmdRubyOff(Engine& engine) { engine.textDisplay.rubyOn = false; }
+
 constexpr CommandEntry kTextDisplayCommands[] = {
     {"textspeed", CommandClass::RunOnly, "n", CmdTextSpeed},
     {"autoclick", CommandClass::RunOnly, "n", CmdAutoClick},
@@ -103,6 +106,8 @@ constexpr CommandEntry kTextDisplayCommands[] = {
     {"ispage", CommandClass::RunOnly, "%", CmdIsPage},
     {"click", CommandClass::RunOnly, "", CmdClick},
     {"clickpos", CommandClass::RunOnly, "%,%", CmdClickPos},
+    {"rubyon", CommandClass::RunOnly, "", CmdRubyOn},
+    {"rubyoff", CommandClass::RunOnly, "", CmdRubyOff},
 };
 
 } // namespace

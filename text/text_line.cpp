@@ -379,6 +379,75 @@ void EndLink(Engine& engine, LineCursor& c, LineState& s) {
   s.inLink = false;
 }
 
+// `(base/reading)` while ruby is on: the base drawn as text, never split
+// across rows, and the reading in glyphs of half the size centred above it,
+// in the spacing over the row. False (and nothing done) when the line holds
+// no '/' and ')' after the '(': the '(' is then shown.
+bool RunRuby(Engine& engine, LineCursor& c, LineState& s) {
+  const size_t slash = c.line.find('/', c.pos + 1), close = c.line.find(')', c.pos + 1);
+  if (slash == std::string_view::npos || close == std::string_view::npos || slash > close) return false;
+  const std::string_view base = c.line.substr(c.pos + 1, slash - c.pos - 1);
+  const std::string_view reading = c.line.substr(slash + 1, close - slash - 1);
+  TextWindow& w = engine.textWindow;
+  TextDisplay& d = engine.textDisplay;
+  int64_t baseHalves = 0;
+  for (size_t k = 0; k < base.size();) {
+    const TextChar ch = ReadTextChar(base, k);
+    if (ch.length == 0) return false;
+    baseHalves += ch.wide ? 2 : 1;
+    k += ch.length;
+  }
+  const int64_t rowHalves = 2 * int64_t(w.columns);
+  if (CursorHalves(w) > 0 && baseHalves <= rowHalves && CursorHalves(w) + baseHalves > rowHalves)
+    WrapRow(engine, s);
+  if (w.textMode == 0) ScriptFail(engine, "エラー！", "textmodeが非表示設定なのに文字を書こうとしました。");
+  const uint32_t colour = s.inLink ? uint32_t(engine.textSettings.linkColour) : TextColour(w);
+  const int64_t x0 = s.x, y = s.y;
+  for (size_t k = 0; k < base.size();) {
+    const TextChar ch = ReadTextChar(base, k);
+    const int64_t halves = CursorHalves(w);
+    if (d.lookback.recording)
+      AppendLookbackBytes(d.lookback, reinterpret_cast<const uint8_t*>(base.data() + k), int32_t(ch.length));
+    const uint32_t start = engine.platform.now();
+    DrawTextCharacter(engine, ch, halves % 2 != 0, s.x, s.y, colour);
+    SpeedWait(engine, start, s.immediate);
+    SetCursorHalves(w, halves + (ch.wide ? 2 : 1));
+    PlaceFromCursor(w, s);
+    k += ch.length;
+  }
+  d.halfCell.active = false; // the reading may fall on the cell
+  const GlyphStyle style{w.glyphW / 2, w.glyphH / 2, w.bold != 0, w.shadow != 0};
+  int64_t width = 0;
+  for (size_t k = 0; k < reading.size();) {
+    const TextChar ch = ReadTextChar(reading, k);
+    if (ch.length == 0) break;
+    width += ch.wide ? style.width : style.width / 2;
+    k += ch.length;
+  }
+  int64_t rx = x0 + (s.x - x0 - width) / 2;
+  const int64_t ry = y - style.height;
+  const int32_t screenW = engine.window.screenWidth, screenH = engine.window.screenHeight;
+  if (style.width > 0 && style.height > 0 && ry >= 0 && ry + style.height < screenH)
+    for (size_t k = 0; k < reading.size();) {
+      const TextChar ch = ReadTextChar(reading, k);
+      if (ch.length == 0) break;
+      const int64_t advance = ch.wide ? style.width : style.width / 2;
+      if (rx >= 0 && rx + advance < screenW) {
+        const uint8_t first = ch.wide ? uint8_t(ch.code >> 8) : uint8_t(ch.code);
+        const uint8_t second = ch.wide ? uint8_t(ch.code) : 0;
+        DrawGlyphStyled(engine, first, second, int32_t(rx), int32_t(ry), colour, style);
+      }
+      rx += advance;
+      k += ch.length;
+    }
+  c.pos = close + 1;
+  w.rowWrapped = false;
+  s.inWord = false;
+  s.lastHalfWidth = false;
+  if (CursorHalves(w) >= rowHalves) WrapRow(engine, s);
+  return true;
+}
+
 } // namespace
 
 void DisplayTextLine(Engine& engine, std::string_view line) {
@@ -433,6 +502,9 @@ void DisplayTextLine(Engine& engine, std::string_view line) {
       if (!NextIsHalfWidth(c, c.pos + 1))
         ScriptFail(engine, "エラー", "表示文中の、/の次は改行文字でなければなりません。");
       break;
+    case '(':
+      if (!d.rubyOn || !RunRuby(engine, c, s)) break;
+      continue;
     case '<': StartLink(engine, c, s); continue;
     case '>': EndLink(engine, c, s); continue;
     case '@':

@@ -35,11 +35,11 @@ TEST(CommandTable, ClassSizes) {
     if (spec.cls == CommandClass::DefineOnly) ++defineOnly;
     if (spec.cls == CommandClass::RunOnly) ++runOnly;
   }
-  // The engine's own extension adds defsub, loadgosub and savedir (define-only), getparam and
-  // bgmvol (run-only).
+  // The engine's own extension adds defsub, loadgosub and savedir (define-only), getparam,
+  // bgmvol, rubyon and rubyoff (run-only).
   EXPECT_EQ(common, 65);
   EXPECT_EQ(defineOnly, 65 + 3);
-  EXPECT_EQ(runOnly, 138 + 2);
+  EXPECT_EQ(runOnly, 138 + 4);
 }
 
 TEST(CommandTable, NamesAreLowerCaseTokens) {
