@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Developers and CI: WERROR=ON makes compiler warnings errors.
 WERROR ?= OFF
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz clean install deb commands-doc
 
 all: build
 
@@ -23,6 +23,21 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# make install PREFIX=DIR (default /usr/local; DESTDIR is honoured): the
+# programs, man pages, desktop entry, docs and the demo.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# make deb: the Debian package of the same files, build/orvn_VERSION_ARCH.deb.
+deb: build
+	@cd $(BUILD) && cpack -G DEB
+
+# make commands-doc: docs/commands.md again from the command tables and
+# docs/command-descriptions.txt (a test checks that it is current).
+commands-doc: build
+	@$(BUILD)/orvn-commands-doc docs/command-descriptions.txt > docs/commands.md
 
 bench: build
 	@$(BUILD)/bench/orvn_bench

@@ -20,6 +20,8 @@ const char kUsage[] =
     "  --audio-out-max SECONDS\n"
     "                    stop the capture after SECONDS of sound, 1 to 24347\n"
     "                    (the longest WAV file; default 3600)\n"
+    "  --record FILE     play in a window and write what the player did to FILE,\n"
+    "                    an input file that --headless --input FILE replays\n"
     "  --idle-limit MS   end a run that waits for input with no scripted input\n"
     "                    left after MS virtual milliseconds (default 60000)\n"
     "  --scale N         draw the window N times the game size (default: the\n"
@@ -90,6 +92,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       if (!value(options.dumpFile)) return false;
     } else if (arg == "--screenshot") {
       if (!value(options.screenshotFile)) return false;
+    } else if (arg == "--record") {
+      if (!value(options.recordFile)) return false;
     } else if (arg == "--audio-out") {
       if (!value(options.audioOutFile)) return false;
     } else if (arg == "--audio-out-max") {
@@ -141,6 +145,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   }
   if (headlessOnly && !options.headless && !options.help && !options.version) {
     error = "--input, --realtime and --idle-limit need --headless";
+    return false;
+  }
+  if (!options.recordFile.empty() && options.headless) {
+    error = "--record records a play in a window; it cannot be combined with --headless";
     return false;
   }
   return true;

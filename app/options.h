@@ -12,6 +12,7 @@ struct Options {
   std::string screenshotFile;
   std::string audioOutFile;
   uint32_t audioOutMaxSeconds = 3600;  // the capture stops after this much sound
+  std::string recordFile; // --record: the windowed play written as a headless input file
   uint32_t idleLimitMs = 60000;
   int scale = 0;  // 0: the largest integer scale that fits the screen
   bool help = false;

@@ -8,10 +8,13 @@
 #include <sstream>
 
 #include "app/options.h"
+#include "app/window_settings.h"
 #include "core/engine.h"
 #include "core/main_loop.h"
 #include "core/variable_dump.h"
+#include "platform/atomic_file.h"
 #include "platform/file_resolver.h"
+#include "platform/input_recorder.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/process.h"
 #include "platform/sdl/sdl_platform.h"
@@ -125,18 +128,29 @@ int RunWindowed(const Options& options, const std::string& folder) {
     std::fprintf(stderr, "orvn: --audio-out captures headless runs only; %s is not written\n",
                  options.audioOutFile.c_str());
   SdlOptions sdl;
-  sdl.scale = options.scale;
+  // --scale wins over the scale the player chose last time in this game.
+  sdl.scale = options.scale > 0 ? options.scale : ReadRememberedScale(folder);
+  sdl.screenshotFallbackFolder = folder;
+  sdl.scaleChosen = [folder](int scale) {
+    if (!RememberScale(folder, scale))
+      std::fprintf(stderr, "orvn: cannot write %s%s\n", folder.c_str(), kWindowSettingsFile);
+  };
+  InputRecorder recorder;
+  if (!options.recordFile.empty()) sdl.recorder = &recorder;
   SdlPlatform platform(sdl);
   if (!platform.ok()) {
     std::fprintf(stderr, "orvn: no display to open a window on (try --headless)\n");
     return 1;
   }
+  StartRecording(recorder, platform.now());
   auto engine = std::make_unique<Engine>(platform);
   engine->life.gameFolder = folder;
   // Different games play side by side; a second window of the same game is refused.
   engine->life.instanceScope = GameFolderScope(folder, RunKind::Windowed);
   const EndReason reason = RunEngine(*engine);
   if (reason != EndReason::AlreadyRunning) WriteEndFiles(options, *engine, platform, reason);
+  if (!options.recordFile.empty() && !WriteFileAtomically(options.recordFile, RecordedInput(recorder)).ok())
+    std::fprintf(stderr, "orvn: cannot write %s\n", options.recordFile.c_str());
   return ExitStatus(reason);
 }
 

@@ -14,6 +14,8 @@
 constexpr int32_t kMenuEnd = 40001;
 constexpr int32_t kMenuFullScreen = 40002;
 constexpr int32_t kMenuWindowed = 40003;
+static_assert(kMenuFullScreen == kFullScreenMenuCommand && kMenuWindowed == kWindowedMenuCommand,
+              "Alt+Enter in the window sends these items' commands");
 constexpr int32_t kMenuDefaultFont = 40004;
 constexpr int32_t kMenuVersion = 40005;
 constexpr int32_t kMenuSkip = 40006;

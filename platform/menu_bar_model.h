@@ -13,6 +13,11 @@ enum class MenuItemKind : uint8_t {
                // item
 };
 
+// The commands of the built-in bar's full-screen and window items, which the
+// window's Alt+Enter sends as those items do (menus/menu_bar.h checks them).
+constexpr int32_t kFullScreenMenuCommand = 40002;
+constexpr int32_t kWindowedMenuCommand = 40003;
+
 struct MenuItem {
   std::string text; // CP932
   MenuItemKind kind = MenuItemKind::Command;

@@ -100,6 +100,10 @@ public:
   // and measure the idle limit here.
   virtual void playerWaitBegins() {}
   virtual void playerWaitEnds() {}
+  // What the player can choose in the wait now running (choice items, buttons),
+  // in game pixels; a controller moves the pointer from one to the next. An
+  // empty list when the wait ends.
+  virtual void setPointerTargets(const PixelRect* targets, size_t count) { (void)targets, (void)count; }
   // Live key and button state; key is a Key code or kMouseLeft / kMouseRight.
   static constexpr int32_t kMouseLeft = 1;
   static constexpr int32_t kMouseRight = 2;

@@ -65,6 +65,16 @@ int32_t ButtonAt(const ButtonTable& table, int32_t x, int32_t y) {
   return -1;
 }
 
+std::span<const PixelRect> ButtonTargets(const ButtonTable& table, std::array<PixelRect, kButtonTableSize>& out) {
+  size_t n = 0;
+  for (int32_t i = 0; i < std::min(table.count, kButtonTableSize); ++i) {
+    const ButtonEntry& e = table.entries[static_cast<size_t>(i)];
+    if (e.deleted || e.number <= table.settings.mask) continue;
+    out[n++] = PixelRect{e.x, e.y, e.right - e.x + 1, e.bottom - e.y + 1};
+  }
+  return {out.data(), n};
+}
+
 bool CrossesAreaLine(int32_t areaLine, int32_t y) {
   if (areaLine > 0) return y < areaLine;
   if (areaLine < 0) return y > -int64_t(areaLine);

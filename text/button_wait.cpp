@@ -18,6 +18,7 @@
 #include "sound/media.h"
 #include "text/buttons.h"
 #include "text/choices.h"
+#include "text/pointer_targets.h"
 #include "text/text_display.h"
 #include "text/text_window.h"
 
@@ -214,6 +215,8 @@ int32_t ButtonWait(Engine& engine, ButtonWaitMode mode) {
   WaitRun run{engine, mode};
   run.hasText = ShowButtonsAtRest(engine);
 
+  std::array<PixelRect, kButtonTableSize> targets;
+  const PointerTargetsScope offered(engine.platform, ButtonTargets(table, targets));
   run.start = engine.platform.now();
   int32_t highlighted = -1;
   int32_t result = kButtonNone;

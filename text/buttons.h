@@ -6,10 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <span>
+
+#include "platform/platform.h"
 #include <string>
 #include <string_view>
 
 #include "graphics/surface.h"
+#include "platform/platform.h"
 #include "text/text_display.h"
 
 struct Engine;
@@ -85,6 +88,8 @@ void ResetButtonTable(ButtonTable& table);
 // The entry under (x, y): the last one defined, among those numbered above
 // the mask, whose rectangle holds the point; -1 for none.
 int32_t ButtonAt(const ButtonTable& table, int32_t x, int32_t y);
+// The rectangles of the entries ButtonAt can hit, for a controller's pointer.
+std::span<const PixelRect> ButtonTargets(const ButtonTable& table, std::array<PixelRect, kButtonTableSize>& out);
 // Whether the pointer at y has left the area of the area line.
 bool CrossesAreaLine(int32_t areaLine, int32_t y);
 

@@ -12,6 +12,7 @@
 #include "graphics/effect.h"
 #include "menus/window_procedure.h"
 #include "text/choices.h"
+#include "text/pointer_targets.h"
 #include "text/text_window.h"
 
 namespace {
@@ -89,6 +90,22 @@ int ItemAt(const Engine& engine, const ItemArea& a, int32_t x, int32_t y) {
   return -1;
 }
 
+// Each item's area, as ItemAt finds it: the pointer's targets of a controller.
+std::span<const PixelRect> ItemTargets(const Engine& engine, const ItemArea& a,
+                                       std::array<PixelRect, kMaxChoiceItems>& out) {
+  const TextWindow& w = engine.textWindow;
+  for (int i = 0; i < a.count; ++i) {
+    if (a.mode == ChoiceMode::Menu) {
+      out[size_t(i)] = {a.menuX1, a.menuTop + i * a.menuPitchY, a.menuX2 - a.menuX1, a.menuPitchY};
+    } else {
+      const int32_t top = w.textY + a.rowStart[size_t(i)] * w.pitchY;
+      out[size_t(i)] = {w.textX + a.startCol * w.pitchX + 1, top, a.widest * w.pitchX,
+                        (a.rowStart[size_t(i) + 1] - a.rowStart[size_t(i)]) * w.pitchY};
+    }
+  }
+  return {out.data(), size_t(a.count)};
+}
+
 // Step 1 of a pass: the highlight follows the pointer.
 void FollowPointer(Engine& engine, const ItemArea& a, std::span<const std::string> items) {
   ChoiceWaitState& s = engine.choices.wait;
@@ -158,6 +175,8 @@ int ChoiceWait(Engine& engine, std::span<const std::string> items, int32_t start
   area.rowStart[size_t(count)] = row;
 
   BeginPointerWait(engine);
+  std::array<PixelRect, kMaxChoiceItems> targets;
+  const PointerTargetsScope offered(engine.platform, ItemTargets(engine, area, targets));
   int chosen = -1;
   const WaitEnd end = RunWait(
       engine, WaitStyle{WaitIntake::One, true, !menu}, kNeverDue,

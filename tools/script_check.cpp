@@ -22,7 +22,7 @@
 #include "platform/file_resolver.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/regular_file.h"
-#include "tools/shape_words.h"
+#include "tools/command_reference.h"
 
 namespace {
 

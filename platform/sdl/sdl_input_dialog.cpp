@@ -130,5 +130,8 @@ DialogOutcome SdlPlatform::inputDialog(const InputDialogView& view, std::string&
   dialog.handle = handle;
   const DialogOutcome answered = runModalDialog(dialog, queue);
   textCp932 = Utf8ToCp932(buffer);
+  // A replay answers the dialog with what was confirmed (a cancel it cannot express).
+  if (answered == DialogOutcome::Confirmed && options_.recorder)
+    RecordDialogText(*options_.recorder, Cp932ToUtf8(textCp932), now());
   return answered;
 }

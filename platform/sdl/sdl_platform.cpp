@@ -81,6 +81,8 @@ SdlPlatform::SdlPlatform(SdlOptions options) : options_(options) {
   // Whole-number scaling keeps every game pixel a sharp square.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   ok_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
+  // Controllers are the player's too; the window plays without them when they cannot start.
+  if (ok_) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (ok_ && ShowsNothingUnasked()) {
     SDL_Quit();
     ok_ = false;
@@ -205,7 +207,9 @@ void SdlPlatform::destroyWindow() {
 }
 
 void SdlPlatform::setTitle(std::string_view titleCp932) {
-  if (window_) SDL_SetWindowTitle(window_, Cp932ToUtf8(titleCp932).c_str());
+  titleUtf8_ = Cp932ToUtf8(titleCp932);
+  noticeShown_ = false;
+  if (window_) SDL_SetWindowTitle(window_, titleUtf8_.c_str());
 }
 
 void SdlPlatform::present(const FrameView& display, const PixelRect& rect) {
@@ -323,6 +327,24 @@ void SdlPlatform::applyPointer() {
 }
 
 void SdlPlatform::pollEvents(MessageQueue& queue) {
+  if (!options_.recorder) return pollWindowEvents(queue);
+  pollWindowEvents(recorded_);
+  Message m;
+  while (recorded_.take(m)) {
+    RecordInputMessage(*options_.recorder, m, now());
+    queue.post(m);
+  }
+}
+
+void SdlPlatform::playerWaitBegins() {
+  if (options_.recorder) RecordPlayerWait(*options_.recorder, now());
+}
+
+void SdlPlatform::playerWaitEnds() {
+  if (options_.recorder) RecordPlayerWaitEnded(*options_.recorder);
+}
+
+void SdlPlatform::pollWindowEvents(MessageQueue& queue) {
   // Drawn first: what arrives while the window is drawn is still taken below,
   // not left for the next call.
   flush();
@@ -335,6 +357,8 @@ void SdlPlatform::pollEvents(MessageQueue& queue) {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
       windowWidth = e.window.data1;
     if (MenuBarTakesEvent(menuBar_, e, windowWidth)) continue;
+    if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && takePlayerKey(e, queue)) continue;
+    if (takeControllerEvent(e, queue)) continue;
     switch (e.type) {
     case SDL_QUIT: queue.post(Message{MsgId::Close}); break;
     case SDL_WINDOWEVENT:
@@ -379,6 +403,11 @@ void SdlPlatform::pollEvents(MessageQueue& queue) {
       break;
     }
     case SDL_TEXTINPUT: {
+      // The text of Ctrl+plus or Ctrl+minus was the player's key, not typing.
+      if (swallowText_ && e.text.text[1] == 0 && std::strchr("+=-", e.text.text[0])) {
+        swallowText_ = false;
+        break;
+      }
       // Each CP932 byte arrives as one character message, lead byte first.
       for (unsigned char b : Utf8ToCp932(e.text.text))
         queue.post(Message{MsgId::Char, mouseX_, mouseY_, b});
@@ -402,12 +431,16 @@ void SdlPlatform::pollEvents(MessageQueue& queue) {
   for (int32_t command : menuBar_.chosen)
     queue.post(Message{MsgId::Command, 0, 0, command});
   menuBar_.chosen.clear();
+  glidePointer(queue);
+  expireTitleNotice();
 }
 
 bool SdlPlatform::keyDown(int32_t key) {
   // The live state, as the asynchronous key state of the system: take what the
   // window system has reported so far (the events stay queued for pollEvents).
   SDL_PumpEvents();
+  if (key == kMouseLeft && controllerLeft_) return true;
+  if (key == kKeyControl && controllerSkip_) return true;
   if (key == kMouseLeft || key == kMouseRight) {
     const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
     return buttons & SDL_BUTTON(key == kMouseLeft ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT);
@@ -468,7 +501,9 @@ BoxAnswer SdlPlatform::messageBox(std::string_view captionCp932, std::string_vie
   if (SDL_ShowMessageBox(&data, &pressed) != 0)
     return buttons == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Yes;
   if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
-  return pressed == 2 ? BoxAnswer::No : BoxAnswer::Yes;
+  const BoxAnswer answer = pressed == 2 ? BoxAnswer::No : BoxAnswer::Yes;
+  if (options_.recorder) RecordBoxAnswer(*options_.recorder, answer, now());
+  return answer;
 }
 
 bool SdlPlatform::writeScreenshot(const std::string& pngPath) const {

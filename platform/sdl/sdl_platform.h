@@ -2,6 +2,7 @@
 // The real backend: an SDL2 window that shows the game picture scaled by a
 // whole factor with its aspect kept below the menu bar (in full screen scaled
 // to fit the desktop, letterboxed), real input and system message boxes.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/cursor_file.h"
+#include "platform/input_recorder.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_menu_bar.h"
@@ -23,6 +25,12 @@ union SDL_Event;
 struct SdlOptions {
   int scale = 0;              // 0: the largest whole factor that fits the screen
   std::FILE* boxLog = stderr; // where "box:" lines go (nullptr: nowhere)
+  // Where F12 writes screenshots when the player has no pictures folder (the game folder).
+  std::string screenshotFallbackFolder = {};
+  // Called with the scale the player chose with Ctrl+plus or Ctrl+minus, to remember it.
+  std::function<void(int)> scaleChosen = {};
+  // When set, what the player does is recorded there as a headless input file (--record).
+  InputRecorder* recorder = nullptr;
 };
 
 class SdlPlatform : public Platform {
@@ -40,6 +48,8 @@ public:
   void sleep(uint32_t ms) override;
   void yieldStatement() override;
   void pollEvents(MessageQueue& queue) override;
+  void playerWaitBegins() override;
+  void playerWaitEnds() override;
   bool keyDown(int32_t key) override;
   bool isForeground() override;
   void cursorPosition(int& x, int& y) override;
@@ -76,6 +86,13 @@ public:
   bool writeScreenshot(const std::string& pngPath) const;
   // The whole-number factor the window is drawn at.
   int scale() const { return scale_; }
+  bool fullScreen() const { return fullScreen_; }
+  // The choice items and buttons of the wait now running: the controller's
+  // d-pad and stick move the pointer from one to the next (sdl_controller.cpp).
+  void setPointerTargets(const PixelRect* targets, size_t count) override;
+  size_t pointerTargetCount() const { return targetCount_.load(); }
+  // Where the last F12 screenshot was written ("" before the first).
+  const std::string& lastScreenshot() const { return lastScreenshot_; }
 
 private:
   // A modal ImGui dialog: draw draws it (and, once closing is set, only closes
@@ -100,6 +117,9 @@ private:
   // The one event loop of the modal dialogs (sdl_modal_dialog.cpp).
   DialogOutcome runModalDialog(ModalDialog& dialog, MessageQueue& queue);
   int chooseScale(int width, int height) const;
+  // The window system's events turned into the game's messages (pollEvents records them first).
+  void pollWindowEvents(MessageQueue& queue);
+  MessageQueue recorded_; // a recorded poll's messages on their way to the game
   // overlay draws more ImGui windows over the picture and the bar (a dialog).
   void redraw(const std::function<void()>& overlay = nullptr);
   void flush(); // redraws when a copy to the window is not shown yet
@@ -138,6 +158,39 @@ private:
   SdlMenuBar menuBar_;
   bool dialogFailureReported_ = false; // a dialog could not be drawn (no ImGui)
   bool dialogOnScreen_ = false;        // the window's last frame shows a dialog
+  // The player's own keys (sdl_player_keys.cpp): F12 screenshot, Alt+Enter full
+  // screen, Ctrl+plus and Ctrl+minus the scale. True when the key was one of
+  // them; it and its release then never reach the game.
+  bool takePlayerKey(const SDL_Event& e, MessageQueue& queue);
+  void writePlayerScreenshot();
+  void changeScale(int step);
+  // A short notice after the window's title, taken away again by expireTitleNotice.
+  void showTitleNotice(const std::string& utf8);
+  void expireTitleNotice();
+  std::string titleUtf8_;
+  bool noticeShown_ = false;
+  std::chrono::steady_clock::time_point noticeEnds_{};
+  std::vector<int32_t> swallowedKeys_; // SDL keycodes whose release is the player's too
+  bool swallowText_ = false;           // the text input of the last key was the player's key
+  std::string lastScreenshot_;
+  // Game controllers (sdl_controller.cpp). True when the event was a controller's.
+  bool takeControllerEvent(const SDL_Event& e, MessageQueue& queue);
+  // The stick's and held d-pad's glide of the pointer since the last call.
+  void glidePointer(MessageQueue& queue);
+  // Puts the pointer on game pixel (x, y) and tells the game.
+  void movePointerTo(int x, int y, MessageQueue& queue);
+  // The pointer to the centre of the next (+1) or previous (-1) target in reading order.
+  void stepTarget(int direction, MessageQueue& queue);
+  std::vector<void*> controllers_; // SDL_GameController*
+  std::vector<PixelRect> targets_;
+  std::atomic<size_t> targetCount_{0}; // targets_.size(), for a test's player thread
+  int stickX_ = 0, stickY_ = 0;       // the left stick's last axis values
+  int dpadX_ = 0, dpadY_ = 0;         // the d-pad held: -1, 0 or 1
+  bool stickStepped_ = false;         // the stick's deflection already stepped to a target
+  bool controllerLeft_ = false;       // A held: the left button
+  bool controllerSkip_ = false;       // the right shoulder held: Ctrl
+  double glideX_ = 0, glideY_ = 0;    // the pointer in game pixels while it glides
+  std::chrono::steady_clock::time_point lastGlide_{};
   static constexpr int kStatementsPerClockRead = 16;
   int statementsBeforeClock_ = 0;
   std::chrono::steady_clock::time_point lastWindowTurn_{}; // when a statement last gave the window its turn

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,9 @@
 #include "graphics/surface.h"
 #include "menus/menu_bar.h"
 #include "platform/png_file.h"
+#include "core/engine.h"
+#include "core/main_loop.h"
+#include "platform/process.h"
 #include "platform/sdl/sdl_platform.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/test_picture.h"
@@ -214,7 +219,8 @@ struct ShownWindow {
   unsigned long id = 0;
   std::vector<Message> seen;
 
-  ShownWindow(int scale, int width, int height) : platform(SdlOptions{scale, nullptr}) {
+  ShownWindow(int scale, int width, int height) : ShownWindow(SdlOptions{scale, nullptr}, width, height) {}
+  ShownWindow(SdlOptions options, int width, int height) : platform(std::move(options)) {
     if (!platform.ok()) return;
     platform.createWindow(width, height);
     const std::string title = "orvn-window-test-" + std::to_string(getpid());
@@ -1762,6 +1768,180 @@ TEST_F(RealWindow, TheVolumeDialogShowsThreeSlidersAndEscClosesIt) {
   at = env.find('\0', at) + 1;
   ASSERT_LE(at + 12, env.size());
   EXPECT_EQ(env.substr(at, 12), std::string(12, '\0')) << "all three at full volume";
+}
+
+// The player's keys never reach the game: F12 writes the game picture at its
+// own size into the pictures folder, Alt+Enter sends the full-screen item's
+// command, Ctrl+plus and Ctrl+minus change the window's whole factor.
+TEST_F(RealWindow, ThePlayersKeysScreenshotFullScreenAndScale) {
+  GameFolder pictures;
+  scratch_.write("config/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + pictures.path() + "\"\n");
+  setenv("XDG_CONFIG_HOME", (scratch_.path() + "config").c_str(), 1);
+  std::vector<int> chosen;
+  SdlOptions options{1, nullptr};
+  options.scaleChosen = [&](int scale) { chosen.push_back(scale); };
+  ShownWindow w(options, 320, 240);
+  ASSERT_NE(w.id, 0u);
+  const std::string id = std::to_string(w.id);
+  const TestPicture picture(320, 240, 5);
+  w.platform.present(picture.view(), PixelRect{0, 0, 320, 240});
+  ASSERT_EQ(w.awaitPicture(picture, 1, scratch_.path() + "shown.png"), 0);
+  ASSERT_EQ(Shell("xdotool windowfocus --sync " + id).status, 0);
+  // The modifiers themselves are keys like any other (Ctrl held skips); what they make is not.
+  std::string reached;
+  auto gameInput = [&] {
+    for (const Message& m : w.seen)
+      if ((m.id == MsgId::KeyDown || m.id == MsgId::KeyUp || m.id == MsgId::Char) && m.param != kKeyControl &&
+          m.param != kKeyShift)
+        reached += " " + std::to_string(int(m.id)) + ":" + std::to_string(m.param);
+    return !reached.empty();
+  };
+
+  ASSERT_EQ(Shell("xdotool key F12").status, 0);
+  ASSERT_TRUE(Eventually([&] { return !w.platform.lastScreenshot().empty(); }, [&] { w.pump(); }));
+  EXPECT_EQ(w.platform.lastScreenshot().rfind(pictures.path() + "orvn-", 0), 0u) << w.platform.lastScreenshot();
+  RgbImage shot;
+  ASSERT_TRUE(ReadPng(w.platform.lastScreenshot(), shot));
+  EXPECT_EQ(Mismatches(shot, 1, [&](int x, int y) { return picture.get(x, y); }, 320, 240), 0);
+  // The notice after the title (a UTF-8 title, which xdotool cannot read).
+  const std::string shotName = w.platform.lastScreenshot().substr(pictures.path().size());
+  const std::string noticed = "orvn-window-test-" + std::to_string(getpid()) + " — screenshot " + shotName;
+  EXPECT_TRUE(Eventually([&] { return FindTopLevelByTitle(display(), noticed) == w.id; }, [&] { w.pump(); }))
+      << noticed;
+
+  ASSERT_EQ(Shell("xdotool key alt+Return").status, 0);
+  EXPECT_TRUE(w.await([](const Message& m) { return m.id == MsgId::Command && m.param == kFullScreenMenuCommand; }));
+
+  auto windowWidth = [&] {
+    const std::string geometry = Shell("xdotool getwindowgeometry " + id).out;
+    const size_t at = geometry.find("Geometry: ");
+    return at == std::string::npos ? -1 : std::atoi(geometry.c_str() + at + 10);
+  };
+  EXPECT_EQ(windowWidth(), 320);
+  ASSERT_EQ(Shell("xdotool key ctrl+plus").status, 0);
+  EXPECT_TRUE(Eventually([&] { return windowWidth() == 640; }, [&] { w.pump(); })) << windowWidth();
+  EXPECT_EQ(w.platform.scale(), 2);
+  ASSERT_EQ(Shell("xdotool key ctrl+minus").status, 0);
+  EXPECT_TRUE(Eventually([&] { return windowWidth() == 320; }, [&] { w.pump(); })) << windowWidth();
+  EXPECT_EQ(chosen, (std::vector<int>{2, 1}));
+  // Ctrl+minus at the smallest factor changes nothing.
+  ASSERT_EQ(Shell("xdotool key ctrl+minus").status, 0);
+  for (int i = 0; i < 20; ++i)
+    w.pump();
+  EXPECT_EQ(w.platform.scale(), 1);
+  EXPECT_FALSE(gameInput()) << "a player's key reached the game:" << reached;
+}
+
+// A whole game played with a controller in a real window: the d-pad moves the
+// pointer onto the second choice item and A chooses it.
+TEST_F(RealWindow, AControllerChoosesAnItemOfAChoice) {
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  GameFolder game;
+  game.script("*define\ngame\n*start\nsetwindow 20,20,20,4,24,24,0,8,0,0,0,#000000,0,0,639,479\n"
+              "select \"ひとつめ\",*one,\"ふたつめ\",*two\n*one\nmov %1,1\nend\n*two\nmov %1,2\nend\n");
+  SdlPlatform platform(SdlOptions{1, nullptr});
+  ASSERT_TRUE(platform.ok());
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  const int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(device);
+  ASSERT_NE(pad, nullptr);
+  auto engine = std::make_unique<Engine>(platform);
+  engine->life.gameFolder = game.path();
+  engine->life.instanceScope = GameFolderScope(game.path(), RunKind::Windowed);
+  std::atomic<bool> ended{false};
+  // The player: waits for the choice to be drawn, then presses as a person would.
+  std::thread player([&] {
+    auto press = [&](SDL_GameControllerButton button) {
+      SDL_JoystickSetVirtualButton(pad, button, 1);
+      std::this_thread::sleep_for(milliseconds(150));
+      SDL_JoystickSetVirtualButton(pad, button, 0);
+      std::this_thread::sleep_for(milliseconds(150));
+    };
+    const auto deadline = Clock::now() + kPatience;
+    while (!ended && Clock::now() < deadline && platform.pointerTargetCount() != 2)
+      std::this_thread::sleep_for(milliseconds(20));
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    press(SDL_CONTROLLER_BUTTON_A);
+    while (!ended && Clock::now() < deadline)
+      std::this_thread::sleep_for(milliseconds(50));
+    if (!ended) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+  });
+  const EndReason reason = RunEngine(*engine);
+  ended = true;
+  player.join();
+  SDL_JoystickClose(pad);
+  EXPECT_EQ(reason, EndReason::End);
+  EXPECT_EQ(engine->vars.numbers[1], 2);
+}
+
+// A play in a real window recorded with --record replays headless to the same
+// end: the same variables and the same last screen. The player clicks a click
+// wait away, chooses the second item of a choice with the mouse and clicks the
+// last page away.
+TEST_F(RealWindow, ARecordedPlayReplaysHeadlessToTheSameScreen) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\nsetwindow 20,20,20,4,24,24,0,8,0,0,0,#000000,10,10,400,150\n"
+              "bg #336699,1\nclick\nbg #446600,1\n"
+              "select \"ひとつめ\",*one,\"ふたつめ\",*two\n*one\nmov %1,1\nbg #aa0000,1\n「赤」\\\nend\n"
+              "*two\nmov %1,2\nbg #0000aa,1\n「青の部屋」\\\nend\n");
+  const std::string record = scratch_.path() + "play.txt";
+  SteppedProgram program({"--scale", "1", "--record", record, "--dump", scratch_.path() + "window-dump.txt",
+                          "--screenshot", scratch_.path() + "window.png", game.path()},
+                         display(), scratch_.path() + "err.txt");
+  ASSERT_TRUE(program.stopped());
+  program.resume();
+  unsigned long window = 0;
+  RgbImage shown;
+  int bar = -1;
+  auto showsBackground = [&](uint32_t colour) {
+    return [&, colour] {
+      if (!Capture(window, scratch_.path() + "now.png", shown) || shown.height <= 480) return false;
+      bar = shown.height - 480;
+      return shown.pixel(600, 400 + bar) == colour;
+    };
+  };
+  ASSERT_TRUE(Eventually([&] {
+    window = FindWindow("--pid " + std::to_string(program.pid()));
+    return window != 0 && showsBackground(0x336699)();
+  })) << scratch_.read("err.txt");
+  const std::string id = std::to_string(window);
+  auto moveTo = [&](int x, int y) {
+    return Shell("xdotool mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y + bar))
+               .status == 0;
+  };
+  ASSERT_TRUE(moveTo(500, 300));
+  ASSERT_TRUE(ClickUntilShown("--window " + id + " 1", showsBackground(0x446600)));
+  // The second item's row: text rows start at y 20 and are 32 pixels apart.
+  ASSERT_TRUE(moveTo(60, 20 + 32 + 12));
+  ASSERT_TRUE(ClickUntilShown("--window " + id + " 1", showsBackground(0x0000AA)));
+  ASSERT_TRUE(ClickUntilShown("--window " + id + " 1", [&] { return !program.poll(); }));
+  ASSERT_EQ(program.exitStatus(), 0) << scratch_.read("err.txt");
+  ASSERT_EQ(scratch_.read("window-dump.txt"), "%1=2\nend=end\n");
+  const std::string recorded = scratch_.read("play.txt");
+  EXPECT_NE(recorded.find("\nwait down "), std::string::npos) << recorded;
+
+  ProgramRun replay = RunProgram({"--headless", "--input", record, "--dump", scratch_.path() + "replay-dump.txt",
+                                  "--screenshot", scratch_.path() + "replay.png", game.path()});
+  EXPECT_EQ(replay.exitStatus, 0) << replay.err << recorded;
+  EXPECT_EQ(scratch_.read("replay-dump.txt"), "%1=2\nend=end\n") << recorded;
+  RgbImage windowShot, replayShot;
+  ASSERT_TRUE(ReadPng(scratch_.path() + "window.png", windowShot));
+  ASSERT_TRUE(ReadPng(scratch_.path() + "replay.png", replayShot));
+  ASSERT_EQ(windowShot.width, replayShot.width);
+  ASSERT_EQ(windowShot.height, replayShot.height);
+  EXPECT_TRUE(windowShot.rgb == replayShot.rgb) << "the replay ends on another screen\n" << recorded;
+  // The last screen is the blue room with its text, not a blank picture.
+  EXPECT_EQ(replayShot.pixel(600, 400), 0x0000AAu);
 }
 
 // Rollback in a real window: Page Up on the third page brings back the second

@@ -11,7 +11,6 @@
 
 #include "tests/support/archive_fixture.h"
 #include "tests/support/game_fixture.h"
-#include "tools/shape_words.h"
 
 namespace {
 
@@ -172,22 +171,6 @@ TEST(ScriptCheck, TheProgramsExitStatusSaysWhatItFound) {
   EXPECT_EQ(RunCheck(clean.path() + " " + broken.path()), 2);
   EXPECT_EQ(RunCheck(clean.path() + "no-such-folder"), 2);
   EXPECT_EQ(RunCheck("--help"), 0);
-}
-
-TEST(ScriptCheck, ShapesReadAsWords) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", ""},
-      {"l", "*label"},
-      {"n,s[,n]", "number, string [, number]"},
-      {"('black'|'white'|c|i),e[,n[,i]]", "(black | white | #rrggbb | picture), effect [, number [, picture]]"},
-      {"%=n'to'n['step'n]", "%var = number to number [step number]"},
-      {"^s,l{,s,l}", "string, *label {, string, *label}…"},
-      {"p,i,e", "l|c|r, picture, effect"},
-      {"n,a", "number, sound file"},
-      {"v,n", "video file, number"},
-  };
-  for (const auto& [shape, words] : cases)
-    EXPECT_EQ(ShapeInWords(shape), words) << shape;
 }
 
 } // namespace
