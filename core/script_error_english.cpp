@@ -122,6 +122,7 @@ constexpr Translation kTranslations[] = {
     {"%sのパラメータが違います。", "bad parameters of %1"},
     {"%s命令へのパラメータが間違っています。", "bad parameters of %1"},
     {"setwindowの縦横文字数指定が間違っています。", "bad character counts in setwindow"},
+    {"shadedistanceの影の位置が範囲外です。", "shadedistance offsets are -64 to 64"},
     {"ファイル文字列指定は(\"ファイル名\")という形式です。", "a file string is written (\"file name\")"},
     {"ボリュームは０～１００です。", "volumes are 0 to 100"},
     {"カーソルは０（通常）と１（クリック消去用）です。",

@@ -48,7 +48,9 @@ ItemGeometry GeometryOf(const Engine& engine, ChoiceMode mode) {
                         ScreenRect{0, 0, width - 1, height - 1}};
   }
   const TextWindow& w = engine.textWindow;
-  return ItemGeometry{w.pitchX, w.pitchY, GlyphStyle{w.glyphW, w.glyphH, w.bold != 0, w.shadow != 0},
+  const TextSettings& s = engine.textSettings;
+  return ItemGeometry{w.pitchX, w.pitchY,
+                      GlyphStyle{w.glyphW, w.glyphH, w.bold != 0, w.shadow != 0, s.shadowX, s.shadowY},
                       ScreenRect{std::max(w.winX1, 0), std::max(w.winY1, 0), std::min(w.winX2, width - 1),
                                  std::min(w.winY2, height - 1)}};
 }

@@ -16,8 +16,10 @@ TextGlyphs::~TextGlyphs() {
 
 namespace {
 
-GlyphStyle WindowStyle(const TextWindow& w) {
-  return GlyphStyle{w.glyphW, w.glyphH, w.bold != 0, w.shadow != 0};
+GlyphStyle WindowStyle(const Engine& engine) {
+  const TextWindow& w = engine.textWindow;
+  const TextSettings& s = engine.textSettings;
+  return GlyphStyle{w.glyphW, w.glyphH, w.bold != 0, w.shadow != 0, s.shadowX, s.shadowY};
 }
 
 bool FontMatches(const Engine& engine, const GlyphStyle& style) {
@@ -67,20 +69,22 @@ const uint8_t* DrawCellOnDisplay(Engine& engine, uint8_t first, uint8_t second, 
   TextGlyphs& glyphs = engine.textGlyphs;
   const uint8_t* coverage = CachedGlyphCoverage(glyphs.cache, glyphs.renderer, first, second, glyphs.scratch);
   const int32_t fw = glyphs.renderer.glyphWidth, fh = glyphs.renderer.glyphHeight;
-  BlendGlyphCell(engine.screen.display.bitmap, x, y, coverage, fw, fh, rgb, style.shadow);
-  // The cell and the column its shadow falls on.
-  PresentDisplay(engine, PixelRect{x, y, fw + 1, fh});
+  BlendGlyphCell(engine.screen.display.bitmap, x, y, coverage, fw, fh, rgb, style.shadow, style.shadowX,
+                 style.shadowY);
+  // The cell and the pixels its shadow falls on.
+  const ShadowedCellRect shown = ShadowedCell(x, y, fw, fh, style.shadow, style.shadowX, style.shadowY);
+  PresentDisplay(engine, PixelRect{int32_t(shown.x), int32_t(shown.y), shown.width, shown.height});
   return coverage;
 }
 
 } // namespace
 
-bool TextFontSelected(const Engine& engine) { return FontMatches(engine, WindowStyle(engine.textWindow)); }
+bool TextFontSelected(const Engine& engine) { return FontMatches(engine, WindowStyle(engine)); }
 
-bool SelectTextFont(Engine& engine) { return SelectStyledFont(engine, WindowStyle(engine.textWindow)); }
+bool SelectTextFont(Engine& engine) { return SelectStyledFont(engine, WindowStyle(engine)); }
 
 void DrawGlyph(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb) {
-  DrawGlyphStyled(engine, first, second, x, y, rgb, WindowStyle(engine.textWindow));
+  DrawGlyphStyled(engine, first, second, x, y, rgb, WindowStyle(engine));
 }
 
 void DrawGlyphStyled(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb,
@@ -90,5 +94,5 @@ void DrawGlyphStyled(Engine& engine, uint8_t first, uint8_t second, int32_t x, i
 }
 
 void DrawGlyphOnDisplay(Engine& engine, uint8_t first, uint8_t second, int32_t x, int32_t y, uint32_t rgb) {
-  DrawCellOnDisplay(engine, first, second, x, y, rgb, WindowStyle(engine.textWindow));
+  DrawCellOnDisplay(engine, first, second, x, y, rgb, WindowStyle(engine));
 }

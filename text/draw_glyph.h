@@ -35,6 +35,8 @@ struct GlyphStyle {
   int32_t height = 0;
   bool bold = false;
   bool shadow = false;
+  int32_t shadowX = 1; // where a pixel's shadow falls, from the pixel (`shadedistance`)
+  int32_t shadowY = 0;
 };
 
 // Whether the glyph font made last is the text window's (its face, cell size and bold).

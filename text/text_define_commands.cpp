@@ -52,6 +52,19 @@ void CmdClickStr(Engine& engine) {
   engine.textSettings.clickStringLines = lines;
 }
 
+// `shadedistance x,y`: where the text shadow falls from each text pixel.
+// Offsets beyond the limit either way are refused, as setwindow's are.
+void CmdShadeDistance(Engine& engine) {
+  const int32_t x = ReadNumberParam(engine);
+  ExpectComma(engine);
+  const int32_t y = ReadNumberParam(engine);
+  for (const int32_t offset : {x, y})
+    if (offset < -kLargestShadowOffset || offset > kLargestShadowOffset)
+      ScriptFail(engine, "エラー", "shadedistanceの影の位置が範囲外です。");
+  engine.textSettings.shadowX = x;
+  engine.textSettings.shadowY = y;
+}
+
 void CmdClickVoice(Engine& engine) {
   std::array<std::string, 2> voices;
   ReadStrings(engine, voices);
@@ -86,6 +99,7 @@ constexpr CommandEntry kTextDefineCommands[] = {
     {"linkcolor", CommandClass::DefineOnly, "n,n,n", CmdLinkColor},
     {"defaultspeed", CommandClass::DefineOnly, "n,n,n", CmdDefaultSpeed},
     {"clickstr", CommandClass::DefineOnly, "s,n", CmdClickStr},
+    {"shadedistance", CommandClass::Common, "n,n", CmdShadeDistance},
     {"clickvoice", CommandClass::DefineOnly, "a,a", CmdClickVoice},
     {"automode_time", CommandClass::DefineOnly, "n", CmdAutoModeTime},
     {"selectcolor", CommandClass::DefineOnly, "c,c", CmdSelectColor},

@@ -3,8 +3,8 @@
 // page waits, the text links of a page and the lookback history it records.
 #include <array>
 #include <cstdint>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 struct Engine;
 
@@ -49,13 +49,15 @@ struct HalfCellPending {
   int32_t y = 0;
   int32_t row = 0;
   uint32_t colour = 0;
-  int32_t width = 0;  // the saved rectangle (the cell and its shadow column), cut to the display
+  int32_t underX = 0; // the saved rectangle (the cell and the pixels its shadow falls on), cut to the display
+  int32_t underY = 0;
+  int32_t width = 0;
   int32_t height = 0;
-  std::vector<uint8_t> under;  // its pixels, 3 bytes each, rows top-down; reused
+  std::vector<uint8_t> under; // its pixels, 3 bytes each, rows top-down; reused
 };
 
 struct TextDisplay {
-  bool linePage = false; // `linepage`: every text line ends with a page wait
+  bool linePage = false;    // `linepage`: every text line ends with a page wait
   bool lineShowing = false; // a text line is being drawn (a step-back key then acts as a click)
   // `autoclick`: every click wait ends by itself after this many ms (0: off).
   int32_t autoClickMs = 0;

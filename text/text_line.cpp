@@ -15,6 +15,7 @@
 #include "platform/ascii.h"
 #include "platform/encoding.h"
 #include "text/draw_glyph.h"
+#include "text/glyph_blend.h"
 #include "text/kinsoku.h"
 #include "text/text_chars.h"
 #include "text/text_display.h"
@@ -255,27 +256,35 @@ void WrapRow(Engine& engine, LineState& s) {
   PlaceFromCursor(engine.textWindow, s);
 }
 
-// The display pixels a cell and its shadow column cover, saved or put back.
+// The display pixels a cell and its shadow cover, saved or put back.
 void SaveUnderCell(Engine& engine, HalfCellPending& p) {
   const DibBitmap& d = engine.screen.display.bitmap;
   const TextWindow& w = engine.textWindow;
-  p.width = std::max(0, std::min(w.glyphW + 1, d.width - p.x));
-  p.height = std::max(0, std::min(w.glyphH, d.height - p.y));
-  if (!HasPicture(d) || d.bitCount != 24 || p.x < 0 || p.y < 0 || p.width == 0 || p.height == 0) {
+  const ShadowedCellRect cell = ShadowedCell(p.x, p.y, w.glyphW, w.glyphH, w.shadow != 0,
+                                             engine.textSettings.shadowX, engine.textSettings.shadowY);
+  // Cut to the display: the part left of or above it is not drawn either.
+  const int64_t x1 = std::max<int64_t>(cell.x, 0), y1 = std::max<int64_t>(cell.y, 0);
+  const int64_t x2 = std::min<int64_t>(cell.x + cell.width, d.width);
+  const int64_t y2 = std::min<int64_t>(cell.y + cell.height, d.height);
+  if (!HasPicture(d) || d.bitCount != 24 || p.x < 0 || p.y < 0 || x1 >= x2 || y1 >= y2) {
     p.width = p.height = 0;
     return;
   }
+  p.underX = int32_t(x1);
+  p.underY = int32_t(y1);
+  p.width = int32_t(x2 - x1);
+  p.height = int32_t(y2 - y1);
   p.under.resize(size_t(p.width) * size_t(p.height) * 3);
   for (int32_t j = 0; j < p.height; ++j)
-    std::memcpy(p.under.data() + size_t(j) * p.width * 3, RowOf(d, p.y + j) + size_t(p.x) * 3,
+    std::memcpy(p.under.data() + size_t(j) * p.width * 3, RowOf(d, p.underY + j) + size_t(p.underX) * 3,
                 size_t(p.width) * 3);
 }
 
 void RestoreUnderCell(Engine& engine, const HalfCellPending& p) {
   DibBitmap& d = engine.screen.display.bitmap;
   if (!HasPicture(d) || d.bitCount != 24 || p.width == 0) return;
-  for (int32_t j = 0; j < p.height && p.y + j < d.height; ++j)
-    std::memcpy(RowOf(d, p.y + j) + size_t(p.x) * 3, p.under.data() + size_t(j) * p.width * 3,
+  for (int32_t j = 0; j < p.height && p.underY + j < d.height; ++j)
+    std::memcpy(RowOf(d, p.underY + j) + size_t(p.underX) * 3, p.under.data() + size_t(j) * p.width * 3,
                 size_t(p.width) * 3);
 }
 

@@ -16,7 +16,14 @@ struct TextSettings {
   std::string clickVoice;        // `clickvoice`: played when a click wait ends
   std::string pageVoice;         // ... and when a page wait ends
   int32_t autoModeTime = 1000;   // `automode_time`: ms per page, or per character when negative
+  // `shadedistance`: the text shadow falls this far right and down of each
+  // text pixel; (1, 0) is the shadow text has always had.
+  int32_t shadowX = 1;
+  int32_t shadowY = 0;
 };
+
+// The largest shadow offset either way that `shadedistance` takes.
+constexpr int32_t kLargestShadowOffset = 64;
 
 // What a full restart restores: the menu's text speeds and the link colour.
 void RestoreTextRestartDefaults(TextSettings& settings);

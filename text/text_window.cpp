@@ -109,7 +109,26 @@ void DrawTextWindow(Engine& engine, const ScreenRect* clip) {
   r.x2 = std::min(r.x2, width - 1);
   r.y2 = std::min(r.y2, height - 1);
   const auto& T = kBlendTable.t;
-  const bool shadow = w.shadow != 0;
+  bool shadow = w.shadow != 0;
+  const int32_t dx = engine.textSettings.shadowX, dy = engine.textSettings.shadowY;
+  if (shadow && (dx != 1 || dy != 0)) {
+    // Another offset than the usual one: every shadow of the window's text
+    // that falls in the rectangle first, then the text without shadow.
+    for (int32_t y = r.y1; y <= r.y2; ++y) {
+      const int32_t from = y - dy;
+      if (from < window.y1 || from > window.y2 || from < 0 || from >= height) continue;
+      const uint8_t* cov = coverage.data() + size_t(height - 1 - from) * size_t(width);
+      uint8_t* p = RowOf(work.bitmap, y);
+      for (int32_t x = std::max(r.x1, window.x1 + dx); x <= r.x2 && x - dx <= window.x2; ++x) {
+        if (x - dx < 0 || x - dx >= width) continue;
+        const uint8_t c = cov[x - dx];
+        if (c == 0) continue;
+        for (int k = 0; k < 3; ++k)
+          p[3 * x + k] = T[p[3 * x + k]][255 - c];
+      }
+    }
+    shadow = false;
+  }
   for (int32_t y = r.y1; y <= r.y2; ++y) {
     const uint8_t* cov = coverage.data() + size_t(height - 1 - y) * size_t(width);
     const uint8_t* colour = RowOf(layer, y);

@@ -124,6 +124,7 @@ TEST(CommandShapes, HandlersReadWhatTheirShapeDescribes) {
       "windoweffect 10, 500",
       "windoweffect 1 : x",
       "automode_time 1000",
+      "shadedistance 3, -2",
       "defaultfont \"IPAGothic\"",
       // run-time settings that need no picture
       "textspeed 20",

@@ -35,9 +35,9 @@ TEST(CommandTable, ClassSizes) {
     if (spec.cls == CommandClass::DefineOnly) ++defineOnly;
     if (spec.cls == CommandClass::RunOnly) ++runOnly;
   }
-  // The engine's own extension adds defsub, loadgosub and savedir (define-only), getparam,
-  // bgmvol, rubyon and rubyoff (run-only).
-  EXPECT_EQ(common, 65);
+  // The engine's own extension adds shadedistance (common), defsub, loadgosub and savedir
+  // (define-only), getparam, bgmvol, rubyon and rubyoff (run-only).
+  EXPECT_EQ(common, 65 + 1);
   EXPECT_EQ(defineOnly, 65 + 3);
   EXPECT_EQ(runOnly, 138 + 4);
 }
@@ -81,6 +81,7 @@ TEST(CommandTable, SampleNamesHaveTheirClass) {
       {"setwindow2", CommandClass::RunOnly},
       {"br", CommandClass::RunOnly},
       {"linkcolor", CommandClass::DefineOnly},
+      {"shadedistance", CommandClass::Common},
       {"lookbackflush", CommandClass::RunOnly},
       {"selgosub", CommandClass::RunOnly},
       {"cselbtn", CommandClass::RunOnly},

@@ -177,4 +177,56 @@ TEST(HalfWidthLayout, WhereEachCharacterLands) {
   }
 }
 
+// getcursorpos reads the cursor in pixels, half cells included: a row's x is
+// textX + 12 for each whole cell and 6 more on the half cell.
+TEST(HalfWidthLayout, CursorPositionReadsHalfCells) {
+  struct Case {
+    const char* what;
+    const char* script;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"after an odd number of half-width characters", "puttext \"abc/\"", 4 + 12 + 6, 4},
+      {"after an even number", "puttext \"abcd/\"", 4 + 2 * 12, 4},
+      {"a full-width character after an odd run", "puttext \"abcあ/\"", 4 + 2 * 12 + 6, 4},
+      {"a half-width space counts", "puttext \"a b/\"", 4 + 12 + 6, 4},
+      {"on a row that a word moved to", "puttext \"abcdefghijklmnopq rstuv/\"", 4 + 2 * 12 + 6, 4 + kPitchY},
+  };
+  for (const Case& c : cases) {
+    TextScreen s(std::string(kWindow) + c.script + "\ngetcursorpos %1,%2\n");
+    const ScriptError error = s.runToError();
+    EXPECT_EQ(error.caption, "<no error>") << c.what << ": " << Utf8(ErrorText(error));
+    EXPECT_EQ(s.e().vars.numbers[1], c.x) << c.what;
+    EXPECT_EQ(s.e().vars.numbers[2], c.y) << c.what;
+  }
+}
+
+// Each half-width character of clickstr is a click-string character of its
+// own: text waits after the last of a run of them, and a full-width character
+// whose second byte equals one of them does not count.
+TEST(HalfWidthLayout, HalfWidthClickStringCharacters) {
+  struct Case {
+    const char* what;
+    const char* define;
+    const char* script;
+    const char* transcript;
+  };
+  const Case cases[] = {
+      {"each character waits", "clickstr \".,\",0", "puttext \"Go. Now, fine/\"", "Go.@ Now,@"},
+      {"a run waits once, after its last", "clickstr \".,\",0", "puttext \"Wait.,. ok/\"", "Wait.,.@"},
+      {"half-width and full-width characters mixed", "clickstr \"。.\",0", "puttext \"あ。b.c/\"",
+       "あ。@b.@"},
+      // "、" is 0x81 0x41: its second byte is an 'A'.
+      {"a full-width character is not its bytes", "clickstr \"A\",0", "puttext \"あ、b/\"", ""},
+      {"a half-width katakana", "clickstr \"ｧ\",0", "puttext \"aｧb/\"", "aｧ@"},
+  };
+  for (const Case& c : cases) {
+    TextScreen s(std::string(kWindow) + c.script + "\n", "wait click 1 1\nwait click 1 1\nwait click 1 1\n",
+                 160, 120, "", c.define);
+    const ScriptError error = s.runToError();
+    EXPECT_EQ(error.caption, "<no error>") << c.what << ": " << Utf8(ErrorText(error));
+    EXPECT_EQ(s.platform.transcript, c.transcript) << c.what;
+  }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // and the commands' errors.
 #include <gtest/gtest.h>
 
+#include "core/main_loop.h"
 #include "graphics/blend_table.h"
 #include "graphics/bmp.h"
 #include "graphics/compose.h"
@@ -156,6 +157,103 @@ TEST(DrawGlyphTest, DisplayLayerAndCompositionAgree) {
       for (int x = 2; x <= 61; ++x)
         ASSERT_EQ(PixelAt(e.screen.work, x, y), w.display(x, y)) << x << "," << y;
   }
+}
+
+// shadedistance moves the shadow: each text pixel darkens the pixel at the
+// offset from it before any text is blended over it. The model: every window
+// pixel starts as the window without text, is darkened by the coverage at
+// (x - dx, y - dy) and is then blended with its own coverage. That holds for
+// the text drawn and for the window composed from the text layer, whole or in
+// pieces. (With negative offsets a later cell would shade an earlier one, so
+// those cases draw a single cell.)
+TEST(ShadeDistance, TheShadowFallsAtTheOffset) {
+  struct Case {
+    int dx, dy;
+    const char* text;
+  };
+  const Case cases[] = {
+      {3, 2, "あい"}, {3, 2, "ab"}, // a half-width pair is drawn again over what its first half covered
+      {0, 0, "国"},   {-2, -1, "国"}, {1, 0, "あい"}, {-5, 3, "国"},
+  };
+  const std::string window = "setwindow 4,4,5,3,8,8,2,4,0,0,1,#999999,2,2,61,45\ntexton\n";
+  Window plain(window);
+  plain.runTo("end");
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.dx) + "," + std::to_string(c.dy) + " " + c.text;
+    Window w("shadedistance " + std::to_string(c.dx) + "," + std::to_string(c.dy) + "\n" + window +
+             "puttext \"" + c.text + "/\"\n");
+    w.runTo("end");
+    Engine& e = w.e();
+    ASSERT_EQ(e.textSettings.shadowX, c.dx) << what;
+    const uint32_t colour = TextColour(e.textWindow);
+    auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < 64 && y < 48 ? w.coverage(x, y) : 0; };
+    std::vector<uint32_t> expected(64 * 48);
+    int shaded = 0;
+    for (int y = 2; y <= 45; ++y)
+      for (int x = 2; x <= 61; ++x) {
+        const uint8_t own = at(x, y), shade = at(x - c.dx, y - c.dy);
+        // The pixel with its shadow, and as it would be without.
+        uint32_t out = 0, unshaded = 0;
+        const uint32_t under = plain.display(x, y);
+        for (int k = 0; k < 3; ++k) {
+          const int d = (under >> (8 * k)) & 0xFF, textPart = T((colour >> (8 * k)) & 0xFF, own);
+          out |= uint32_t(std::min(255, T(T(d, 255 - shade), 255 - own) + textPart)) << (8 * k);
+          unshaded |= uint32_t(std::min(255, T(d, 255 - own) + textPart)) << (8 * k);
+        }
+        expected[y * 64 + x] = out;
+        if (out != unshaded) ++shaded;
+      }
+    EXPECT_GT(shaded, 10) << what << ": the shadow shows";
+    for (int y = 2; y <= 45; ++y)
+      for (int x = 2; x <= 61; ++x)
+        ASSERT_EQ(w.display(x, y), expected[y * 64 + x]) << what << " drawn at " << x << "," << y;
+    // What was drawn, shadow included, reached the window.
+    for (int y = 2; y <= 45; ++y)
+      for (int x = 2; x <= 61; ++x)
+        ASSERT_EQ(w.shown(x, y), w.display(x, y)) << what << " shown at " << x << "," << y;
+    Compose(e, nullptr);
+    for (int y = 2; y <= 45; ++y)
+      for (int x = 2; x <= 61; ++x)
+        ASSERT_EQ(PixelAt(e.screen.work, x, y), expected[y * 64 + x])
+            << what << " composed at " << x << "," << y;
+    FillSurface(e.screen.work, 0);
+    const ScreenRect left{0, 0, 7, 47}, right{8, 0, 63, 47};
+    Compose(e, &left);
+    Compose(e, &right);
+    for (int y = 2; y <= 45; ++y)
+      for (int x = 2; x <= 61; ++x)
+        ASSERT_EQ(PixelAt(e.screen.work, x, y), expected[y * 64 + x])
+            << what << " in pieces at " << x << "," << y;
+  }
+}
+
+// Until set the shadow is the one text has always had: an explicit 1,0 draws
+// the same page, pixel for pixel. Out-of-range offsets are refused; a full
+// restart returns the offset to 1,0.
+TEST(ShadeDistance, DefaultLimitsAndRestart) {
+  const std::string page = "setwindow 4,4,5,3,8,8,2,4,0,1,1,#999999,2,2,61,45\nputtext \"国a b/\"\n";
+  Window unset(page), explicitDefault("shadedistance 1,0\n" + page);
+  unset.runTo("end");
+  explicitDefault.runTo("end");
+  EXPECT_EQ(unset.e().textSettings.shadowX, 1);
+  EXPECT_EQ(unset.e().textSettings.shadowY, 0);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(unset.display(x, y), explicitDefault.display(x, y)) << x << "," << y;
+
+  for (const char* bad : {"shadedistance 65,0\n", "shadedistance 0,-65\n", "shadedistance -65,65\n"}) {
+    Window w(bad);
+    const ScriptError error = w.runToError();
+    EXPECT_EQ(error.caption, Sjis("エラー")) << bad;
+    EXPECT_EQ(ErrorText(error), Sjis("shadedistanceの影の位置が範囲外です。")) << bad;
+  }
+  Window limits("shadedistance -64,64\n");
+  EXPECT_EQ(limits.runToError().caption, "<no error>");
+  EXPECT_EQ(limits.e().textSettings.shadowX, -64);
+  EXPECT_EQ(limits.e().textSettings.shadowY, 64);
+  ResetRestartDefaults(limits.e());
+  EXPECT_EQ(limits.e().textSettings.shadowX, 1);
+  EXPECT_EQ(limits.e().textSettings.shadowY, 0);
 }
 
 // Where characters land: the cursor after the text, and the cells inked.
