@@ -10,26 +10,29 @@
 #include "core/engine.h"
 #include "graphics/animation.h"
 #include "menus/window_procedure.h"
-#include "text/glyph_ahead.h"
 #include "platform/clock_order.h"
+#include "sound/media.h"
+#include "text/glyph_ahead.h"
 
 namespace {
 
 constexpr uint32_t kTimerPeriodMs = 100;
 
-// Milliseconds until the window timer is due (UINT32_MAX when it is stopped).
+// Milliseconds until the window timer is due (UINT32_MAX when it is stopped
+// or its tick would find nothing to do).
 uint32_t TimerIdleMs(Engine& engine) {
-  if (!engine.window.timerRunning) return UINT32_MAX;
+  if (!engine.window.timerRunning || !MusicTimerHasWork(engine)) return UINT32_MAX;
   const uint32_t since = engine.platform.now() - engine.window.timerLast;
   return since >= kTimerPeriodMs ? 0 : kTimerPeriodMs - since;
 }
 
 } // namespace
 
-void IdleSleep(Engine& engine, uint32_t limit) {
-  uint32_t ms = engine.messages.empty() ? std::min({limit, engine.platform.longestIdleSleep(),
-                                                    AnimationIdleMs(engine), TimerIdleMs(engine)})
-                                        : 0;
+void IdleSleep(Engine& engine, uint32_t limit, bool animating) {
+  uint32_t ms = engine.messages.empty()
+                    ? std::min({limit, engine.platform.longestIdleSleep(),
+                                animating ? AnimationIdleMs(engine) : UINT32_MAX, TimerIdleMs(engine)})
+                    : 0;
   // Half of a longer idle time renders the characters that come next, so that
   // the next page draws from the glyph cache.
   if (ms >= 4) ms -= std::min(ms, RenderGlyphsAhead(engine, ms / 2));
@@ -40,9 +43,14 @@ void CollectEvents(Engine& engine) {
   FillMixerStreams(engine.sound.mixer);
   engine.platform.pollEvents(engine.messages);
   DrainPostSocket(engine.window.postSocket, engine.messages);
-  if (engine.window.timerRunning && engine.platform.now() - engine.window.timerLast >= kTimerPeriodMs) {
+  const uint32_t since = engine.platform.now() - engine.window.timerLast;
+  if (!engine.window.timerRunning || since < kTimerPeriodMs) return;
+  if (MusicTimerHasWork(engine)) {
     engine.window.timerLast = engine.platform.now();
     engine.messages.post(Message{MsgId::Timer, 0, 0, 1});
+  } else {
+    // The ticks that had nothing to do pass unseen; the next one keeps their beat.
+    engine.window.timerLast += since - since % kTimerPeriodMs;
   }
 }
 
@@ -113,11 +121,11 @@ WaitEnd RunWait(Engine& engine, const WaitStyle& style, const WaitHooks& hooks) 
   const PlayerWaitIf playerWait(engine, style.forPlayer);
   const auto react = [&](const Message* m) { return hooks.react && hooks.react(hooks.wait, m); };
   Message m;
-  for (;;) {
+  for (bool first = true;; first = false) {
     if (WaitInterrupted(engine)) return WaitEnd::Interrupted;
     if (hooks.due && hooks.due(hooks.wait)) return WaitEnd::Ended;
     bool took = false;
-    if (style.intake == WaitIntake::Queued) {
+    if (style.intake == WaitIntake::Queued || (style.intake == WaitIntake::YieldingFirst && !first)) {
       CollectEvents(engine);
       // Everything queued is handled in one pass, so that a burst of moves
       // cannot hold a click back until the wait is over.
@@ -128,7 +136,7 @@ WaitEnd RunWait(Engine& engine, const WaitStyle& style, const WaitHooks& hooks) 
         if (react(&m)) return WaitEnd::Ended;
       }
     } else {
-      if (style.intake == WaitIntake::Yielding) engine.platform.sleep(0);
+      if (style.intake != WaitIntake::One) engine.platform.sleep(0);
       CollectEvents(engine);
       took = engine.messages.take(m);
       if (took && !(style.dropCommands && m.id == MsgId::Command)) HandleWindowMessage(engine, m);
@@ -139,8 +147,24 @@ WaitEnd RunWait(Engine& engine, const WaitStyle& style, const WaitHooks& hooks) 
     if (style.animate) AnimationTick(engine);
     uint32_t sleep = UINT32_MAX;
     if (hooks.rest && hooks.rest(hooks.wait, sleep)) return WaitEnd::Ended;
-    if (!took || style.sleepEveryPass) IdleSleep(engine, sleep);
+    if (!took || style.sleepEveryPass) IdleSleep(engine, sleep, style.animate);
   }
+}
+
+void PumpMessages(Engine& engine, int limit) {
+  if (limit <= 0) return;
+  int handled = 0;
+  bool tookThisPass = false;
+  RunWait(
+      engine, WaitStyle{WaitIntake::Yielding, false, false}, kNeverDue,
+      [&](const Message* m) {
+        if (m) {
+          tookThisPass = true;
+          return ++handled >= limit;
+        }
+        return !std::exchange(tookThisPass, false);
+      },
+      kRestUnlimited);
 }
 
 void TimedWait(Engine& engine, int64_t ms, bool skippable) {

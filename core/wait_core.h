@@ -18,6 +18,9 @@ enum class WaitIntake : uint8_t {
   Yielding, // a yield, then at most one message: each message is judged by itself
   One,      // at most one message, without the yield
   Queued,   // every queued message, each judged as it is handled
+  // A yield and at most one message in the first pass, then every queued
+  // message in each later one: the end of an effect's step.
+  YieldingFirst,
 };
 
 // How the loop runs for a wait.
@@ -77,14 +80,21 @@ constexpr auto kNeverDue = [] { return false; };
 constexpr auto kNoReaction = [](const Message*) { return false; };
 constexpr auto kRestUnlimited = [](uint32_t&) { return false; };
 
-// Moves pending backend events, posts of started programs and timer ticks into the queue.
+// Moves pending backend events, posts of started programs and timer ticks into
+// the queue. A tick with nothing to do (no music to repeat, no CD end to
+// notice) is skipped, so that a long wait does not wake every 100 ms.
 void CollectEvents(Engine& engine);
 // Yields, then takes one pending window message and hands it to the window
 // procedure; false when none was waiting.
 bool PumpEvents(Engine& engine);
 // The one sleep of a wait's pass: at most limit ms, never past the next
-// animation step or window-timer tick, and only a yield while messages wait.
-void IdleSleep(Engine& engine, uint32_t limit);
+// animation step (of an animating wait) or a window-timer tick that has work,
+// and only a yield while messages wait.
+void IdleSleep(Engine& engine, uint32_t limit, bool animating = true);
+// Hands queued window messages to the window procedure one at a time, each
+// after a yield, until none is waiting or limit were handled (a loop of
+// PumpEvents on the wait core, without the animation tick).
+void PumpMessages(Engine& engine, int limit);
 // Whether the key is down while the engine's window is the foreground window.
 bool KeyDown(Engine& engine, int32_t key);
 // Whether a message other than the timer's is waiting in the queue (it stays there).

@@ -1,6 +1,6 @@
 // The transition effects. Each step of an effect changes what the window
 // shows, copies that to the window, takes one pending window message and then
-// waits out the rest of its step time on the engine clock. The steps write
+// waits out the rest of its step time on the engine clock, on the wait core. The steps write
 // into the display surface (blinds, sweeps, scrolls, wipes, mosaics) or into
 // the effect surface (the cross-fade, which reads the old picture from the
 // display surface), so that no step allocates.
@@ -16,6 +16,7 @@
 #include "graphics/compose.h"
 #include "graphics/effect_mask.h"
 #include "graphics/effect_rows.h"
+#include "platform/clock_order.h"
 #include "text/text_window.h"
 
 namespace {
@@ -56,25 +57,60 @@ void ShowWhole(EffectRun& run, const Surface& from) {
   ShowRect(run, from, ScreenRect{0, 0, run.width - 1, run.height - 1});
 }
 
-// Waits until ms have passed since start, in the wait core's short sleeps;
-// nothing when they have.
-void WaitOutStep(EffectRun& run, uint32_t start, int64_t ms) {
-  const int64_t elapsed = static_cast<uint32_t>(run.now() - start);
-  if (ms > elapsed) SleepUntil(run.engine, start + static_cast<uint32_t>(std::min<int64_t>(ms, INT32_MAX)));
+// The end of a step, on the wait core: a yield and one pending window message
+// (the step's), then every message that comes until the step's time is over.
+// That time is asked of deadlineOf(uint32_t& deadline) after the first
+// message; false there ends the step at once. No animation runs meanwhile, so
+// the window shows only the effect. False when the wait was interrupted (the
+// window closed, a restart or a reset is due): the effect ends there.
+template <class DeadlineOf> bool EndStep(EffectRun& run, DeadlineOf&& deadlineOf) {
+  bool asked = false;
+  uint32_t deadline = 0;
+  const WaitEnd end = RunWait(
+      run.engine, WaitStyle{WaitIntake::YieldingFirst, false, false},
+      [&] { return asked && !ClockBefore(run.now(), deadline); }, kNoReaction,
+      [&](uint32_t& sleep) {
+        if (!asked) {
+          asked = true;
+          if (!deadlineOf(deadline)) return true;
+        }
+        const uint32_t now = run.now();
+        if (!ClockBefore(now, deadline)) return true;
+        sleep = deadline - now;
+        return false;
+      });
+  return end == WaitEnd::Ended;
 }
 
-// The end of a step: one pending window message, then the rest of the step
-// time. False when that message closed the window.
-bool FinishStep(EffectRun& run, uint32_t start, int64_t stepMs) {
-  PumpEvents(run.engine);
-  if (run.engine.window.destroyed) return false;
-  WaitOutStep(run, start, stepMs);
+// The deadline ms after start; false when it has passed.
+bool StepDeadline(EffectRun& run, uint32_t start, int64_t ms, uint32_t& deadline) {
+  const int64_t elapsed = static_cast<uint32_t>(run.now() - start);
+  if (ms <= elapsed) return false;
+  deadline = start + static_cast<uint32_t>(std::min<int64_t>(ms, INT32_MAX));
   return true;
+}
+
+// The end of a step that lasts stepMs from start.
+bool FinishStep(EffectRun& run, uint32_t start, int64_t stepMs) {
+  return EndStep(run, [&](uint32_t& deadline) { return StepDeadline(run, start, stepMs, deadline); });
+}
+
+// Waits until deadline on the wait core, taking every message and running no
+// animation; false when the wait was interrupted.
+bool WaitWithoutAnimation(Engine& engine, uint32_t deadline) {
+  return RunWait(engine, WaitStyle{WaitIntake::Queued, false, false}, kNeverDue, kNoReaction,
+                 [&](uint32_t& sleep) {
+                   const uint32_t now = engine.platform.now();
+                   if (!ClockBefore(now, deadline)) return true;
+                   sleep = deadline - now;
+                   return false;
+                 }) == WaitEnd::Ended;
 }
 
 void PauseAfterEffect(Engine& engine) {
   if (engine.effectSettings.pauseMs > 0)
-    SleepUntil(engine, engine.platform.now() + static_cast<uint32_t>(engine.effectSettings.pauseMs));
+    WaitWithoutAnimation(engine,
+                         engine.platform.now() + static_cast<uint32_t>(engine.effectSettings.pauseMs));
 }
 
 // Copies the columns first, first + step, ... <= last that lie in the
@@ -189,15 +225,20 @@ struct Pace {
   int64_t dueAt(int64_t level) const { return ((level - 1) * duration + last - 2) / (last - 1); }
 };
 
-// The level after a step that showed this one: one window message is taken first.
-// -1 when that message closed the window.
+// The level after a step that showed this one: one window message is taken
+// first, then the next level is waited for unless the time has passed it.
+// -1 when the wait was interrupted.
 int64_t NextLevel(EffectRun& run, const Pace& pace, int64_t level) {
-  PumpEvents(run.engine);
-  if (run.engine.window.destroyed) return -1;
-  const int64_t next = pace.levelAt(static_cast<uint32_t>(run.now() - pace.start));
-  if (next > level) return next;
-  WaitOutStep(run, pace.start, pace.dueAt(level + 1));
-  return level + 1;
+  int64_t next = level + 1;
+  const bool goOn = EndStep(run, [&](uint32_t& deadline) {
+    const int64_t reached = pace.levelAt(static_cast<uint32_t>(run.now() - pace.start));
+    if (reached > level) {
+      next = reached;
+      return false;
+    }
+    return StepDeadline(run, pace.start, pace.dueAt(level + 1), deadline);
+  });
+  return goOn ? next : -1;
 }
 
 // Type 10: the alpha of the new picture runs from 1 to 255. The old picture
@@ -322,11 +363,12 @@ bool Hold(EffectRun& run) {
   const int64_t stepMs = run.duration / 10;
   for (int n = 0; n < 10; ++n) {
     const uint32_t start = run.now();
-    for (int32_t check = 0; check < run.height && PumpEvents(run.engine);)
-      ++check;
-    if (run.engine.window.destroyed) return false;
+    PumpMessages(run.engine, run.height);
+    if (WaitInterrupted(run.engine)) return false;
     ShowWhole(run, run.display);
-    WaitOutStep(run, start, stepMs);
+    uint32_t deadline = 0;
+    if (StepDeadline(run, start, stepMs, deadline) && !WaitWithoutAnimation(run.engine, deadline))
+      return false;
   }
   return true;
 }

@@ -111,10 +111,10 @@ void ApplyEnvData(Engine& engine, const EnvData& data) {
     const int32_t fontCommand = FontMenuCommand(engine, data.font);
     if (fontCommand >= 0) Post(engine, fontCommand);
   }
-  // Up to 100 messages, as long as any wait: an empty queue has nothing left
-  // to take effect, and each further pass would only cost a yield.
-  for (int i = 0; i < kMessagesLetThrough && PumpEvents(engine); ++i) {
-  }
+  // The posted items take effect now, before the script goes on: up to 100
+  // messages, each after a yield; an empty queue has nothing left to take
+  // effect, and each further pass would only cost a yield.
+  PumpMessages(engine, kMessagesLetThrough);
 }
 
 void LoadEnvData(Engine& engine) {

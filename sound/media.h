@@ -45,6 +45,9 @@ void PlayCdMusic(Engine& engine, int32_t track, bool repeat);
 void PlayCdTrack(Engine& engine, int32_t track);
 // The window timer's 100 ms tick: repeats looping MIDI, streamed music, CD tracks and waves.
 void OnMusicTimer(Engine& engine);
+// Whether a tick of the window timer may find anything to do: a repeated
+// piece that plays, a CD track whose end is not reported yet, a looping wave.
+bool MusicTimerHasWork(Engine& engine);
 // Whether a voice still plays: a non-looping wave of the wave player, or a
 // non-looping sound on channel 0 (an ended one is released).
 bool VoicePlaying(Engine& engine);

@@ -46,6 +46,15 @@ void OnMusicTimer(Engine& engine) {
   if (wave.hasSound && !wave.playing) StartVoice(engine.sound.mixer, kWavePlayerVoice, false);
 }
 
+bool MusicTimerHasWork(Engine& engine) {
+  const MidiPlayer& midi = engine.sound.midiPlayer;
+  const CdPlayer& cd = engine.sound.cdPlayer;
+  return (engine.music.midiRepeat && midi.synth && midi.synth->player) ||
+         (engine.music.streamedRepeat && engine.sound.streamedPlayer.active) ||
+         (cd.playing && !cd.notified) ||
+         (engine.sound.wavePlayer.repeat && ReadVoiceStatus(engine.sound.mixer, kWavePlayerVoice).hasSound);
+}
+
 void StopVoiceOnClick(Engine& engine) {
   WavePlayer& player = engine.sound.wavePlayer;
   if (!player.clickStopsVoice) return;

@@ -210,4 +210,40 @@ TEST(WaitCommands, SkipoffStopsBothModes) {
   EXPECT_FALSE(h.engine->modes.autoMode);
 }
 
+// The window timer posts a tick only when the tick may find work (here a CD
+// track whose end is not reported yet); a tick with nothing to do passes
+// unseen but keeps the 100 ms beat, and no wait wakes for it.
+TEST(WindowTimer, TicksOnlyWithWorkAndKeepsItsBeat) {
+  ScriptHarness h("end\n");
+  Engine& e = *h.engine;
+  const auto ticksQueued = [&] {
+    Message m;
+    int ticks = 0;
+    while (e.messages.take(m))
+      ticks += m.id == MsgId::Timer;
+    return ticks;
+  };
+  CollectEvents(e);
+  ticksQueued(); // what the window posted at its start
+  e.window.timerRunning = true;
+  e.window.timerLast = h.platform.now();
+  const uint32_t start = e.window.timerLast;
+
+  // Sleeps of a wait that does not animate: the timer alone limits them.
+  IdleSleep(e, 100000, false);
+  EXPECT_EQ(h.platform.now() - start, 100000u) << "an idle sleep with nothing due sleeps its whole limit";
+  h.platform.sleep(50);
+  CollectEvents(e);
+  EXPECT_EQ(ticksQueued(), 0);
+  EXPECT_EQ(e.window.timerLast - start, 100000u) << "the skipped ticks keep the beat";
+
+  e.sound.cdPlayer.playing = true;
+  IdleSleep(e, 100000, false);
+  EXPECT_EQ(h.platform.now() - start, 100100u) << "a tick with work wakes the sleep";
+  CollectEvents(e);
+  EXPECT_EQ(ticksQueued(), 1);
+  EXPECT_EQ(e.window.timerLast - start, 100100u);
+  e.sound.cdPlayer.playing = false;
+}
+
 } // namespace

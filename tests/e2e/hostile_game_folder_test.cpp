@@ -187,6 +187,22 @@ TEST(HostileGameFolder, TheLongestTextSpeedPassesOnTheVirtualClock) {
   }
 }
 
+// The same three characters cost almost nothing: the wait jumps straight to
+// the character's deadline instead of waking at every 100 ms tick of the
+// window timer, which has nothing to do with no music playing (2.1 * 10^7
+// wakes once cost about a second and a half of processor time).
+TEST(HostileGameFolder, AFarCharacterDelayDoesNotWakeAtEveryTimerTick) {
+  GameFolder game;
+  game.script("*define\ngame\n*start\nsetwindow 8,16,23,16,26,26,0,2,700000000,1,1,#999999,0,0,639,479\n"
+              "resettimer\nあいう\\\ngettimer %1\nend\n");
+  const double before = ThreadCpuSeconds();
+  const InProcessRun run = RunInProcess(game, "wait click 10 10\n");
+  const double spent = ThreadCpuSeconds() - before;
+  EXPECT_EQ(run.reason, EndReason::End);
+  EXPECT_GE(run.engine->vars.numbers[1], 3 * 700000000) << "the delays passed on the virtual clock";
+  EXPECT_LT(spent, 0.5) << "seconds of processor time";
+}
+
 // What a killed run left: its writer's temporaries beside its files and the
 // files of its private temporary folder go at the next start.
 TEST(HostileGameFolder, AKilledRunsTemporariesAreRemovedAtTheNextStart) {

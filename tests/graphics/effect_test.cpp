@@ -344,6 +344,28 @@ TEST(Effects, CloseRequestDuringAnEffectEndsIt) {
   EXPECT_LT(s.platform.now(), 500u);
 }
 
+// A step waits on the wait core: a close request is handled when it comes,
+// within a long step (blinds of 1 s a step) or the pause after an effect, not
+// only when the next step begins or the pause is over.
+TEST(Effects, ACloseRequestIsHandledWithinALongStepOrThePause) {
+  struct Case {
+    const char* what;
+    int32_t duration;
+    int32_t pauseMs;
+  } cases[] = {{"a step of 1 s", 16000, 0}, {"a pause of 5 s", 160, 5000}};
+  for (const Case& c : cases) {
+    EffectScreen s;
+    s.e().effectSettings.pauseMs = c.pauseMs;
+    InputEvent close;
+    close.time = 250;
+    close.kind = InputKind::Close;
+    s.platform.setInput({close});
+    s.run(2, c.duration);
+    EXPECT_TRUE(s.e().window.destroyed) << c.what;
+    EXPECT_LT(s.platform.now(), 260u) << c.what;
+  }
+}
+
 TEST(Effects, UndefinedAndUnknownEffectsAreErrors) {
   struct ErrorCase {
     int32_t type;
