@@ -194,7 +194,7 @@ size_t ItemEnd(std::string_view shape, size_t i) {
   return i + 1;
 }
 
-constexpr std::string_view kItemLetters = "nslc%$?wpk";
+constexpr std::string_view kItemLetters = "nslc%$?wpkiave";
 constexpr std::string_view kPunctuation = ",=&";
 
 struct Walker {
@@ -230,9 +230,18 @@ struct Walker {
     const int32_t start = at;
     at = scan.ItemStart(at);
     OperandKind kind = OperandKind::Number;
+    OperandRole role = OperandRole::None;
     bool ok = false;
     switch (item) {
+    case 'e':
+      role = OperandRole::Effect;
+      [[fallthrough]];
     case 'n': ok = scan.Number(at, 0); break;
+    case 'i':
+    case 'a':
+    case 'v':
+      role = item == 'i' ? OperandRole::Picture : item == 'a' ? OperandRole::Sound : OperandRole::Video;
+      [[fallthrough]];
     case 's':
       kind = OperandKind::String;
       ok = scan.String(at, 0);
@@ -280,7 +289,7 @@ struct Walker {
       }
       break;
     }
-    if (ok) operands.push_back(ShapeOperand{kind, start, at});
+    if (ok) operands.push_back(ShapeOperand{kind, start, at, role});
     return ok;
   }
 

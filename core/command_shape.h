@@ -7,6 +7,9 @@
 //   n number        s string        l label         c colour #rrggbb
 //   % numeric variable (%n)         $ string variable ($n)          ? array reference (?n[i]...)
 //   w a bare word (an alias name, a menu keyword)    p a position letter (one character)
+//   i a picture (an image tag)      a a sound or music file         v a video file
+//   e an effect number (or, with ',' after it, an effect type given in place)
+//     (i, a and v read as s, e as n; they only tell the checker and the reference what it names)
 //   k an if condition (fchk, lchk or a comparison)   'word' the keyword word
 //   , a comma       = & other punctuation, written as itself
 //   [ ... ] an optional part   { ... } a part repeated zero or more times
@@ -35,12 +38,16 @@ enum class OperandKind : uint8_t {
   Punctuation,
 };
 
+// What a string or number operand names, for the checker and the command reference.
+enum class OperandRole : uint8_t { None, Picture, Sound, Video, Effect };
+
 // One item of a statement as the shape read it: its kind and where its text lies (start is where
 // the item's reader begins, before the blanks it steps over; end is where it leaves the cursor).
 struct ShapeOperand {
   OperandKind kind;
   int32_t start;
   int32_t end;
+  OperandRole role = OperandRole::None;
 };
 
 // Whether text is a well-formed shape; what is wrong with it otherwise.

@@ -29,7 +29,9 @@ void ClearLabels(ScriptState& script) {
   ClearStatementCache(script.statements);
 }
 
-void ScanLabels(Engine& engine) {
+void ScanLabels(Engine& engine) { ScanLabelsListingDuplicates(engine, nullptr); }
+
+void ScanLabelsListingDuplicates(Engine& engine, std::vector<int32_t>* duplicates) {
   ScriptState& script = engine.script;
   ClearLabels(script);
   ResetCommandCache(script.commandCache, script.length);
@@ -46,9 +48,14 @@ void ScanLabels(Engine& engine) {
       while (text[at] != 0 && text[at] != '\n') ++at;
       continue;
     }
+    const int32_t labelStart = at;
     StringParam name = ReadLabelParam(engine);
     std::string key(name.view());
-    if (script.labelIndex.count(key)) ScriptFailWith(engine, "エラー", "ラベル*%sの多重定義です。", key);
+    if (script.labelIndex.count(key)) {
+      if (!duplicates) ScriptFailWith(engine, "エラー", "ラベル*%sの多重定義です。", key);
+      duplicates->push_back(labelStart);
+      continue;
+    }
     if (script.labels.size() >= kMaxLabels) ScriptFail(engine, "エラー", "ラベルが5000を超えました。");
     while (text[at] == ' ' || text[at] == '\t') ++at;
     if (text[at] == '\n') ++at;

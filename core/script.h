@@ -49,6 +49,9 @@ struct ScriptState {
 void LoadScript(Engine& engine);
 // Fills the label table from the loaded text, and starts an empty command cache for it.
 void ScanLabels(Engine& engine);
+// ScanLabels that, when duplicates is given, lists where each label defined again begins (its
+// '*') instead of failing, and keeps the first definition (the checker).
+void ScanLabelsListingDuplicates(Engine& engine, std::vector<int32_t>* duplicates);
 // Forgets the labels, the command cache and the compiled statements: the text they were made
 // for is going away.
 void ClearLabels(ScriptState& script);

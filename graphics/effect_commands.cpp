@@ -32,8 +32,8 @@ void CmdPrint(Engine& engine) { ReadAndRunEffect(engine); }
 namespace {
 
 constexpr CommandEntry kEffectCommands[] = {
-    {"windoweffect", CommandClass::Common, "n[,n[,s]]", CmdWindowEffect},
-    {"print", CommandClass::RunOnly, "n[,n[,s]]", CmdPrint},
+    {"windoweffect", CommandClass::Common, "n[,n[,i]]", CmdWindowEffect},
+    {"print", CommandClass::RunOnly, "e[,n[,i]]", CmdPrint},
 };
 
 } // namespace

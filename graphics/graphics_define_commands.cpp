@@ -83,7 +83,7 @@ void CmdTransMode(Engine& engine) {
 namespace {
 
 constexpr CommandEntry kGraphicsDefineCommands[] = {
-    {"effect", CommandClass::DefineOnly, "n,n[,n[,s]]", CmdEffect},
+    {"effect", CommandClass::DefineOnly, "n,n[,n[,i]]", CmdEffect},
     {"effectblank", CommandClass::DefineOnly, "n", CmdEffectBlank},
     {"effectcut", CommandClass::DefineOnly, "", CmdEffectCut},
     {"humanz", CommandClass::DefineOnly, "n", CmdHumanZ},

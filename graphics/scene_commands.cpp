@@ -228,10 +228,10 @@ void LoadStandingPicture(Engine& engine, int index, std::string_view tag) {
 namespace {
 
 constexpr CommandEntry kSceneCommands[] = {
-    {"bg", CommandClass::RunOnly, "('black'|'white'|c|s),n[,n[,s]]", CmdBg},
-    {"ld", CommandClass::RunOnly, "p,s,n[,n[,s]]", CmdLd},
-    {"cl", CommandClass::RunOnly, "p,n[,n[,s]]", CmdCl},
-    {"tal", CommandClass::RunOnly, "p,n,n[,n[,s]]", CmdTal},
+    {"bg", CommandClass::RunOnly, "('black'|'white'|c|i),e[,n[,i]]", CmdBg},
+    {"ld", CommandClass::RunOnly, "p,i,e[,n[,i]]", CmdLd},
+    {"cl", CommandClass::RunOnly, "p,e[,n[,i]]", CmdCl},
+    {"tal", CommandClass::RunOnly, "p,n,e[,n[,i]]", CmdTal},
 };
 
 } // namespace

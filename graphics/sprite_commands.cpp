@@ -282,8 +282,8 @@ void ApplySpriteSpec(Engine& engine, std::string_view text) {
 namespace {
 
 constexpr CommandEntry kSpriteCommands[] = {
-    {"lsp", CommandClass::RunOnly, "n,s,n,n[,n]", CmdLsp},
-    {"lsph", CommandClass::RunOnly, "n,s,n,n[,n]", CmdLsph},
+    {"lsp", CommandClass::RunOnly, "n,i,n,n[,n]", CmdLsp},
+    {"lsph", CommandClass::RunOnly, "n,i,n,n[,n]", CmdLsph},
     {"csp", CommandClass::RunOnly, "n", CmdCsp},
     {"vsp", CommandClass::RunOnly, "n,n", CmdVsp},
     {"cell", CommandClass::RunOnly, "n,n", CmdCell},

@@ -244,10 +244,10 @@ constexpr CommandEntry kMenuDefineCommands[] = {
     {"roff", CommandClass::DefineOnly, "", CmdROff},
     {"menusetwindow", CommandClass::DefineOnly, "n,n,n,n,n,n[,(c|n)]", CmdMenuSetWindow},
     {"menuselectcolor", CommandClass::DefineOnly, "c,c,c", CmdMenuSelectColor},
-    {"menuselectvoice", CommandClass::DefineOnly, "s,s,s,s,s,s,s", CmdMenuSelectVoice},
+    {"menuselectvoice", CommandClass::DefineOnly, "a,a,a,a,a,a,a", CmdMenuSelectVoice},
     {"lookbackcolor", CommandClass::DefineOnly, "c", CmdLookbackColor},
-    {"lookbackbutton", CommandClass::DefineOnly, "s,s,s,s", CmdLookbackButton},
-    {"lookbackvoice", CommandClass::DefineOnly, "s", CmdLookbackVoice},
+    {"lookbackbutton", CommandClass::DefineOnly, "i,i,i,i", CmdLookbackButton},
+    {"lookbackvoice", CommandClass::DefineOnly, "a", CmdLookbackVoice},
 };
 
 } // namespace

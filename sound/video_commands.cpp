@@ -62,8 +62,8 @@ void CmdIe(Engine& engine) {
 namespace {
 
 constexpr CommandEntry kVideoCommands[] = {
-    {"avi", CommandClass::RunOnly, "s,n", CmdAvi},
-    {"mpegplay", CommandClass::RunOnly, "s,n", CmdMpegPlay},
+    {"avi", CommandClass::RunOnly, "v,n", CmdAvi},
+    {"mpegplay", CommandClass::RunOnly, "v,n", CmdMpegPlay},
     {"ie", CommandClass::RunOnly, "s", CmdIe},
 };
 

@@ -198,7 +198,7 @@ void CmdIsDown(Engine& engine) {
 namespace {
 
 constexpr CommandEntry kButtonCommands[] = {
-    {"btndef", CommandClass::RunOnly, "('clear'|s)", CmdBtnDef},
+    {"btndef", CommandClass::RunOnly, "('clear'|i)", CmdBtnDef},
     {"btn", CommandClass::RunOnly, "n,n,n,n,n,n,n", CmdBtn},
     {"spbtn", CommandClass::RunOnly, "n,n", CmdSpBtn},
     {"spbtn2", CommandClass::RunOnly, "n,n", CmdSpBtn2},

@@ -100,10 +100,10 @@ constexpr CommandEntry kTextDefineCommands[] = {
     {"defaultspeed", CommandClass::DefineOnly, "n,n,n", CmdDefaultSpeed},
     {"clickstr", CommandClass::DefineOnly, "s,n", CmdClickStr},
     {"shadedistance", CommandClass::Common, "n,n", CmdShadeDistance},
-    {"clickvoice", CommandClass::DefineOnly, "s,s", CmdClickVoice},
+    {"clickvoice", CommandClass::DefineOnly, "a,a", CmdClickVoice},
     {"automode_time", CommandClass::DefineOnly, "n", CmdAutoModeTime},
     {"selectcolor", CommandClass::DefineOnly, "c,c", CmdSelectColor},
-    {"selectvoice", CommandClass::DefineOnly, "s,s,s", CmdSelectVoice},
+    {"selectvoice", CommandClass::DefineOnly, "a,a,a", CmdSelectVoice},
     {"usewheel", CommandClass::DefineOnly, "", CmdUseWheel},
     {"btnnowindowerase", CommandClass::DefineOnly, "", CmdBtnNoWindowErase},
 };

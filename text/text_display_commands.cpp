@@ -97,8 +97,8 @@ void CmdRubyOff(Engine& engine) { engine.textDisplay.rubyOn = false; }
 constexpr CommandEntry kTextDisplayCommands[] = {
     {"textspeed", CommandClass::RunOnly, "n", CmdTextSpeed},
     {"autoclick", CommandClass::RunOnly, "n", CmdAutoClick},
-    {"setcursor", CommandClass::RunOnly, "n,s,n,n", CmdSetCursor},
-    {"abssetcursor", CommandClass::RunOnly, "n,s,n,n", CmdAbsSetCursor},
+    {"setcursor", CommandClass::RunOnly, "n,i,n,n", CmdSetCursor},
+    {"abssetcursor", CommandClass::RunOnly, "n,i,n,n", CmdAbsSetCursor},
     {"textcommit", CommandClass::RunOnly, "", CmdTextCommit},
     {"lookbackon", CommandClass::RunOnly, "", CmdLookbackOn},
     {"lookbackoff", CommandClass::RunOnly, "", CmdLookbackOff},

@@ -222,8 +222,8 @@ void CmdGetNextLine(Engine& engine) {
 namespace {
 
 constexpr CommandEntry kTextWindowCommands[] = {
-    {"setwindow", CommandClass::RunOnly, "n,n,n,n,n,n,n,n,n,n,n,(c,n,n,n,n|s,n,n)", CmdSetWindow},
-    {"setwindow2", CommandClass::RunOnly, "(c|s)", CmdSetWindow2},
+    {"setwindow", CommandClass::RunOnly, "n,n,n,n,n,n,n,n,n,n,n,(c,n,n,n,n|i,n,n)", CmdSetWindow},
+    {"setwindow2", CommandClass::RunOnly, "(c|i)", CmdSetWindow2},
     {"textoff", CommandClass::RunOnly, "", CmdTextOff},
     {"texton", CommandClass::RunOnly, "", CmdTextOn},
     {"textclear", CommandClass::RunOnly, "", CmdTextClear},

@@ -70,6 +70,10 @@ std::string ShapeInWords(std::string_view shape) {
     case 'w': word("name"); break;
     case 'p': word("l|c|r"); break;
     case 'k': word("condition"); break;
+    case 'i': word("picture"); break;
+    case 'a': word("sound file"); break;
+    case 'v': word("video file"); break;
+    case 'e': word("effect"); break;
     case ',': out += ", "; break;
     case '[': word("["); break;
     case ']': out += "]"; break;

@@ -56,6 +56,9 @@ TEST(CommandReference, ShapesReadAsWords) {
       {"%=n'to'n['step'n]", "%var = number to number [step number]"},
       {"^s,l{,s,l}", "string, *label {, string, *label}…"},
       {"p,s,n", "l|c|r, string, number"},
+      {"p,i,e[,n[,i]]", "l|c|r, picture, effect [, number [, picture]]"},
+      {"n,a", "number, sound file"},
+      {"v,n", "video file, number"},
   };
   for (const auto& [shape, words] : cases)
     EXPECT_EQ(ShapeInWords(shape), words) << shape;
