@@ -45,7 +45,7 @@ struct Operand {
 struct CompiledStatement {
   const CommandSpec* spec = nullptr;
   CompiledHandler run = nullptr;        // nullptr: the command's own handler runs from afterName
-  CommandHandler compiledFor = nullptr; // the spec's handler when compiled (a test may swap it)
+  CommandHandler compiledFor = nullptr; // the command's handler when compiled (a test may swap it)
   int32_t afterName = 0;                // the cursor after the command's name and its blanks
   int32_t end = 0;                      // the cursor after the statement's parameters
   int32_t lineEnd = 0;                  // after the newline that ends the line (if and notif skip there)

@@ -28,7 +28,7 @@ inline void Append(png_structp png, png_bytep data, png_size_t size) {
 inline void NoFlush(png_structp) {}
 } // namespace png_helpers
 
-// Encodes pixels (rows top first) as the spec says. Grey types take r as the
+// Encodes pixels (rows top first) as the PNG format lays them out. Grey types take r as the
 // level; 16-bit samples are the 8-bit ones times 257; palette types take the
 // palette index from r (the palette lists the distinct colours given).
 inline std::string EncodePng(const std::vector<std::vector<Rgba>>& rows, const PngSpec& spec,

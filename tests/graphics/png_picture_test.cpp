@@ -54,7 +54,7 @@ struct Expected {
   int alpha; // -1: the file has no transparency
 };
 
-// What a viewer shows of pixel (x, y) of the file the spec describes.
+// What a viewer shows of pixel (x, y) of the file described.
 Expected Model(const PngSpec& spec, int x, int y, const std::vector<Rgba>& palette) {
   const bool indexed = spec.colourType == PNG_COLOR_TYPE_PALETTE;
   const Rgba p = indexed ? palette[(x + y) % 4] : kPicture[y][x];
